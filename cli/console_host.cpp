@@ -1,0 +1,67 @@
+#include "console_host.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+
+namespace splicery {
+
+namespace {
+
+std::atomic<int> pending_breaks{0};
+
+void CountBreak(int) { pending_breaks.fetch_add(1, std::memory_order_relaxed); }
+
+constexpr int kBarWidth = 40;
+
+}  // namespace
+
+ConsoleHost::ConsoleHost(std::string start_text, std::string end_text, std::string target_name)
+    : start_text_(std::move(start_text)),
+      end_text_(std::move(end_text)),
+      target_name_(std::move(target_name)),
+      shows_progress_(::isatty(STDERR_FILENO) == 1) {}
+
+ConsoleHost::~ConsoleHost() {
+  ClearProgressBar();
+  std::signal(SIGINT, SIG_DFL);
+}
+
+void ConsoleHost::SetFrameTexts(std::string start_text, std::string end_text) {
+  start_text_ = std::move(start_text);
+  end_text_ = std::move(end_text);
+}
+
+void ConsoleHost::AppendLogLine(LogKind, const std::string& line) {
+  ClearProgressBar();
+  std::fprintf(stdout, "%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+void ConsoleHost::SetProgress(int percent) {
+  if (!shows_progress_ || percent == shown_percent_) return;
+  shown_percent_ = percent;
+  const int filled = percent * kBarWidth / 100;
+  std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(filled, '#').c_str(), std::string(kBarWidth - filled, ' ').c_str(),
+               percent);
+  std::fflush(stderr);
+}
+
+void ConsoleHost::ClearProgressBar() {
+  if (shown_percent_ < 0) return;
+  std::fprintf(stderr, "\r%*s\r", kBarWidth + 8, "");
+  std::fflush(stderr);
+  shown_percent_ = -1;
+}
+
+// From here on Ctrl-C asks the copy to stop instead of ending the program.
+void ConsoleHost::FocusBreakControl() {
+  pending_breaks.store(0);
+  std::signal(SIGINT, CountBreak);
+}
+
+int ConsoleHost::TakeBreakRequests() { return pending_breaks.exchange(0, std::memory_order_relaxed); }
+
+}  // namespace splicery

@@ -1,0 +1,37 @@
+#include "read_ahead.h"
+
+#include <algorithm>
+#include <new>
+
+#include "file_io.h"
+
+namespace splicery {
+
+std::unique_ptr<ReadAhead> ReadAhead::Open(int handle) {
+  std::unique_ptr<std::uint8_t[]> chunk(new (std::nothrow) std::uint8_t[kChunkSize]);
+  if (!chunk) return nullptr;
+  return std::unique_ptr<ReadAhead>(new (std::nothrow) ReadAhead(handle, std::move(chunk)));
+}
+
+void ReadAhead::Refill() {
+  chunk_start_ = position_;
+  chunk_length_ = 0;
+  chunk_reaches_end_ = true;
+  if (FileSeek(handle_, position_, SeekOrigin::Begin) != position_) return;
+  chunk_length_ = std::max(0, FileRead(handle_, chunk_.get(), kChunkSize));
+  chunk_reaches_end_ = chunk_length_ < kChunkSize;
+}
+
+std::span<const std::uint8_t> ReadAhead::Take(int count) {
+  const std::int64_t chunk_end = chunk_start_ + chunk_length_;
+  const bool inside = position_ >= chunk_start_ && position_ <= chunk_end;
+  if (!inside || (position_ + count > chunk_end && !chunk_reaches_end_)) Refill();
+
+  const std::int64_t offset = position_ - chunk_start_;
+  const std::int64_t available = std::clamp<std::int64_t>(chunk_start_ + chunk_length_ - position_, 0, count);
+  position_ += available;
+  if (available == 0) return {};
+  return {chunk_.get() + offset, static_cast<std::size_t>(available)};
+}
+
+}  // namespace splicery

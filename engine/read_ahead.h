@@ -1,0 +1,38 @@
+// The source side of the copy: a logical position that moves block by block,
+// served from large reads.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace splicery {
+
+class ReadAhead {
+ public:
+  static constexpr int kChunkSize = 1 << 20;
+
+  // Null when the heap has no room for the chunk.
+  static std::unique_ptr<ReadAhead> Open(int handle);
+
+  std::int64_t Position() const { return position_; }
+  void MoveTo(std::int64_t position) { position_ = position; }
+  // Moves on without reading, as a seek forward does (also past the end).
+  void Skip(int count) { position_ += count; }
+  // Up to `count` bytes from the position on, fewer at the end of the file;
+  // the position moves past them.
+  std::span<const std::uint8_t> Take(int count);
+
+ private:
+  ReadAhead(int handle, std::unique_ptr<std::uint8_t[]> chunk) : handle_(handle), chunk_(std::move(chunk)) {}
+  void Refill();
+
+  int handle_;
+  std::int64_t position_ = 0;
+  std::unique_ptr<std::uint8_t[]> chunk_;
+  std::int64_t chunk_start_ = 0;
+  int chunk_length_ = 0;
+  bool chunk_reaches_end_ = false;
+};
+
+}  // namespace splicery

@@ -1,0 +1,100 @@
+#include <string>
+
+#include "read_ahead.h"
+#include "sector_alignment.h"
+#include "stream_engine.h"
+#include "target_output.h"
+
+namespace splicery {
+
+namespace {
+
+constexpr int kPlainCopyBlockSize = 2048;
+// End frames this close to the total copy to the end of the source.
+constexpr int kFramesCountedToEnd = 3;
+
+std::int32_t EndPosition() {
+  if (static_cast<std::int64_t>(Facts.EndFrame) > static_cast<std::int64_t>(Facts.TotalFrames) - kFramesCountedToEnd) {
+    return Facts.SourceSize;
+  }
+  const std::int32_t end = Truncate(
+      Multiply(Divide(static_cast<Extended>(Facts.EndFrame) + 1, Facts.TotalFrames), Facts.SourceSize));
+  return Facts.IsDat ? SectorStartAtOrBefore(end) : end;
+}
+
+int ProgressPercent(std::int64_t position, std::int64_t start, std::int64_t end) {
+  return Truncate(Multiply(Divide(static_cast<Extended>(position - start), static_cast<Extended>(end - start)), 100));
+}
+
+struct CopyResult {
+  bool user_break = false;
+};
+
+// Copies whole blocks from `start` until the position reaches `end`: one
+// sector's user data per block in a DAT source, 2048 bytes in a plain one.
+CopyResult CopyBlocks(std::int32_t start, std::int32_t end, ReadAhead& input, TargetOutput& output,
+                      EngineHost& host) {
+  CopyResult result;
+  bool ran_dry = false;
+  while (input.Position() < end && !result.user_break && !ran_dry && !output.Failed()) {
+    host.SetProgress(ProgressPercent(input.Position(), start, end));
+    if (Facts.IsDat) {
+      input.Skip(kSectorHeaderSize);
+      output.Write(input.Take(kSectorUserDataSize));
+      input.Skip(kSectorTrailerSize);
+    } else {
+      const auto block = input.Take(kPlainCopyBlockSize);
+      ran_dry = block.empty();
+      output.Write(block);
+    }
+    for (int presses = host.TakeBreakRequests(); presses > 0; --presses) {
+      host.AppendLogLine(LogKind::Writing, "[WARN] User break");
+      result.user_break = true;
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+EngineStatus WriteCut(int source, int target, EngineHost& host) {
+  Facts.StartFrame = IntegerFromText(host.StartFrameText());
+  Facts.EndFrame = IntegerFromText(host.EndFrameText());
+  host.AppendLogLine(LogKind::Writing, "[INFO] Start writting target file " + host.TargetFileName());
+
+  const std::unique_ptr<WorkBuffer> buffer = WorkBuffer::Take();
+  const std::unique_ptr<TargetOutput> output = TargetOutput::Open(target);
+  const std::unique_ptr<ReadAhead> input = ReadAhead::Open(source);
+  if (!buffer || !output || !input) {
+    host.AppendLogLine(LogKind::Writing, "[ERROR] Not enough memory!");
+    FileClose(source);
+    FileClose(target);
+    return EngineStatus::NotEnoughMemory;
+  }
+
+  CutContext cut{source, host, *buffer, *output};
+  std::int32_t start = 0;
+  if (Facts.StartFrame != 0) {
+    start = PrepareCutStart(cut);
+    host.AppendLogLine(LogKind::Writing, "[INFO] Start Position: " + IntegerText(start));
+  } else {
+    start = Facts.FirstPackPos - (Facts.IsDat ? kSectorHeaderSize : 0);
+  }
+  const std::int32_t end = EndPosition();
+
+  host.FocusBreakControl();
+  input->MoveTo(start);
+  const CopyResult copied = CopyBlocks(start, end, *input, *output, host);
+
+  // Also after a break, so that an interrupted target is still a closed stream.
+  output->FinishWithEndCode();
+  FileClose(target);
+  FileClose(source);
+  if (output->Failed()) host.AppendLogLine(LogKind::Writing, "[ERROR] Can't write TARGET file!");
+  host.AppendLogLine(LogKind::Writing, "[INFO] Wrote " + IntegerText(output->Written()) + " bytes");
+
+  if (output->Failed()) return EngineStatus::WriteFailed;
+  return copied.user_break ? EngineStatus::UserBreak : EngineStatus::Completed;
+}
+
+}  // namespace splicery
