@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <span>
 
+#include "cut_positions.h"
 #include "sector_alignment.h"
 #include "stream_engine.h"
 #include "target_output.h"
@@ -43,13 +44,6 @@ std::int64_t NextPackStart(CutContext& cut, std::int64_t from) {
     if (got < WorkBuffer::kSize) return from;
     offset += candidates;
   }
-}
-
-std::int32_t CutEstimate() {
-  std::int32_t position = Truncate(
-      Multiply(Divide(static_cast<Extended>(Facts.StartFrame) - 1, Facts.TotalFrames), Facts.SourceSize));
-  position = position / 4 * 4;
-  return std::max(position, Facts.FirstPackPos);
 }
 
 // The user data of the sector holding the first pack and of the next one:

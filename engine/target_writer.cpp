@@ -1,7 +1,7 @@
 #include <string>
 
+#include "cut_positions.h"
 #include "read_ahead.h"
-#include "sector_alignment.h"
 #include "stream_engine.h"
 #include "target_output.h"
 
@@ -10,18 +10,6 @@ namespace splicery {
 namespace {
 
 constexpr int kPlainCopyBlockSize = 2048;
-// End frames this close to the total copy to the end of the source.
-constexpr int kFramesCountedToEnd = 3;
-
-std::int32_t EndPosition() {
-  if (static_cast<std::int64_t>(Facts.EndFrame) > static_cast<std::int64_t>(Facts.TotalFrames) - kFramesCountedToEnd) {
-    return Facts.SourceSize;
-  }
-  const std::int32_t end = Truncate(
-      Multiply(Divide(static_cast<Extended>(Facts.EndFrame) + 1, Facts.TotalFrames), Facts.SourceSize));
-  return Facts.IsDat ? SectorStartAtOrBefore(end) : end;
-}
-
 int ProgressPercent(std::int64_t position, std::int64_t start, std::int64_t end) {
   return Truncate(Multiply(Divide(static_cast<Extended>(position - start), static_cast<Extended>(end - start)), 100));
 }

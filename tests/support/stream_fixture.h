@@ -111,3 +111,9 @@ inline Bytes PlainStream(std::size_t size, int mux_rate = 3528, int rate_code = 
 }
 
 }  // namespace splicery::fixture
+
+namespace splicery {
+// Byte fixtures join with + wherever the engine's namespace is open.
+using fixture::operator+;
+using fixture::operator+=;
+}  // namespace splicery

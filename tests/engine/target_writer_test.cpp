@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <csignal>
+
+#include "cut_positions.h"
+#include "engine_run.h"
+
+namespace splicery {
+namespace {
+
+using fixture::Bytes;
+
+Bytes Tail(const Bytes& bytes, std::size_t count) { return Bytes(bytes.end() - static_cast<std::ptrdiff_t>(count), bytes.end()); }
+
+TEST(TargetWriter, CopiesAPlainSourceWholeInBlocksWithProgress) {
+  const Bytes source = fixture::PlainStream(10000);
+  EngineRun run(source);
+  ASSERT_EQ(run.Analyze(), EngineStatus::Completed);
+  ASSERT_EQ(run.Write("0", std::to_string(Facts.TotalFrames)), EngineStatus::Completed);
+
+  EXPECT_EQ(run.Target(), source + EndCode());
+  EXPECT_EQ(run.host.progress, (std::vector<int>{0, 20, 40, 61, 81}));
+  EXPECT_EQ(run.host.polls, 5) << "one break poll per block";
+  EXPECT_TRUE(run.host.focused);
+  EXPECT_EQ(run.host.writing_log, (std::vector<std::string>{"[INFO] Start writting target file target.mpg",
+                                                             "[INFO] Wrote 10004 bytes"}));
+  EXPECT_FALSE(IsOpen(run.source));
+  EXPECT_FALSE(IsOpen(run.target));
+}
+
+TEST(TargetWriter, ConvertsADatToTheUserDataOfItsSectors) {
+  // RIFF header | 5 sectors; the first pack begins the first sector's user data
+  std::vector<Bytes> user_data = {fixture::PlainStream(2324)};
+  for (int i = 1; i < 5; ++i) user_data.push_back(fixture::Filler(2324, static_cast<std::uint8_t>(0x10 + i)));
+  EngineRun run(fixture::DatFile(user_data));
+  ASSERT_EQ(run.Analyze(), EngineStatus::Completed);
+  ASSERT_EQ(run.Write("0", std::to_string(Facts.TotalFrames)), EngineStatus::Completed);
+
+  Bytes expected;
+  for (Bytes data : user_data) expected += (data.resize(kSectorUserDataSize, 0xFF), data);
+  EXPECT_EQ(run.Target(), expected + EndCode());
+  EXPECT_EQ(run.host.writing_log.back(), "[INFO] Wrote " + std::to_string(5 * 2324 + 4) + " bytes");
+}
+
+TEST(TargetWriter, CopiesLargeSourcesAcrossReadAheadChunks) {
+  // Pseudo-random bytes after the headers: a whole copy is byte for byte the source.
+  Bytes source = fixture::PlainStream(3 * 1024 * 1024 + 777);
+  std::uint32_t state = 12345;
+  for (std::size_t i = 200; i < source.size(); ++i) {
+    state = state * 1103515245u + 12345u;
+    source[i] = static_cast<std::uint8_t>(state >> 24);
+  }
+  EngineRun run(source);
+  ASSERT_EQ(run.Analyze(), EngineStatus::Completed);
+  ASSERT_EQ(run.Write("0", std::to_string(Facts.TotalFrames)), EngineStatus::Completed);
+  EXPECT_EQ(run.Target(), source + EndCode());
+}
+
+TEST(EndPosition, EstimatesInExtendedPrecisionAndCountsTheLastFramesToTheEnd) {
+  const struct {
+    int is_dat;
+    int end_frame;
+    std::int32_t end;
+  } cases[] = {
+      {0, 0, 999},          // the extended product falls just below 1000
+      {0, 996, 997000},
+      {0, 997, 998000},     // TotalFrames - 3 is still estimated
+      {0, 998, 1000000},    // TotalFrames - 2 runs to the end
+      {0, 5000, 1000000},
+      {0, -1, 0},
+      {1, 996, 44 + 423 * 2352},  // moved back to a sector start
+  };
+  for (const auto& c : cases) {
+    Facts = SourceFacts{};
+    Facts.SourceSize = 1000000;
+    Facts.TotalFrames = 1000;
+    Facts.IsDat = c.is_dat;
+    Facts.DatDataStart = 44;
+    Facts.EndFrame = c.end_frame;
+    EXPECT_EQ(EndPosition(), c.end) << c.end_frame;
+  }
+}
+
+TEST(TargetWriter, AnEndBeforeTheStartWritesOnlyTheEndCode) {
+  EngineRun run(fixture::PlainStream(200000));
+  ASSERT_EQ(run.Analyze(), EngineStatus::Completed);
+  ASSERT_EQ(run.Write("0", "-1"), EngineStatus::Completed);
+  EXPECT_EQ(run.Target(), EndCode());
+  EXPECT_TRUE(run.host.progress.empty());
+  EXPECT_EQ(run.host.writing_log.back(), "[INFO] Wrote 4 bytes");
+}
+
+TEST(TargetWriter, ABreakStopsAfterTheCurrentBlockAndStillClosesTheStream) {
+  const struct {
+    std::deque<int> presses;
+    std::size_t blocks;
+    int warnings;
+  } cases[] = {
+      {{1}, 1, 1},
+      {{0, 2}, 2, 2},
+  };
+  for (const auto& c : cases) {
+    const Bytes source = fixture::PlainStream(10000);
+    EngineRun run(source);
+    ASSERT_EQ(run.Analyze(), EngineStatus::Completed);
+    run.host.breaks_per_poll = c.presses;
+    EXPECT_EQ(run.Write("0", std::to_string(Facts.TotalFrames)), EngineStatus::UserBreak);
+    const Bytes copied(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(2048 * c.blocks));
+    EXPECT_EQ(run.Target(), copied + EndCode());
+    EXPECT_EQ(std::count(run.host.writing_log.begin(), run.host.writing_log.end(), "[WARN] User break"), c.warnings);
+    EXPECT_EQ(run.host.writing_log.back(), "[INFO] Wrote " + std::to_string(2048 * c.blocks + 4) + " bytes");
+    EXPECT_FALSE(IsOpen(run.source));
+    EXPECT_FALSE(IsOpen(run.target));
+  }
+}
+
+TEST(TargetWriter, PlatformErrorsComeBeforeAnythingIsWritten) {
+  {
+    EngineRun run(fixture::PlainStream(10000));
+    ASSERT_EQ(run.Analyze(), EngineStatus::Completed);
+    EXPECT_THROW(run.Write("abc", "5"), ConversionError);
+    EXPECT_TRUE(run.host.writing_log.empty());
+    EXPECT_TRUE(IsOpen(run.source) && IsOpen(run.target));
+  }
+  {
+    EngineRun run(fixture::PlainStream(10000));
+    ASSERT_EQ(run.Analyze(), EngineStatus::Completed);
+    ASSERT_EQ(Facts.TotalFrames, 1);
+    Facts.TotalFrames = 0;
+    try {
+      run.Write("5", "10");
+      ADD_FAILURE();
+    } catch (const FloatingPointError& error) {
+      EXPECT_STREQ(error.what(), "Floating point division by zero");
+    }
+    EXPECT_EQ(run.host.writing_log, std::vector<std::string>{"[INFO] Start writting target file target.mpg"});
+    EXPECT_TRUE(run.Target().empty());
+    EXPECT_TRUE(IsOpen(run.source) && IsOpen(run.target));
+  }
+}
+
+// A file-size limit in a child process: the write fails part way.
+TEST(TargetWriter, AFailedWriteIsReportedAndTheTargetStillEndsWithTheEndCode) {
+  constexpr rlim_t kLimit = 5000;
+  const Bytes source = fixture::PlainStream(10000);
+  EngineRun run(source);
+  ASSERT_EQ(run.Analyze(), EngineStatus::Completed);
+  run.host.start_text = "0";
+  run.host.end_text = std::to_string(Facts.TotalFrames);
+
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{kLimit, kLimit};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const EngineStatus status = WriteCut(run.source, run.target, run.host);
+    const auto& log = run.host.writing_log;
+    const bool reported = log.size() >= 2 && log[log.size() - 2] == "[ERROR] Can't write TARGET file!" &&
+                          log.back() == "[INFO] Wrote " + std::to_string(kLimit) + " bytes";
+    ::_exit(status == EngineStatus::WriteFailed && reported ? 0 : 1);
+  }
+  int wait_status = 0;
+  ASSERT_EQ(::waitpid(child, &wait_status, 0), child);
+  EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0) << "status or log lines differ";
+  const Bytes target = run.Target();
+  ASSERT_EQ(target.size(), kLimit);
+  EXPECT_EQ(Bytes(target.begin(), target.end() - 4), Bytes(source.begin(), source.begin() + kLimit - 4));
+  EXPECT_EQ(Tail(target, 4), EndCode());
+}
+
+}  // namespace
+}  // namespace splicery
