@@ -1,0 +1,96 @@
+// Runs splicery-cli as a child process (no shell: the arguments go to execv
+// as they are), with standard output and error captured in files.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "temp_file.h"
+
+namespace splicery {
+
+struct CliResult {
+  bool exited = false;
+  int status = -1;       // exit status when it exited
+  int signal = 0;        // the signal that ended it otherwise
+  std::string out;
+  std::string err;
+};
+
+struct CliLimits {
+  // RLIMIT_FSIZE of the child, set before it starts the program.
+  std::optional<rlim_t> file_size = std::nullopt;
+};
+
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class CliProcess {
+ public:
+  CliProcess(const std::vector<std::string>& args, const TempFolder& folder, CliLimits limits = {})
+      : out_path_(folder.Path("cli.out")), err_path_(folder.Path("cli.err")) {
+    std::vector<std::string> all{SPLICERY_CLI};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    const int out = ::open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int err = ::open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // Only async-signal-safe calls between fork and exec.
+      ::dup2(out, STDOUT_FILENO);
+      ::dup2(err, STDERR_FILENO);
+      if (limits.file_size) {
+        const rlimit limit{*limits.file_size, *limits.file_size};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    ::close(out);
+    ::close(err);
+  }
+
+  pid_t Pid() const { return pid_; }
+
+  CliResult Wait() {
+    CliResult result;
+    int wait_status = 0;
+    while (::waitpid(pid_, &wait_status, 0) < 0) {
+    }
+    result.exited = WIFEXITED(wait_status);
+    if (result.exited) result.status = WEXITSTATUS(wait_status);
+    if (WIFSIGNALED(wait_status)) result.signal = WTERMSIG(wait_status);
+    const auto text = [](const std::string& path) {
+      const std::vector<std::uint8_t> bytes = TempFolder::Read(path);
+      return std::string(bytes.begin(), bytes.end());
+    };
+    result.out = text(out_path_);
+    result.err = text(err_path_);
+    return result;
+  }
+
+ private:
+  std::string out_path_;
+  std::string err_path_;
+  pid_t pid_ = -1;
+};
+
+inline CliResult RunCli(const std::vector<std::string>& args, const TempFolder& folder, CliLimits limits = {}) {
+  return CliProcess(args, folder, limits).Wait();
+}
+
+}  // namespace splicery

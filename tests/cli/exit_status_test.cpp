@@ -1,0 +1,117 @@
+// splicery-cli's exit statuses that the bad-input table does not show:
+// 0 when done, 3 for a source that cannot be opened, 64 for bad usage and
+// 130 after a user break (Ctrl-C during the copy).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bad_sources.h"
+#include "cli_process.h"
+#include "temp_file.h"
+
+namespace splicery {
+namespace {
+
+using fixture::Bytes;
+
+bool EndsWithEndCode(const Bytes& bytes) {
+  return bytes.size() >= kEndCodeBytes.size() &&
+         std::equal(kEndCodeBytes.begin(), kEndCodeBytes.end(), bytes.end() - kEndCodeBytes.size());
+}
+
+TEST(CliExitStatus, ConvertDoneIs0) {
+  TempFolder folder;
+  const std::string source = folder.Write("source.mpg", bad_source::Cuttable());
+  const CliResult result = RunCli({"convert", source, folder.Path("target.mpg")}, folder);
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  ASSERT_FALSE(Lines(result.out).empty());
+  EXPECT_EQ(Lines(result.out).back(), "[INFO] Wrote 39512 bytes");
+  EXPECT_EQ(TempFolder::Read(folder.Path("target.mpg")).size(), 39512u);
+}
+
+TEST(CliExitStatus, InfoDoneIs0) {
+  TempFolder folder;
+  const std::string source = folder.Write("source.mpg", bad_source::Cuttable());
+  const CliResult result = RunCli({"info", source}, folder);
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  ASSERT_FALSE(Lines(result.out).empty());
+  EXPECT_EQ(Lines(result.out).back(), "[INFO] Total Frames: 236");
+}
+
+TEST(CliExitStatus, MissingSourceIs3) {
+  TempFolder folder;
+  const std::string source = folder.Path("absent.dat");
+  const CliResult result = RunCli({"convert", source, folder.Path("target.mpg")}, folder);
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.status, 3);
+  EXPECT_EQ(result.out, "[ERROR] Error reading source file: " + source + "\n");
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("target.mpg"))) << "no target before the source is open";
+}
+
+class CliUsageTest : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(CliUsageTest, BadUsageIs64WithTheUsageOnStandardError) {
+  TempFolder folder;
+  const CliResult result = RunCli(GetParam(), folder);
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.status, 64);
+  EXPECT_TRUE(result.out.empty());
+  EXPECT_EQ(result.err.rfind("Usage:", 0), 0u) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, CliUsageTest,
+                         ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"trim", "a.dat", "b.mpg"},
+                                           std::vector<std::string>{"info"},
+                                           std::vector<std::string>{"convert", "a.dat"},
+                                           std::vector<std::string>{"convert", "a.dat", "b.mpg", "c.mpg"},
+                                           std::vector<std::string>{"cut", "a.dat", "b.mpg", "--start"},
+                                           std::vector<std::string>{"info", "a.dat", "--start", "3"}));
+
+// Whether the process has a handler for SIGINT, from the SigCgt mask in /proc.
+bool CatchesInterrupt(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGINT - 1)) & 1;
+  }
+  return false;
+}
+
+// Ctrl-C counts as the break only once the copy has begun; before that it
+// would end the program. The source is large (sparse) so that the copy is
+// still running when the break arrives.
+TEST(CliExitStatus, UserBreakIs130AndTheTargetIsStillClosed) {
+  TempFolder folder;
+  const std::string source = folder.Write("source.mpg", bad_source::Cuttable());
+  constexpr off_t kSourceSize = off_t{256} << 20;
+  ASSERT_EQ(::truncate(source.c_str(), kSourceSize), 0);
+  const std::string target = folder.Path("target.mpg");
+
+  CliProcess cli({"convert", source, target}, folder);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!CatchesInterrupt(cli.Pid()) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ASSERT_EQ(::kill(cli.Pid(), SIGINT), 0);
+  const CliResult result = cli.Wait();
+
+  ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
+  EXPECT_EQ(result.status, 130) << result.out << result.err;
+  const std::vector<std::string> lines = Lines(result.out);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "[WARN] User break");
+  const Bytes written = TempFolder::Read(target);
+  EXPECT_EQ(lines.back(), "[INFO] Wrote " + std::to_string(written.size()) + " bytes");
+  EXPECT_LT(written.size(), static_cast<std::size_t>(kSourceSize));
+  EXPECT_TRUE(EndsWithEndCode(written));
+}
+
+}  // namespace
+}  // namespace splicery
