@@ -1,4 +1,5 @@
 // splicery-cli: the wizard's road without a window.
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -112,6 +113,8 @@ int Run(const Request& request) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Real numbers in the log use the user's decimal separator, as in the window.
+  std::setlocale(LC_ALL, "");
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::fputs(kUsage, stdout);

@@ -150,8 +150,7 @@ TEST(CutLeadIn, CopiesUnchangedWhatCannotBeRewrittenSafely) {
 
 TEST(CutLeadIn, AGopHeaderSevenBytesBeforeTheEndLeavesAOneBytePaddingPacket) {
   Bytes data = fixture::SequenceHeader() + fixture::Filler(300 - 12, 0x44);
-  const Bytes gop = fixture::GroupOfPicturesHeader();
-  std::copy(gop.begin(), gop.end(), data.begin() + 293);
+  std::copy(kGopStartCode.begin(), kGopStartCode.end(), data.begin() + 293);
   const Bytes head = fixture::Pack(fixture::SystemHeader(12) + fixture::VideoPacket(data), 2324);
   const Bytes rest = fixture::Joined({VideoPack(PictureType::Intra), AudioPack(), AudioPack()});
   CutFromFrameOne cut(head + rest);
