@@ -2,10 +2,12 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 
 #include "extended_real.h"
 #include "number_text.h"
 #include "stream_layout.h"
+#include "temp_file.h"
 
 namespace splicery {
 namespace {
@@ -38,11 +40,24 @@ TEST(RealText, GeneralFormatWithFifteenDigits) {
   for (const auto& c : cases) EXPECT_EQ(RealText(c.value), c.text) << static_cast<double>(c.value);
 }
 
-TEST(RealText, UsesTheLocaleDecimalSeparator) {
-  const char* german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-  if (german == nullptr) GTEST_SKIP() << "no German locale on this machine";
+// Builds a German locale (decimal comma) in a temporary folder and selects it.
+bool SelectGermanNumbers(const TempFolder& folder) {
+  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr) return true;
+  const std::string command = "localedef -i de_DE -f UTF-8 " + folder.Path("de_DE.UTF-8") + " > /dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return false;
+  ::setenv("LOCPATH", folder.Path("").c_str(), 1);
+  return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+}
+
+TEST(NumberText, FollowsTheLocaleDecimalSeparatorWhenItChanges) {
+  TempFolder folder;
+  if (!SelectGermanNumbers(folder)) GTEST_SKIP() << "no German locale can be made here";
   EXPECT_EQ(RealText(172.265625L), "172,265625");
+  EXPECT_EQ(RealText(0.0001L), "0,0001");
+  EXPECT_EQ(RealFromText("2,5"), 2.5L);
+  EXPECT_THROW(RealFromText("2.5"), ConversionError);
   std::setlocale(LC_NUMERIC, "C");
+  ::unsetenv("LOCPATH");
   EXPECT_EQ(RealText(172.265625L), "172.265625");
 }
 
