@@ -1,0 +1,54 @@
+#include "corpus_sources.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "external_tools.h"
+
+namespace splicery::corpus {
+
+const std::vector<CorpusSource>& CorpusSources() {
+  static const std::vector<CorpusSource> sources = {
+      {"NtscDat", "MPEGAV/AVSEQ01.DAT", true},
+      {"PalDat", "MPEGAV/AVSEQ02.DAT", true},
+      {"NtscVcd", "ntsc-vcd.mpg", false},
+      {"PalVcd", "pal-vcd.mpg", false},
+      {"Film", "film.mpg", false},
+  };
+  return sources;
+}
+
+std::filesystem::path CorpusPath(const CorpusSource& source) {
+  return std::filesystem::path(SPLICERY_CORPUS_DIR) / source.file;
+}
+
+std::filesystem::path CliPath() { return SPLICERY_CLI; }
+
+std::filesystem::path CurrentTestOutputFolder() {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(test->test_suite_name()) + "." + test->name();
+  std::replace(name.begin(), name.end(), '/', '.');
+  const std::filesystem::path folder = std::filesystem::path(SPLICERY_CORPUS_DIR).parent_path() / "output" / name;
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+std::string CorpusUnavailableReason() {
+  for (const char* tool : {"ffmpeg", "ffprobe", "vcdimager"}) {
+    if (!ToolAvailable(tool)) return std::string(tool) + " is not installed";
+  }
+  for (const CorpusSource& source : CorpusSources()) {
+    if (!std::filesystem::exists(CorpusPath(source))) {
+      return "no corpus at " + std::string(SPLICERY_CORPUS_DIR) + " (made by the corpus.make test)";
+    }
+  }
+  return {};
+}
+
+std::string SourceName(const CorpusSource& source) { return source.name; }
+
+void PrintTo(const CorpusSource& source, std::ostream* out) { *out << source.name; }
+
+}  // namespace splicery::corpus

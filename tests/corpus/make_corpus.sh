@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Makes the real-material test corpus in OUTPUT_FOLDER: three short MPEG-1
+# program streams (NTSC and PAL Video CD, and a 320x240 23.976 fps film stream
+# with 4096-byte packs and its own mux rate), a Video CD image authored from
+# the two Video CD streams, and that disc's MPEGAV DAT files as a copy from a
+# mounted disc gives them.
+#
+# Usage: make_corpus.sh OUTPUT_FOLDER EXTRACT_VCD_DATS_PROGRAM
+set -euo pipefail
+
+if [ $# -ne 2 ]; then
+  echo "Usage: $0 OUTPUT_FOLDER EXTRACT_VCD_DATS_PROGRAM" >&2
+  exit 64
+fi
+out=$1
+extract_vcd_dats=$2
+
+for tool in ffmpeg ffprobe vcdimager; do
+  if ! command -v "$tool" > /dev/null; then
+    # The tests that need the corpus skip themselves when it is missing.
+    echo "$tool not found: no corpus made" >&2
+    rm -rf "$out"
+    exit 0
+  fi
+done
+
+rm -rf "$out"
+mkdir -p "$out"
+cd "$out"
+
+seconds=4
+# ffmpeg's own notes (the film stream's audio packets overrun the muxer's
+# audio buffer model) go to a log, so that only a failure stops the script.
+encode() {
+  ffmpeg -nostdin -hide_banner -loglevel warning -y "$@" >> encode.log 2>&1
+}
+
+encode -f lavfi -i "testsrc2=size=352x240:rate=30000/1001" -f lavfi -i "sine=frequency=440:sample_rate=44100" \
+  -t "$seconds" -target ntsc-vcd ntsc-vcd.mpg
+encode -f lavfi -i "testsrc2=size=352x288:rate=25" -f lavfi -i "sine=frequency=523:sample_rate=44100" \
+  -t "$seconds" -target pal-vcd pal-vcd.mpg
+# Packed by the "vcd" muxer, which starts every packet with a pack header: the
+# generic "mpeg" muxer writes one only every two seconds, so no pack would start
+# an intra picture. Constant video bit rate and a mux rate at the stream's real
+# rate, so that frame positions estimated from the mux rate land near the right frames.
+encode -f lavfi -i "testsrc2=size=320x240:rate=24000/1001" -f lavfi -i "sine=frequency=659:sample_rate=48000" \
+  -t "$seconds" -f vcd -c:v mpeg1video -b:v 1500k -minrate 1500k -maxrate 1500k -bufsize 327680 -g 12 \
+  -c:a mp2 -b:a 128k -packetsize 4096 -muxrate 1688000 film.mpg
+
+vcdimager --type=vcd2 --cue-file=vcd.cue --bin-file=vcd.bin ntsc-vcd.mpg pal-vcd.mpg > vcdimager.log 2>&1
+# AVSEQ01.DAT holds the NTSC stream, AVSEQ02.DAT the PAL one.
+"$extract_vcd_dats" vcd.bin MPEGAV
