@@ -1,7 +1,7 @@
 // Writes the fuzzers' seeds: tiny streams and DAT files built byte by byte,
 // and the heads of the real Video CD material when it has been generated.
 //
-// Usage: fuzz_seed_writer SEED_FOLDER [MATERIAL_FOLDER]
+// Usage: fuzz_seed_writer SEED_FOLDER [MATERIAL_FOLDER...]
 // Seeds for the analysis go to SEED_FOLDER/analysis, seeds for the write
 // (frame texts in front of the source) to SEED_FOLDER/write.
 #include <algorithm>
@@ -121,8 +121,8 @@ bool WriteFile(const fs::path& path, const Bytes& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "Usage: %s SEED_FOLDER [MATERIAL_FOLDER]\n", argv[0]);
+  if (argc < 2) {
+    std::fprintf(stderr, "Usage: %s SEED_FOLDER [MATERIAL_FOLDER...]\n", argv[0]);
     return 64;
   }
   const fs::path analysis_folder = fs::path(argv[1]) / "analysis";
@@ -132,8 +132,8 @@ int main(int argc, char** argv) {
 
   std::vector<Seed> seeds = FixtureSeeds();
   const std::size_t fixture_count = seeds.size();
-  if (argc == 3) {
-    std::vector<Seed> material = MaterialSeeds(argv[2]);
+  for (int i = 2; i < argc; ++i) {
+    std::vector<Seed> material = MaterialSeeds(argv[i]);
     std::move(material.begin(), material.end(), std::back_inserter(seeds));
   }
 
