@@ -54,9 +54,9 @@ src=$work/source.dat
 bytes_of() { dd if="$1" bs=1M iflag=skip_bytes,count_bytes skip="$2" count="$3" status=none; }
 le32() { printf '%08x' "$1" | sed -E 's/(..)(..)(..)(..)/\\x\4\\x\3\\x\2\\x\1/'; }
 {
-  printf 'RIFF'; printf "$(le32 $((total_sectors * sector + 36)))"
+  printf 'RIFF'; printf '%b' "$(le32 $((total_sectors * sector + 36)))"
   bytes_of "$disc_file" 8 32
-  printf "$(le32 $((total_sectors * sector)))"
+  printf '%b' "$(le32 $((total_sectors * sector)))"
   bytes_of "$disc_file" $header $((lead * sector))
   bytes_of "$disc_file" $((header + lead * sector)) $((stream_sectors * sector)) > "$work/stream.part"
   for ((i = 0; i < repeats; ++i)); do cat "$work/stream.part"; done
@@ -78,10 +78,14 @@ seconds_of() {
   local status=$?
   local ended=$EPOCHREALTIME
   rm -f "$dst"
+  # Every run starts with no dirty pages left behind by the one before.
+  sync
   [ $status -eq 0 ] || { echo "failed ($status): $*" >&2; exit 1; }
   echo "$started $ended" | awk '{ printf "%.4f\n", $2 - $1 }'
 }
+# GNU cat copies inside the kernel (copy_file_range); dd copies through user space.
 copy_whole() { cat "$src" > "$dst"; }
+copy_through_user_space() { dd if="$src" of="$dst" bs=1M status=none; }
 cli_convert() { "$cli" convert "$src" "$dst"; }
 cdxa_convert() { cdxa2mpeg -q "$src" "$dst"; }
 ffmpeg_convert() { ffmpeg -nostdin -v error -y -i "$src" -c copy -f mpeg "$dst"; }
@@ -100,8 +104,8 @@ copy_part() {
      count=$((end_position - start_position)) status=none
 }
 
-names=(cat splicery-cli cdxa2mpeg ffmpeg dd-part splicery-cut)
-runs=(copy_whole cli_convert cdxa_convert ffmpeg_convert copy_part cli_cut)
+names=(cat dd splicery-cli cdxa2mpeg ffmpeg dd-part splicery-cut)
+runs=(copy_whole copy_through_user_space cli_convert cdxa_convert ffmpeg_convert copy_part cli_cut)
 declare -A times
 for ((round = 0; round < rounds; ++round)); do
   # Rotate the order each round, so no runner always goes first.
@@ -118,7 +122,7 @@ rm -f "$dst"
 echo "source: $src_bytes bytes ($total_sectors sectors; $cached bytes in page cache), $rounds rounds, medians"
 printf '%-14s %9s %9s\n' runner seconds "x cat"
 floor=$(median "${times[cat]}")
-for name in cat splicery-cli cdxa2mpeg ffmpeg; do
+for name in cat dd splicery-cli cdxa2mpeg ffmpeg; do
   m=$(median "${times[$name]}")
   printf '%-14s %9.3f %9.2f\n' "$name" "$m" "$(awk -v a="$m" -v b="$floor" 'BEGIN { print a / b }')"
 done
