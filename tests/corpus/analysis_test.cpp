@@ -22,10 +22,12 @@ class CorpusAnalysis : public ::testing::TestWithParam<CorpusSource> {
  protected:
   void SetUp() override {
     if (const std::string reason = CorpusUnavailableReason(); !reason.empty()) GTEST_SKIP() << reason;
-    const std::optional<SourceFacts> facts = AnalyzeFile(CorpusPath(GetParam()));
+    const std::optional<SourceFacts> facts = AnalyzeFile(PrivateCopy(GetParam()));
     ASSERT_TRUE(facts) << "the analysis did not complete";
     facts_ = *facts;
   }
+
+  void TearDown() override { KeepOutputFolderOnlyOnFailure(); }
 
   SourceFacts facts_;
 };
@@ -73,7 +75,7 @@ TEST_P(CorpusAnalysis, FrameCountMatchesThePlayingTime) {
     ASSERT_TRUE(dat);
     EXPECT_NEAR(facts_.TotalFrames, dat->SectorCount() / kSectorsPerSecond * format->frame_rate, 1.0);
   } else {
-    const double decoded = static_cast<double>(DecodeMedia(path).video_frames.size());
+    const double decoded = static_cast<double>(DecodeCorpusSource(path).video_frames.size());
     EXPECT_NEAR(facts_.TotalFrames, decoded, std::max(2.0, decoded * 0.05));
   }
 }

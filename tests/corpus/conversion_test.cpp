@@ -25,10 +25,13 @@ class CorpusConversion : public ::testing::TestWithParam<CorpusSource> {
   void SetUp() override {
     if (const std::string reason = CorpusUnavailableReason(); !reason.empty()) GTEST_SKIP() << reason;
     source_ = CorpusPath(GetParam());
-    target_ = CurrentTestOutputFolder() / "whole.mpg";
-    const CommandResult convert = RunCommand({CliPath().string(), "convert", source_.string(), target_.string()});
+    const std::filesystem::path engine_source = PrivateCopy(GetParam());
+    target_ = engine_source.parent_path() / "whole.mpg";
+    const CommandResult convert = RunCommand({CliPath().string(), "convert", engine_source.string(), target_.string()});
     ASSERT_EQ(convert.exit_status, 0) << convert.out << convert.err;
   }
+
+  void TearDown() override { KeepOutputFolderOnlyOnFailure(); }
 
   std::filesystem::path source_;
   std::filesystem::path target_;
@@ -54,7 +57,7 @@ TEST_P(CorpusConversion, DecodesWithoutErrorToTheSourcesPictures) {
   const DecodedMedia converted = DecodeMedia(target_);
   EXPECT_EQ(converted.exit_status, 0);
   EXPECT_EQ(converted.messages, "");
-  const DecodedMedia original = DecodeMedia(source_);
+  const DecodedMedia original = DecodeCorpusSource(source_);
   ASSERT_FALSE(original.video_frames.empty());
   EXPECT_EQ(converted.video_frames.size(), original.video_frames.size());
   EXPECT_TRUE(converted.video_frames == original.video_frames) << "the pictures differ from the source's";

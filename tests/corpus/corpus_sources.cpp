@@ -25,14 +25,32 @@ std::filesystem::path CorpusPath(const CorpusSource& source) {
 
 std::filesystem::path CliPath() { return SPLICERY_CLI; }
 
-std::filesystem::path CurrentTestOutputFolder() {
+namespace {
+
+std::filesystem::path OutputFolderPath() {
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(test->test_suite_name()) + "." + test->name();
   std::replace(name.begin(), name.end(), '/', '.');
-  const std::filesystem::path folder = std::filesystem::path(SPLICERY_CORPUS_DIR).parent_path() / "output" / name;
+  return std::filesystem::path(SPLICERY_CORPUS_DIR).parent_path() / "output" / name;
+}
+
+}  // namespace
+
+void KeepOutputFolderOnlyOnFailure() {
+  if (!::testing::Test::HasFailure()) std::filesystem::remove_all(OutputFolderPath());
+}
+
+std::filesystem::path CurrentTestOutputFolder() {
+  const std::filesystem::path folder = OutputFolderPath();
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder;
+}
+
+std::filesystem::path PrivateCopy(const CorpusSource& source) {
+  const std::filesystem::path copy = CurrentTestOutputFolder() / CorpusPath(source).filename();
+  std::filesystem::copy_file(CorpusPath(source), copy, std::filesystem::copy_options::overwrite_existing);
+  return copy;
 }
 
 std::string CorpusUnavailableReason() {

@@ -23,6 +23,13 @@ std::filesystem::path CliPath();
 // A folder for the running test's outputs, created empty.
 std::filesystem::path CurrentTestOutputFolder();
 
+// Removes the running test's output folder, unless the test failed, when it stays for a look.
+void KeepOutputFolderOnlyOnFailure();
+
+// A copy of the source in the running test's output folder. The engine holds
+// the file it reads exclusively, so tests running alongside each hand it their own copy.
+std::filesystem::path PrivateCopy(const CorpusSource& source);
+
 // Why the corpus tests cannot run here (tools or corpus missing); empty when they can.
 std::string CorpusUnavailableReason();
 

@@ -93,24 +93,27 @@ class CorpusCut : public ::testing::TestWithParam<std::tuple<CorpusSource, CutRa
       if (known.source == source.name && known.range == range.name) GTEST_SKIP() << "engine fault: " << known.fault;
     }
   }
+
+  void TearDown() override { KeepOutputFolderOnlyOnFailure(); }
 };
 
 TEST_P(CorpusCut, DecodesAsTheSourceBetweenItsJunctions) {
   const auto& [source, range] = GetParam();
   const std::filesystem::path source_path = CorpusPath(source);
-  const std::optional<SourceFacts> facts = AnalyzeFile(source_path);
+  const std::filesystem::path engine_source = PrivateCopy(source);
+  const std::optional<SourceFacts> facts = AnalyzeFile(engine_source);
   ASSERT_TRUE(facts);
   const std::optional<VideoFormat> format = ProbeVideoFormat(source_path);
   ASSERT_TRUE(format);
-  const DecodedMedia original = DecodeMedia(source_path);
+  const DecodedMedia original = DecodeCorpusSource(source_path);
   ASSERT_FALSE(original.video_frames.empty());
   const int gop = LongestGroupOfPictures(original.picture_types);
   const FrameRange frames = range.frames(facts->TotalFrames, gop);
   SCOPED_TRACE("cut from frame " + std::to_string(frames.start) + " to " + std::to_string(frames.end) + " of " +
                std::to_string(facts->TotalFrames) + ", longest group of pictures " + std::to_string(gop));
 
-  const std::filesystem::path target = CurrentTestOutputFolder() / "cut.mpg";
-  const CommandResult cut = RunCommand({CliPath().string(), "cut", source_path.string(), target.string(), "--start",
+  const std::filesystem::path target = engine_source.parent_path() / "cut.mpg";
+  const CommandResult cut = RunCommand({CliPath().string(), "cut", engine_source.string(), target.string(), "--start",
                                         std::to_string(frames.start), "--end", std::to_string(frames.end)});
   ASSERT_EQ(cut.exit_status, 0) << cut.out << cut.err;
   EXPECT_EQ(cut.out.find("Can't find I frame"), std::string::npos) << cut.out;

@@ -1,5 +1,9 @@
 #include "media_probe.h"
 
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -48,16 +52,71 @@ void ReadStreamHeader(const std::string& line, std::map<int, HashedStream>& stre
   if (key == "media_type") stream.media_type = value;
 }
 
-std::string PictureTypes(const std::filesystem::path& file) {
-  const CommandResult probe = RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
-                                          "frame=pict_type", "-of", "csv=p=0", file.string()});
+std::string PictureTypeListing(const std::filesystem::path& file) {
+  return RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "frame=pict_type", "-of",
+                     "csv=p=0", file.string()})
+      .out;
+}
+
+std::string PictureTypes(const std::string& listing) {
   std::string types;
-  std::istringstream lines(probe.out);
+  std::istringstream lines(listing);
   for (std::string line; std::getline(lines, line);) {
     const std::string type = Trimmed(line.substr(0, line.find(',')));
     if (!type.empty()) types += type;
   }
   return types;
+}
+
+// The two listings a decode gives: frame checksums (ffmpeg) and picture types (ffprobe).
+struct DecodeListings {
+  int exit_status = -1;
+  std::string messages;
+  std::string checksums;
+  std::string picture_types;
+};
+
+DecodeListings RunDecode(const std::filesystem::path& file) {
+  // Every decoded picture is listed, also those that share a time stamp.
+  const CommandResult decode = RunCommand({"ffmpeg", "-nostdin", "-v", "error", "-i", file.string(), "-map", "0",
+                                           "-vsync", "passthrough", "-f", "framemd5", "-"});
+  return {decode.exit_status, decode.err, decode.out, PictureTypeListing(file)};
+}
+
+DecodedMedia ParseListings(const DecodeListings& listings) {
+  DecodedMedia media;
+  media.exit_status = listings.exit_status;
+  media.messages = listings.messages;
+  std::map<int, HashedStream> streams;
+  std::istringstream lines(listings.checksums);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty()) continue;
+    if (line[0] == '#') {
+      ReadStreamHeader(line, streams);
+      continue;
+    }
+    // stream, dts, pts, duration, size, hash
+    const std::vector<std::string> fields = Fields(line, ',');
+    if (fields.size() < 6) continue;
+    const HashedStream& stream = streams[std::stoi(fields[0])];
+    if (stream.media_type == "video") media.video_frames.push_back(fields[5]);
+    if (stream.media_type == "audio") media.audio_seconds += std::stod(fields[3]) * stream.time_base;
+  }
+  media.picture_types = PictureTypes(listings.picture_types);
+  return media;
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Written under a temporary name and renamed, so a test running alongside
+// reads either nothing or the whole file.
+void WriteTextAtomically(const std::filesystem::path& path, const std::string& text) {
+  const std::filesystem::path temporary = path.string() + ".part" + std::to_string(::getpid());
+  std::ofstream(temporary, std::ios::binary) << text;
+  std::filesystem::rename(temporary, path);
 }
 
 }  // namespace
@@ -81,30 +140,20 @@ std::optional<VideoFormat> ProbeVideoFormat(const std::filesystem::path& file) {
   return format;
 }
 
-DecodedMedia DecodeMedia(const std::filesystem::path& file) {
-  // Every decoded picture is listed, also those that share a time stamp.
-  const CommandResult decode = RunCommand({"ffmpeg", "-nostdin", "-v", "error", "-i", file.string(), "-map", "0",
-                                           "-vsync", "passthrough", "-f", "framemd5", "-"});
-  DecodedMedia media;
-  media.exit_status = decode.exit_status;
-  media.messages = decode.err;
-  std::map<int, HashedStream> streams;
-  std::istringstream lines(decode.out);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.empty()) continue;
-    if (line[0] == '#') {
-      ReadStreamHeader(line, streams);
-      continue;
-    }
-    // stream, dts, pts, duration, size, hash
-    const std::vector<std::string> fields = Fields(line, ',');
-    if (fields.size() < 6) continue;
-    const HashedStream& stream = streams[std::stoi(fields[0])];
-    if (stream.media_type == "video") media.video_frames.push_back(fields[5]);
-    if (stream.media_type == "audio") media.audio_seconds += std::stod(fields[3]) * stream.time_base;
+DecodedMedia DecodeMedia(const std::filesystem::path& file) { return ParseListings(RunDecode(file)); }
+
+DecodedMedia DecodeCorpusSource(const std::filesystem::path& file) {
+  const std::filesystem::path checksums = file.string() + ".framemd5";
+  const std::filesystem::path picture_types = file.string() + ".pict_types";
+  if (std::filesystem::exists(checksums) && std::filesystem::exists(picture_types)) {
+    return ParseListings({0, "", ReadText(checksums), ReadText(picture_types)});
   }
-  media.picture_types = PictureTypes(file);
-  return media;
+  const DecodeListings listings = RunDecode(file);
+  if (listings.exit_status == 0 && listings.messages.empty()) {
+    WriteTextAtomically(picture_types, listings.picture_types);
+    WriteTextAtomically(checksums, listings.checksums);
+  }
+  return ParseListings(listings);
 }
 
 }  // namespace splicery::corpus

@@ -28,4 +28,8 @@ struct DecodedMedia {
 
 DecodedMedia DecodeMedia(const std::filesystem::path& file);
 
+// As DecodeMedia, for a corpus source that does not change: a clean decode is
+// kept beside the file and read back by later calls.
+DecodedMedia DecodeCorpusSource(const std::filesystem::path& file);
+
 }  // namespace splicery::corpus
