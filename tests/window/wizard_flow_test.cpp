@@ -1,0 +1,404 @@
+// The wizard's pages driven through its real widgets: file choice, the NEXT
+// gate, analysis, writing with progress and the user's break, and the error box.
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTimer>
+#include <QtTest>
+
+#include "application_identity.h"
+#include "error_box.h"
+#include "wizard_test_support.h"
+
+namespace {
+
+constexpr int kPlainBlock = 2048;
+constexpr int kSectorUserData = 2324;
+
+enum class SourceKind { Plain, Dat };
+
+QByteArray SourceBytes(SourceKind kind, const StreamShape& shape) {
+  return kind == SourceKind::Dat ? DatFile(shape) : PlainStream(shape);
+}
+
+// What a whole conversion writes: every pack, then the end code.
+QByteArray WholeTarget(SourceKind kind, const QByteArray& source) {
+  return (kind == SourceKind::Dat ? UserDataOf(source) : source) + kEndCode;
+}
+
+// Runs `action` at the write's first break poll, i.e. after the first block.
+void DuringWrite(TForm1& form, std::function<void()> action) {
+  auto once = std::make_shared<QMetaObject::Connection>();
+  *once = QObject::connect(form.Memo2, &QPlainTextEdit::textChanged, &form, [once, action] {
+    QObject::disconnect(*once);
+    QTimer::singleShot(0, action);
+  });
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(SourceKind)
+
+class WizardFlowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { NameApplication(*qApp); }
+
+  void NextFollowsBothPathEdits_data();
+  void NextFollowsBothPathEdits();
+  void DialogsHoldTheChosenNames();
+  void WholeSourceRunsThroughAllPages_data();
+  void WholeSourceRunsThroughAllPages();
+  void FileThatCannotBeOpenedStaysOnPageOne_data();
+  void FileThatCannotBeOpenedStaysOnPageOne();
+  void BreakDuringWrite_data();
+  void BreakDuringWrite();
+  void CloseDuringWriteWaitsForItsEnd();
+  void ErrorBoxEndsWithFullStop_data();
+  void ErrorBoxEndsWithFullStop();
+  void FrameTextErrorReturnsToPageTwo();
+  void FatalAnalysisShowsWhyAndReleasesFiles_data();
+  void FatalAnalysisShowsWhyAndReleasesFiles();
+  void FloatingPointErrorInAnalysisReleasesFiles();
+  void RenderEachPage();
+};
+
+void WizardFlowTest::NextFollowsBothPathEdits_data() {
+  QTest::addColumn<QString>("source");
+  QTest::addColumn<QString>("target");
+  QTest::addColumn<bool>("enabled");
+  QTest::newRow("both empty") << "" << "" << false;
+  QTest::newRow("source only") << "a.dat" << "" << false;
+  QTest::newRow("target only") << "" << "b.mpg" << false;
+  QTest::newRow("both typed") << "a.dat" << "b.mpg" << true;
+  QTest::newRow("spaces count as text") << " " << " " << true;
+}
+
+void WizardFlowTest::NextFollowsBothPathEdits() {
+  QFETCH(QString, source);
+  QFETCH(QString, target);
+  QFETCH(bool, enabled);
+  Wizard wizard;
+  QTest::keyClicks(wizard.form.Edit1, source);
+  QTest::keyClicks(wizard.form.Edit2, target);
+  QCOMPARE(wizard.form.BitBtn1->isEnabled(), enabled);
+}
+
+// The edits only show the choice: NEXT opens the names the dialogs hold.
+void WizardFlowTest::DialogsHoldTheChosenNames() {
+  Wizard wizard;
+  const QString source = wizard.Store("held.dat", DatFile({}));
+  const QString target = wizard.PathOf("held.mpg");
+  wizard.Choose(source, target);
+  QCOMPARE(wizard.form.Edit1->text(), source);
+  QCOMPARE(wizard.form.Edit2->text(), target);
+  QVERIFY(wizard.form.BitBtn1->isEnabled());
+
+  wizard.form.Edit2->selectAll();
+  QTest::keyClick(wizard.form.Edit2, Qt::Key_Delete);
+  QVERIFY(!wizard.form.BitBtn1->isEnabled());
+  QTest::keyClicks(wizard.form.Edit2, "typed-by-hand.mpg");
+  QVERIFY(wizard.form.BitBtn1->isEnabled());
+
+  QTest::mouseClick(wizard.form.BitBtn1, Qt::LeftButton);
+  QCOMPARE(wizard.Page(), wizard.form.TabSheet2);
+  QVERIFY(QFile::exists(target));
+  QVERIFY(!QFile::exists(wizard.PathOf("typed-by-hand.mpg")));
+}
+
+void WizardFlowTest::WholeSourceRunsThroughAllPages_data() {
+  QTest::addColumn<SourceKind>("kind");
+  QTest::newRow("plain MPEG") << SourceKind::Plain;
+  QTest::newRow("Video CD DAT") << SourceKind::Dat;
+}
+
+void WizardFlowTest::WholeSourceRunsThroughAllPages() {
+  QFETCH(SourceKind, kind);
+  Wizard wizard;
+  TForm1& form = wizard.form;
+  const QByteArray source_bytes = SourceBytes(kind, {});
+  const QString source = wizard.Store("source", source_bytes);
+  const QString target = wizard.PathOf("first.mpg");
+
+  wizard.Analyse(source, target);
+  QCOMPARE(wizard.Page(), form.TabSheet2);
+  QVERIFY(wizard.AnalysisLog().startsWith("[INFO] File size: " + QString::number(source_bytes.size()) + " bytes"));
+  QVERIFY(wizard.AnalysisLog().contains("[INFO] Total Frames: " + form.Label7->text()));
+  QCOMPARE(form.Edit3->text(), "0");
+  QCOMPARE(form.Edit4->text(), form.Label7->text());
+
+  // Previous gives both files back and leaves the empty target behind.
+  QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+  QCOMPARE(wizard.Page(), form.TabSheet1);
+  QCOMPARE(form.SourceHandle, splicery::kNoHandle);
+  QCOMPARE(form.TargetHandle, splicery::kNoHandle);
+  QVERIFY(IsReleased(source));
+  QVERIFY(IsReleased(target));
+  QCOMPARE(QFileInfo(target).size(), 0);
+
+  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  QCOMPARE(wizard.Page(), form.TabSheet2);
+  QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
+  QCOMPARE(wizard.Page(), form.TabSheet3);
+  const QByteArray expected = WholeTarget(kind, source_bytes);
+  QCOMPARE(ReadWhole(target), expected);
+  QVERIFY(wizard.WritingLog().startsWith("[INFO] Start writting target file " + target));
+  QVERIFY(wizard.WritingLog().endsWith("[INFO] Wrote " + QString::number(expected.size()) + " bytes"));
+  QVERIFY(form.ProgressBar1->value() < 100);
+  QVERIFY(!form.BitBtn4->isEnabled());
+  QVERIFY(form.BitBtn5->isEnabled());
+  QVERIFY(IsReleased(source));
+  QVERIFY(IsReleased(target));
+
+  // Done keeps the source, so the same one can be cut again into a new target.
+  QTest::mouseClick(form.BitBtn5, Qt::LeftButton);
+  QCOMPARE(wizard.Page(), form.TabSheet1);
+  QCOMPARE(form.Edit2->text(), QString());
+  QCOMPARE(form.SaveDialog1->FileName(), QString());
+  QVERIFY(!form.BitBtn1->isEnabled());
+  QCOMPARE(form.Edit1->text(), source);
+
+  const QString second = wizard.PathOf("second.mpg");
+  ChooseThroughDialog(form.SpeedButton2, second);
+  wizard.Activate();
+  QVERIFY(form.BitBtn1->isEnabled());
+  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
+  QCOMPARE(ReadWhole(second), expected);
+}
+
+void WizardFlowTest::FileThatCannotBeOpenedStaysOnPageOne_data() {
+  QTest::addColumn<QString>("case_name");
+  QTest::addColumn<QString>("expected_line");
+  QTest::newRow("source gone after the choice") << "gone" << "[ERROR] Error reading source file: %source";
+  QTest::newRow("source chosen as the target") << "same" << "[ERROR] Error writting target file: %source";
+  QTest::newRow("paths typed, dialogs never used") << "typed" << "[ERROR] Error reading source file: ";
+  QTest::newRow("target typed after Done") << "after done" << "[ERROR] Error writting target file: ";
+}
+
+void WizardFlowTest::FileThatCannotBeOpenedStaysOnPageOne() {
+  QFETCH(QString, case_name);
+  QFETCH(QString, expected_line);
+  Wizard wizard;
+  TForm1& form = wizard.form;
+  const QByteArray source_bytes = PlainStream({});
+  const QString source = wizard.Store("source.mpg", source_bytes);
+  const QString target = wizard.PathOf("target.mpg");
+
+  if (case_name == "gone") {
+    wizard.Choose(source, target);
+    QFile::remove(source);
+  } else if (case_name == "same") {
+    wizard.Choose(source, source);
+  } else if (case_name == "typed") {
+    QTest::keyClicks(form.Edit1, source);
+    QTest::keyClicks(form.Edit2, target);
+  } else {
+    wizard.Analyse(source, target);
+    QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
+    QTest::mouseClick(form.BitBtn5, Qt::LeftButton);
+    QTest::keyClicks(form.Edit2, wizard.PathOf("again.mpg"));
+  }
+  QVERIFY(form.BitBtn1->isEnabled());
+  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+
+  QCOMPARE(wizard.Page(), form.TabSheet1);
+  QVERIFY(wizard.AnalysisLog().endsWith(QString(expected_line).replace("%source", source)));
+  QCOMPARE(form.SourceHandle, splicery::kNoHandle);
+  if (case_name == "same") QCOMPARE(ReadWhole(source), source_bytes);
+  if (QFile::exists(source)) QVERIFY(IsReleased(source));
+  if (case_name == "gone") QVERIFY(!QFile::exists(target));
+}
+
+void WizardFlowTest::BreakDuringWrite_data() {
+  QTest::addColumn<SourceKind>("kind");
+  QTest::addColumn<QString>("press");
+  QTest::addColumn<int>("break_lines");
+  QTest::newRow("left press on Cancel") << SourceKind::Plain << "left" << 1;
+  QTest::newRow("right press on Cancel, DAT") << SourceKind::Dat << "right" << 1;
+  QTest::newRow("key press anywhere in the window") << SourceKind::Plain << "key" << 1;
+  QTest::newRow("Esc") << SourceKind::Dat << "escape" << 1;
+  QTest::newRow("two key presses in one poll") << SourceKind::Plain << "two keys" << 2;
+  QTest::newRow("middle press on Cancel") << SourceKind::Plain << "middle" << 0;
+  QTest::newRow("left press on the log") << SourceKind::Plain << "log" << 0;
+}
+
+void WizardFlowTest::BreakDuringWrite() {
+  QFETCH(SourceKind, kind);
+  QFETCH(QString, press);
+  QFETCH(int, break_lines);
+  Wizard wizard;
+  TForm1& form = wizard.form;
+  const QByteArray source_bytes = SourceBytes(kind, {.packs = 200});
+  const QString source = wizard.Store("long", source_bytes);
+  const QString target = wizard.PathOf("broken.mpg");
+  wizard.Analyse(source, target);
+
+  QWindow* window = form.windowHandle();
+  auto centre_of = [&form](QWidget* control) { return control->mapTo(&form, control->rect().center()); };
+  QWidget* focus_after_press = nullptr;
+  DuringWrite(form, [&] {
+    if (press == "left") QTest::mouseClick(window, Qt::LeftButton, {}, centre_of(form.BitBtn4));
+    if (press == "right") QTest::mouseClick(window, Qt::RightButton, {}, centre_of(form.BitBtn4));
+    if (press == "middle") QTest::mouseClick(window, Qt::MiddleButton, {}, centre_of(form.BitBtn4));
+    if (press == "log") QTest::mouseClick(window, Qt::LeftButton, {}, centre_of(form.Memo2));
+    if (press == "key" || press == "two keys") QTest::keyClick(window, Qt::Key_A);
+    if (press == "two keys") QTest::keyClick(window, Qt::Key_Space);
+    if (press == "escape") QTest::keyClick(window, Qt::Key_Escape);
+    focus_after_press = QApplication::focusWidget();
+  });
+  QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
+
+  const QByteArray whole = WholeTarget(kind, source_bytes);
+  const QByteArray written = ReadWhole(target);
+  QCOMPARE(wizard.WritingLog().count("[WARN] User break"), break_lines);
+  QVERIFY(wizard.WritingLog().endsWith("[INFO] Wrote " + QString::number(written.size()) + " bytes"));
+  QVERIFY(form.BitBtn5->isEnabled());
+  QVERIFY(IsReleased(target));
+  if (break_lines == 0) {
+    QCOMPARE(written, whole);
+    // A press that does not break must not take the focus from Cancel either.
+    QCOMPARE(focus_after_press, form.BitBtn4);
+  } else {
+    // The break is seen after the first block and the target is still closed.
+    const int block = kind == SourceKind::Dat ? kSectorUserData : kPlainBlock;
+    QCOMPARE(written, whole.left(block) + kEndCode);
+  }
+}
+
+void WizardFlowTest::CloseDuringWriteWaitsForItsEnd() {
+  Wizard wizard;
+  const QByteArray source_bytes = PlainStream({.packs = 200});
+  const QString source = wizard.Store("long.mpg", source_bytes);
+  const QString target = wizard.PathOf("closing.mpg");
+  wizard.Analyse(source, target);
+  DuringWrite(wizard.form, [&] { wizard.form.close(); });
+  QTest::mouseClick(wizard.form.BitBtn3, Qt::LeftButton);
+  QCOMPARE(ReadWhole(target), source_bytes + kEndCode);
+  QVERIFY(!wizard.form.isVisible());
+}
+
+void WizardFlowTest::ErrorBoxEndsWithFullStop_data() {
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("full stop added") << "'abc' is not a valid integer value" << "'abc' is not a valid integer value.";
+  QTest::newRow("full stop kept") << "Abort." << "Abort.";
+  QTest::newRow("after an exclamation mark") << "[ERROR] Can't read SOURCE file!"
+                                             << "[ERROR] Can't read SOURCE file!.";
+}
+
+void WizardFlowTest::ErrorBoxEndsWithFullStop() {
+  QFETCH(QString, message);
+  QFETCH(QString, shown);
+  QCOMPARE(ErrorBoxText(message), shown);
+}
+
+// A frame text that is not an integer stops the write before anything is
+// written; the user lands on page 2 with the files open and can try again.
+void WizardFlowTest::FrameTextErrorReturnsToPageTwo() {
+  Wizard wizard;
+  TForm1& form = wizard.form;
+  const QByteArray source_bytes = PlainStream({});
+  const QString source = wizard.Store("source.mpg", source_bytes);
+  const QString target = wizard.PathOf("target.mpg");
+  wizard.Analyse(source, target);
+  form.Edit4->setText("12a");
+
+  SeenBox box;
+  CloseNextErrorBox(box);
+  QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
+  QVERIFY(box.shown);
+  QCOMPARE(box.caption, "Splicery v1.03");
+  QCOMPARE(box.text, "'12a' is not a valid integer value.");
+  QCOMPARE(box.icon, QMessageBox::Critical);
+  QCOMPARE(box.buttons, QMessageBox::Ok);
+
+  QCOMPARE(wizard.Page(), form.TabSheet2);
+  QCOMPARE(form.Edit4->text(), "12a");
+  QVERIFY(form.SourceHandle >= 0);
+  QVERIFY(!IsReleased(source));
+  QCOMPARE(QFileInfo(target).size(), 0);
+
+  form.Edit4->setText(form.Label7->text());
+  QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
+  QCOMPARE(wizard.Page(), form.TabSheet3);
+  QCOMPARE(ReadWhole(target), source_bytes + kEndCode);
+}
+
+void WizardFlowTest::FatalAnalysisShowsWhyAndReleasesFiles_data() {
+  QTest::addColumn<QString>("case_name");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("shorter than 3000 bytes") << "short" << "[ERROR] Can't read SOURCE file!.";
+  QTest::newRow("no MPEG headers") << "noise" << "[ERROR] Not a regular MPEG file. Abort.";
+  QTest::newRow("2 GiB or more") << "large" << "[ERROR] SOURCE file is too large!.";
+}
+
+void WizardFlowTest::FatalAnalysisShowsWhyAndReleasesFiles() {
+  QFETCH(QString, case_name);
+  QFETCH(QString, shown);
+  Wizard wizard;
+  TForm1& form = wizard.form;
+  const QString source = wizard.PathOf("bad.mpg");
+  if (case_name == "short") WriteWhole(source, PlainStream({}).left(2999));
+  if (case_name == "noise") WriteWhole(source, QByteArray(12000, '\x55'));
+  if (case_name == "large") {
+    // Sparse: the size is what counts, not the blocks.
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(qint64(1) << 31));
+  }
+  const QString target = wizard.PathOf("target.mpg");
+
+  SeenBox box;
+  CloseNextErrorBox(box);
+  wizard.Analyse(source, target);
+  QVERIFY(box.shown);
+  QCOMPARE(box.text, shown);
+  QCOMPARE(wizard.Page(), form.TabSheet1);
+  QCOMPARE(form.SourceHandle, splicery::kNoHandle);
+  QCOMPARE(form.TargetHandle, splicery::kNoHandle);
+  QVERIFY(IsReleased(source));
+  QVERIFY(IsReleased(target));
+}
+
+void WizardFlowTest::FloatingPointErrorInAnalysisReleasesFiles() {
+  Wizard wizard;
+  TForm1& form = wizard.form;
+  const QString source = wizard.Store("still.mpg", PlainStream({.mux_rate = 0}));
+  const QString target = wizard.PathOf("target.mpg");
+
+  SeenBox box;
+  CloseNextErrorBox(box);
+  wizard.Analyse(source, target);
+  QCOMPARE(box.text, "Floating point division by zero.");
+  QCOMPARE(wizard.Page(), form.TabSheet1);
+  QCOMPARE(form.SourceHandle, splicery::kNoHandle);
+  QCOMPARE(form.TargetHandle, splicery::kNoHandle);
+  QVERIFY(IsReleased(source));
+  QVERIFY(IsReleased(target));
+
+  // Released, so a good source goes through on the next try.
+  const QString good = wizard.Store("good.mpg", PlainStream({}));
+  wizard.Analyse(good, target);
+  QCOMPARE(wizard.Page(), form.TabSheet2);
+}
+
+void WizardFlowTest::RenderEachPage() {
+  Wizard wizard;
+  TForm1& form = wizard.form;
+  // A Traditional Chinese name shows whether the path edits' font renders it.
+  const QString source = wizard.Store("影片.DAT", DatFile({.packs = 120}));
+  const QString target = wizard.PathOf("剪輯.MPG");
+  wizard.Choose(source, target);
+  const QString folder = QStringLiteral(SPLICERY_RENDER_DIR);
+  QVERIFY(form.grab().save(folder + "/wizard_page1.png"));
+  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  QVERIFY(form.grab().save(folder + "/wizard_page2.png"));
+  DuringWrite(form, [&] { QTest::keyClick(form.windowHandle(), Qt::Key_Escape); });
+  QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
+  QVERIFY(form.grab().save(folder + "/wizard_page3.png"));
+}
+
+QTEST_MAIN(WizardFlowTest)
+#include "wizard_flow_test.moc"

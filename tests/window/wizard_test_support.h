@@ -1,0 +1,57 @@
+// A shown and active wizard window over files in a temporary folder.
+#pragma once
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "main_window.h"
+#include "modal_driver.h"
+#include "mpeg_fixture.h"
+
+class Wizard {
+ public:
+  Wizard() {
+    form.show();
+    Activate();
+  }
+
+  // As the desktop does when a dialog has gone.
+  void Activate() {
+    form.activateWindow();
+    QApplication::setActiveWindow(&form);
+    if (!QTest::qWaitForWindowActive(&form)) qWarning("the wizard window did not become active");
+  }
+
+  QString PathOf(const QString& name) const { return folder.filePath(name); }
+
+  QString Store(const QString& name, const QByteArray& bytes) const {
+    WriteWhole(PathOf(name), bytes);
+    return PathOf(name);
+  }
+
+  void Choose(const QString& source, const QString& target) {
+    ChooseThroughDialog(form.SpeedButton1, source);
+    ChooseThroughDialog(form.SpeedButton2, target);
+    Activate();
+  }
+
+  // Page 1 to page 2 with freshly chosen files.
+  void Analyse(const QString& source, const QString& target) {
+    Choose(source, target);
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  }
+
+  QWidget* Page() const { return form.PageControl1->currentWidget(); }
+  QString AnalysisLog() const { return form.Memo1->toPlainText(); }
+  QString WritingLog() const { return form.Memo2->toPlainText(); }
+
+  QTemporaryDir folder;
+  TForm1 form;
+};
+
+// True when the file can be taken again, i.e. the window holds it no longer.
+inline bool IsReleased(const QString& path) {
+  const int handle = splicery::FileOpen(QFile::encodeName(path).toStdString());
+  splicery::FileClose(handle);
+  return handle >= 0;
+}

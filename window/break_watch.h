@@ -1,0 +1,33 @@
+// The user's break during a write. The write holds the window's thread;
+// between blocks the watch lets Qt deliver what is pending, drops every user
+// input except presses on the break control, and counts those.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+class BreakWatch : public QObject {
+  Q_OBJECT
+
+ public:
+  // The control that holds the focus during the write, so that a key press
+  // anywhere in the window reaches it.
+  void Begin(QWidget* break_control);
+
+  // Delivers pending events at most every few milliseconds, so a large copy
+  // is not slowed down; returns the presses counted since the last call.
+  int TakePresses();
+
+ protected:
+  bool eventFilter(QObject* receiver, QEvent* event) override;
+
+ private:
+  bool IsPressOnBreakControl(QObject* receiver, const QEvent* event) const;
+  bool IsMouseOffBreakControl(QObject* receiver, const QEvent* event) const;
+
+  QPointer<QWidget> break_control_;
+  QElapsedTimer since_delivery_;
+  int presses_ = 0;
+};

@@ -1,0 +1,51 @@
+#include "file_dialog.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+
+FileDialog::FileDialog(Purpose purpose, const QString& name_filter, QWidget* parent) : QFileDialog(parent) {
+  // Qt's own dialog, the same on every desktop and reachable from tests.
+  setOption(QFileDialog::DontUseNativeDialog);
+  setNameFilter(name_filter);
+  if (purpose == Purpose::Open) {
+    setAcceptMode(QFileDialog::AcceptOpen);
+    setFileMode(QFileDialog::ExistingFile);
+  } else {
+    setAcceptMode(QFileDialog::AcceptSave);
+    setFileMode(QFileDialog::AnyFile);
+  }
+}
+
+bool FileDialog::Execute() {
+  if (!file_name_.isEmpty()) selectFile(file_name_);
+  if (exec() != QDialog::Accepted) return false;
+  const QStringList chosen = selectedFiles();
+  if (chosen.isEmpty()) return false;
+  file_name_ = chosen.first();
+  return true;
+}
+
+void FileDialog::accept() {
+  const QStringList chosen = selectedFiles();
+  if (acceptMode() == QFileDialog::AcceptSave && !chosen.isEmpty() && !ConfirmSaveChoice(chosen.first())) return;
+  // Qt's own checks follow: an open needs an existing file, a save over an
+  // existing file asks first.
+  QFileDialog::accept();
+}
+
+// A target goes only into a folder that exists, and a new file is created
+// only when the user says so.
+bool FileDialog::ConfirmSaveChoice(const QString& chosen) {
+  const QFileInfo target(chosen);
+  if (target.isDir()) return true;
+  if (!target.dir().exists()) {
+    QMessageBox::warning(this, windowTitle(),
+                         tr("%1\nThe path does not exist.\nCheck that the path is correct.").arg(target.path()));
+    return false;
+  }
+  if (target.exists()) return true;
+  return QMessageBox::question(this, windowTitle(),
+                               tr("%1 does not exist.\nDo you want to create it?").arg(target.fileName()),
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}

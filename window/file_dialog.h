@@ -1,0 +1,29 @@
+// A file dialog that holds the chosen file name between runs, the way the
+// window's open and save choices are kept.
+#pragma once
+
+#include <QFileDialog>
+#include <QString>
+
+class FileDialog : public QFileDialog {
+  Q_OBJECT
+
+ public:
+  enum class Purpose { Open, Save };
+
+  FileDialog(Purpose purpose, const QString& name_filter, QWidget* parent);
+
+  // Shows the dialog; true when the user chose a file, which FileName() then holds.
+  bool Execute();
+
+  QString FileName() const { return file_name_; }
+  void SetFileName(const QString& file_name) { file_name_ = file_name; }
+
+ protected:
+  void accept() override;
+
+ private:
+  bool ConfirmSaveChoice(const QString& chosen);
+
+  QString file_name_;
+};

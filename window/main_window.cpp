@@ -1,0 +1,246 @@
+#include "main_window.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTabBar>
+
+#include "banner_art.h"
+#include "error_box.h"
+#include "screen_scale.h"
+#include "stream_engine.h"
+
+using splicery::EngineStatus;
+
+namespace {
+
+constexpr int kDesignFontPixels = 15;
+constexpr int kChineseFontPixels = 17;
+
+std::string PathOf(const QString& file_name) { return QFile::encodeName(file_name).toStdString(); }
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+  setupUi(this);
+  setObjectName(QStringLiteral("Form1"));
+  // File names are case-sensitive here, so each pattern comes in both cases.
+  OpenDialog1 = new FileDialog(
+      FileDialog::Purpose::Open,
+      QStringLiteral("MPEG Files (*.DAT *.MPG *.MPEG *.dat *.mpg *.mpeg);;All Files (*)"), this);
+  OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+  SaveDialog1 = new FileDialog(FileDialog::Purpose::Save,
+                               QStringLiteral("MPEG Files (*.MPG *.MPEG *.mpg *.mpeg);;All Files (*)"), this);
+  SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+  SaveDialog1->setDefaultSuffix(QStringLiteral("MPG"));
+
+  // Pages change only through the wizard's buttons.
+  PageControl1->tabBar()->hide();
+  Image1->setPixmap(BannerArt());
+  BitBtn4->setShortcut(Qt::Key_Escape);
+  ApplyFonts();
+  ApplyGlyphs();
+
+  host_ = std::make_unique<WindowEngineHost>(
+      EngineFacingWidgets{Memo1, Memo2, Edit3, Edit4, SaveDialog1, ProgressBar1, BitBtn4});
+  ConnectHandlers();
+
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  ScaleToScreen(this, screen->logicalDotsPerInchY());
+  move(screen->availableGeometry().center() - rect().center());
+  FormCreate();
+}
+
+// Handlers reach into the children, which Qt destroys after this body; no
+// signal of theirs may come back here then.
+TForm1::~TForm1() {
+  PageControl1->disconnect(this);
+  Edit1->disconnect(this);
+  Edit2->disconnect(this);
+}
+
+void TForm1::ApplyFonts() {
+  QFont form_font = font();
+  form_font.setPixelSize(kDesignFontPixels);
+  setFont(form_font);
+
+  // Traditional Chinese file names must render, not show as boxes.
+  QFont chinese;
+  chinese.setFamilies({QStringLiteral("PMingLiU"), QStringLiteral("新細明體"), QStringLiteral("AR PL UMing TW")});
+  chinese.setPixelSize(kChineseFontPixels);
+  for (QWidget* control : {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(Edit2),
+                           static_cast<QWidget*>(SpeedButton1), static_cast<QWidget*>(SpeedButton2)}) {
+    control->setFont(chinese);
+  }
+}
+
+void TForm1::ApplyGlyphs() {
+  BitBtn1->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
+  BitBtn2->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+  BitBtn3->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
+  BitBtn4->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+  BitBtn5->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+}
+
+void TForm1::ConnectHandlers() {
+  auto handler = [this](void (TForm1::*method)()) { return [this, method] { RunHandler(this, [&] { (this->*method)(); }); }; };
+  connect(SpeedButton1, &QToolButton::clicked, this, handler(&TForm1::SpeedButton1Click));
+  connect(SpeedButton2, &QToolButton::clicked, this, handler(&TForm1::SpeedButton2Click));
+  connect(Edit1, &QLineEdit::textChanged, this, handler(&TForm1::Edit1Change));
+  connect(Edit2, &QLineEdit::textChanged, this, handler(&TForm1::Edit1Change));
+  connect(BitBtn1, &QPushButton::clicked, this, handler(&TForm1::BitBtn1Click));
+  connect(BitBtn2, &QPushButton::clicked, this, handler(&TForm1::BitBtn2Click));
+  connect(BitBtn3, &QPushButton::clicked, this, handler(&TForm1::BitBtn3Click));
+  connect(BitBtn5, &QPushButton::clicked, this, handler(&TForm1::BitBtn5Click));
+  connect(PageControl1, &QTabWidget::currentChanged, this, [this, show = handler(&TForm1::TabSheet2Show)] {
+    if (PageControl1->currentWidget() == TabSheet2) show();
+  });
+}
+
+FrameScale TForm1::Scale() const { return FrameScale(splicery::Facts.TotalFrames); }
+
+void TForm1::FormCreate() {
+  SourceHandle = splicery::kNoHandle;
+  TargetHandle = splicery::kNoHandle;
+  PageControl1->setCurrentWidget(TabSheet1);
+}
+
+void TForm1::SpeedButton1Click() {
+  if (OpenDialog1->Execute()) Edit1->setText(OpenDialog1->FileName());
+  UpdateNext();
+}
+
+void TForm1::SpeedButton2Click() {
+  if (SaveDialog1->Execute()) Edit2->setText(SaveDialog1->FileName());
+  UpdateNext();
+}
+
+void TForm1::Edit1Change() { UpdateNext(); }
+
+void TForm1::UpdateNext() { BitBtn1->setEnabled(!Edit1->text().isEmpty() && !Edit2->text().isEmpty()); }
+
+// The edits only show the choices; the files used are the dialogs' names.
+void TForm1::BitBtn1Click() {
+  const QString source = OpenDialog1->FileName();
+  SourceHandle = splicery::FileOpen(PathOf(source));
+  if (SourceHandle < 0) {
+    Memo1->appendPlainText(QStringLiteral("[ERROR] Error reading source file: ") + source);
+    return;
+  }
+  const QString target = SaveDialog1->FileName();
+  TargetHandle = splicery::FileCreate(PathOf(target));
+  if (TargetHandle < 0) {
+    Memo1->appendPlainText(QStringLiteral("[ERROR] Error writting target file: ") + target);
+    splicery::FileClose(SourceHandle);
+    SourceHandle = splicery::kNoHandle;
+    return;
+  }
+
+  Memo1->clear();
+  EngineStatus analysed;
+  try {
+    analysed = splicery::AnalyzeSource(SourceHandle, *host_);
+  } catch (const splicery::PlatformError&) {
+    splicery::FileClose(SourceHandle);
+    AbandonAnalysis();
+    throw;
+  }
+  if (analysed != EngineStatus::Completed) {
+    // The engine has closed the source already; the line that says why is
+    // on page 2, which the user does not get to see.
+    AbandonAnalysis();
+    ShowErrorBox(this, host_->LastLine());
+    return;
+  }
+  PageControl1->setCurrentWidget(TabSheet2);
+}
+
+void TForm1::AbandonAnalysis() {
+  splicery::FileClose(TargetHandle);
+  SourceHandle = splicery::kNoHandle;
+  TargetHandle = splicery::kNoHandle;
+}
+
+void TForm1::BitBtn2Click() {
+  splicery::FileClose(SourceHandle);
+  splicery::FileClose(TargetHandle);
+  PageControl1->setCurrentWidget(TabSheet1);
+  SourceHandle = splicery::kNoHandle;
+  TargetHandle = splicery::kNoHandle;
+}
+
+void TForm1::BitBtn3Click() {
+  PageControl1->setCurrentWidget(TabSheet3);
+  Memo2->clear();
+  repaint();
+  BitBtn4->setEnabled(true);
+  BitBtn5->setEnabled(false);
+
+  EngineStatus written = EngineStatus::Completed;
+  writing_ = true;
+  try {
+    written = splicery::WriteCut(SourceHandle, TargetHandle, *host_);
+    writing_ = false;
+  } catch (const splicery::PlatformError& error) {
+    // Nothing was written and both files are still open: the user can
+    // correct the frames and press NEXT again.
+    writing_ = false;
+    ShowErrorBox(this, QString::fromUtf8(error.what()));
+    ReturnToPageTwo();
+  }
+  if (splicery::FatalExitStatus(written) != 0) AbandonWrite();
+  if (PageControl1->currentWidget() == TabSheet3) {
+    BitBtn4->setEnabled(false);
+    BitBtn5->setEnabled(true);
+  }
+  if (close_when_written_) close();
+}
+
+// The writer has closed both files after a fatal failure; the wizard starts over.
+void TForm1::AbandonWrite() {
+  SourceHandle = splicery::kNoHandle;
+  TargetHandle = splicery::kNoHandle;
+  ShowErrorBox(this, host_->LastLine());
+  PageControl1->setCurrentWidget(TabSheet1);
+}
+
+// Back to the range as the user left it, so without TabSheet2Show.
+void TForm1::ReturnToPageTwo() {
+  const QSignalBlocker keep_range(PageControl1);
+  PageControl1->setCurrentWidget(TabSheet2);
+}
+
+void TForm1::BitBtn5Click() {
+  PageControl1->setCurrentWidget(TabSheet1);
+  Edit2->clear();
+  SaveDialog1->SetFileName(QString());
+  BitBtn1->setEnabled(false);
+}
+
+void TForm1::TabSheet2Show() {
+  const FrameScale scale = Scale();
+  Label7->setText(QString::number(splicery::Facts.TotalFrames));
+  TrackBar1->SetMaximum(scale.Maximum());
+  TrackBar1->SetTickSpacing(scale.TickSpacing());
+  TrackBar1->SetPageSize(scale.TickSpacing());
+  TrackBar1->SetSelEnd(scale.Maximum());
+  TrackBar1->SetPosition(0);
+  TrackBar1->SetSelStart(0);
+  Edit3->setText(Label3->text());
+  Edit4->setText(Label7->text());
+  EditingStart = true;
+  SpeedButton3->setText(QStringLiteral("START"));
+  Edit3->setFocus(Qt::TabFocusReason);
+}
+
+// A close asked for while the write holds the thread waits for its end.
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (writing_) {
+    close_when_written_ = true;
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
+}

@@ -1,0 +1,56 @@
+// The wizard window: page 1 chooses the source and the target, page 2 shows
+// the analysis and the frame range, page 3 writes the target.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+#include "file_dialog.h"
+#include "file_io.h"
+#include "frame_scale.h"
+#include "ui_main_window.h"
+#include "window_engine_host.h"
+
+class TForm1 : public QWidget, public Ui::TForm1 {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // Page 2: the track bar moves the start mark (true) or the end mark (false).
+  bool EditingStart = true;
+  // Owned from page 1's NEXT until the writer or page 2's Previous closes them.
+  int SourceHandle = splicery::kNoHandle;
+  int TargetHandle = splicery::kNoHandle;
+
+  FileDialog* OpenDialog1;
+  FileDialog* SaveDialog1;
+
+  void FormCreate();
+  void SpeedButton1Click();
+  void SpeedButton2Click();
+  void Edit1Change();
+  void BitBtn1Click();
+  void BitBtn2Click();
+  void BitBtn3Click();
+  void BitBtn5Click();
+  void TabSheet2Show();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void ApplyFonts();
+  void ApplyGlyphs();
+  void ConnectHandlers();
+  void UpdateNext();
+  void AbandonAnalysis();
+  void AbandonWrite();
+  void ReturnToPageTwo();
+  FrameScale Scale() const;
+
+  std::unique_ptr<WindowEngineHost> host_;
+  bool writing_ = false;
+  bool close_when_written_ = false;
+};
