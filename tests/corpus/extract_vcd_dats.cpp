@@ -4,7 +4,6 @@
 //
 // Usage: extract_vcd_dats IMAGE.bin OUTPUT_FOLDER
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
