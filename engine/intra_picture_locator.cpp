@@ -44,14 +44,28 @@ PackStep PlainPackStep(const std::uint8_t* block, int p, int filled) {
   return {BigEndianAt(block, p + kFirstPacketLength) + kFirstPacketLength, (first_code & 0xF0) == 0xE0};
 }
 
-// Reads the pack from its start (as much as fits in the buffer) and tells
-// whether its first picture header announces an intra-coded picture.
+// Reads the pack from its start up to its first picture header, a buffer-full
+// at a time (packs may be longer than the buffer), and tells whether that
+// picture is intra-coded.
 bool StartsWithIntraPicture(CutContext& cut, std::int64_t pack_start, int step_length) {
-  FileSeek(cut.source, pack_start, SeekOrigin::Begin);
-  const int filled = cut.buffer.Read(cut.source, step_length);
-  const int candidates = CandidatesWithin(step_length - 4, filled, kPictureStartCode.size());
-  const int q = FindPattern(cut.buffer.Bytes(), candidates, kPictureStartCode.data(), kPictureStartCode.size());
-  return q != -1 && q + 5 < filled && IsIntraPicture(cut.buffer.Bytes() + q);
+  const int searched = step_length - 4;  // offsets at which a picture start code is looked for
+  int offset = 0;
+  while (offset < searched) {
+    FileSeek(cut.source, pack_start + offset, SeekOrigin::Begin);
+    const int piece = std::min(WorkBuffer::kSize, step_length - offset);
+    const int filled = cut.buffer.Read(cut.source, piece);
+    const int candidates = CandidatesWithin(searched - offset, filled, kPictureStartCode.size());
+    const int q = FindPattern(cut.buffer.Bytes(), candidates, kPictureStartCode.data(), kPictureStartCode.size());
+    if (q != -1 && q + 5 < filled) return IsIntraPicture(cut.buffer.Bytes() + q);
+    if (q > 0) {
+      // The coding type lies beyond this piece: read again from the picture header.
+      offset += q;
+      continue;
+    }
+    if (q == 0 || filled < piece) return false;
+    offset += candidates;
+  }
+  return false;
 }
 
 }  // namespace

@@ -67,31 +67,10 @@ int LongestGroupOfPictures(const std::string& picture_types) {
   return longest;
 }
 
-// Cuts that meet a known engine fault, with the fault; they skip until it is mended.
-struct KnownFault {
-  std::string source;
-  std::string range;
-  std::string fault;
-};
-
-const std::vector<KnownFault>& KnownFaults() {
-  static const std::vector<KnownFault> faults = {
-      {"Film", "NearEndToEnd",
-       "intra-picture search sees only the first 3000 bytes of a 4096-byte pack: the picture headers of the "
-       "film stream's last three I pictures lie at pack offsets 3332, 3844 and 3577, so no pack after the "
-       "estimate qualifies, \"Can't find I frame!?\" is logged and the cut starts with P pictures"},
-  };
-  return faults;
-}
-
 class CorpusCut : public ::testing::TestWithParam<std::tuple<CorpusSource, CutRange>> {
  protected:
   void SetUp() override {
     if (const std::string reason = CorpusUnavailableReason(); !reason.empty()) GTEST_SKIP() << reason;
-    const auto& [source, range] = GetParam();
-    for (const KnownFault& known : KnownFaults()) {
-      if (known.source == source.name && known.range == range.name) GTEST_SKIP() << "engine fault: " << known.fault;
-    }
   }
 
   void TearDown() override { KeepOutputFolderOnlyOnFailure(); }

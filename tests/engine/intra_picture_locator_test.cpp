@@ -68,10 +68,10 @@ TEST(IntraPictureLocator, FindsTheFirstPlainPackStartingWithAnIntraPicture) {
   }
 }
 
-TEST(IntraPictureLocator, LooksIntoOversizedPacksOnlyAsFarAsTheBufferHolds) {
-  const auto big_pack = [](std::size_t picture_offset) {
-    return fixture::Pack(fixture::VideoPacket(fixture::Filler(picture_offset) +
-                                              fixture::PictureHeader(PictureType::Intra) +
+TEST(IntraPictureLocator, ReadsOversizedPacksInPiecesUpToTheirFirstPicture) {
+  // pack header | video packet: `picture_offset` bytes, picture header, ... | padding to 6000
+  const auto big_pack = [](std::size_t picture_offset, PictureType type = PictureType::Intra) {
+    return fixture::Pack(fixture::VideoPacket(fixture::Filler(picture_offset) + fixture::PictureHeader(type) +
                                               fixture::Filler(4500 - picture_offset)),
                          6000);
   };
@@ -80,8 +80,12 @@ TEST(IntraPictureLocator, LooksIntoOversizedPacksOnlyAsFarAsTheBufferHolds) {
     Bytes source;
     std::int32_t found;
   } cases[] = {
-      {"picture header within the first 3000 bytes", big_pack(1000) + VideoPack(PictureType::Intra), 0},
-      {"picture header beyond them", big_pack(3500) + VideoPack(PictureType::Intra), 6000},
+      {"picture header within the first 3000 bytes", big_pack(1000) + VideoPack(PictureType::Predicted), 0},
+      {"picture header beyond them", big_pack(3500) + VideoPack(PictureType::Predicted), 0},
+      {"coding type just beyond the first piece", big_pack(2977) + VideoPack(PictureType::Predicted), 0},
+      {"start code across the end of the first piece", big_pack(2980) + VideoPack(PictureType::Predicted), 0},
+      {"a P picture beyond the first piece", big_pack(3500, PictureType::Predicted) + VideoPack(PictureType::Intra),
+       6000},
   };
   for (const auto& c : cases) {
     Locator locator(c.source + AudioPack(), 0);
