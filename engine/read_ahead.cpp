@@ -1,5 +1,7 @@
 #include "read_ahead.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <new>
 
@@ -8,6 +10,7 @@
 namespace splicery {
 
 std::unique_ptr<ReadAhead> ReadAhead::Open(int handle) {
+  ::posix_fadvise(handle, 0, 0, POSIX_FADV_SEQUENTIAL);
   std::unique_ptr<std::uint8_t[]> chunk(new (std::nothrow) std::uint8_t[kChunkSize]);
   if (!chunk) return nullptr;
   return std::unique_ptr<ReadAhead>(new (std::nothrow) ReadAhead(handle, std::move(chunk)));
@@ -23,9 +26,7 @@ void ReadAhead::Refill() {
 }
 
 std::span<const std::uint8_t> ReadAhead::Take(int count) {
-  const std::int64_t chunk_end = chunk_start_ + chunk_length_;
-  const bool inside = position_ >= chunk_start_ && position_ <= chunk_end;
-  if (!inside || (position_ + count > chunk_end && !chunk_reaches_end_)) Refill();
+  if (!Holds(count)) Refill();
 
   const std::int64_t offset = position_ - chunk_start_;
   const std::int64_t available = std::clamp<std::int64_t>(chunk_start_ + chunk_length_ - position_, 0, count);

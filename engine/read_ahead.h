@@ -1,5 +1,5 @@
 // The source side of the copy: a logical position that moves block by block,
-// served from large reads.
+// served from large reads. What Take returns stays valid until the next read.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,12 @@ class ReadAhead {
   void MoveTo(std::int64_t position) { position_ = position; }
   // Moves on without reading, as a seek forward does (also past the end).
   void Skip(int count) { position_ += count; }
+  // Whether the next `count` bytes can be taken without reading again, which
+  // would overwrite what earlier Takes returned.
+  bool Holds(int count) const {
+    return position_ >= chunk_start_ &&
+           (position_ + count <= chunk_start_ + chunk_length_ || (chunk_reaches_end_ && position_ <= chunk_start_ + chunk_length_));
+  }
   // Up to `count` bytes from the position on, fewer at the end of the file;
   // the position moves past them.
   std::span<const std::uint8_t> Take(int count);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -12,32 +13,61 @@
 namespace splicery {
 
 std::unique_ptr<TargetOutput> TargetOutput::Open(int handle) {
-  std::unique_ptr<std::uint8_t[]> chunk(new (std::nothrow) std::uint8_t[kChunkSize]);
-  if (!chunk) return nullptr;
-  return std::unique_ptr<TargetOutput>(new (std::nothrow) TargetOutput(handle, std::move(chunk)));
+  std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[kBufferSize]);
+  if (!buffer) return nullptr;
+  return std::unique_ptr<TargetOutput>(new (std::nothrow) TargetOutput(handle, std::move(buffer)));
+}
+
+void TargetOutput::AddPiece(const std::uint8_t* bytes, std::size_t count) {
+  if (count == 0 || failed_) return;
+  if (!pieces_.empty()) {
+    iovec& last = pieces_.back();
+    if (static_cast<const std::uint8_t*>(last.iov_base) + last.iov_len == bytes) {
+      last.iov_len += count;
+      gathered_ += static_cast<std::int64_t>(count);
+      return;
+    }
+  }
+  if (pieces_.size() == kMaxPieces) Flush();
+  pieces_.push_back({const_cast<std::uint8_t*>(bytes), count});
+  gathered_ += static_cast<std::int64_t>(count);
 }
 
 void TargetOutput::Write(std::span<const std::uint8_t> bytes) {
   while (!bytes.empty() && !failed_) {
-    const int room = kChunkSize - pending_;
-    const int count = static_cast<int>(std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(room)));
-    std::memcpy(chunk_.get() + pending_, bytes.data(), static_cast<std::size_t>(count));
-    pending_ += count;
-    bytes = bytes.subspan(static_cast<std::size_t>(count));
-    if (pending_ == kChunkSize) Flush();
+    // Flushing first keeps the gathered pieces of the buffer from being overwritten.
+    if (buffered_ == kBufferSize || pieces_.size() == kMaxPieces) Flush();
+    const auto count = std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(kBufferSize - buffered_));
+    std::memcpy(buffer_.get() + buffered_, bytes.data(), count);
+    AddPiece(buffer_.get() + buffered_, count);
+    buffered_ += static_cast<int>(count);
+    bytes = bytes.subspan(count);
   }
 }
 
-void TargetOutput::Put(const std::uint8_t* bytes, int count) {
-  const int put = FileWrite(handle_, bytes, count);
-  if (put > 0) committed_ += put;
-  if (put != count) failed_ = true;
-}
+void TargetOutput::WriteInPlace(std::span<const std::uint8_t> bytes) { AddPiece(bytes.data(), bytes.size()); }
 
 void TargetOutput::Flush() {
-  if (pending_ == 0 || failed_) return;
-  Put(chunk_.get(), pending_);
-  pending_ = 0;
+  std::size_t first = 0;
+  while (first < pieces_.size() && !failed_) {
+    const ssize_t put = ::writev(handle_, pieces_.data() + first, static_cast<int>(pieces_.size() - first));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      failed_ = true;
+      break;
+    }
+    committed_ += put;
+    // Move past what was written; a short write leaves part of a piece.
+    auto left = static_cast<std::size_t>(put);
+    while (first < pieces_.size() && left >= pieces_[first].iov_len) left -= pieces_[first++].iov_len;
+    if (left > 0) {
+      pieces_[first].iov_base = static_cast<std::uint8_t*>(pieces_[first].iov_base) + left;
+      pieces_[first].iov_len -= left;
+    }
+  }
+  pieces_.clear();
+  gathered_ = 0;
+  buffered_ = 0;
 }
 
 void TargetOutput::FinishWithEndCode() {
@@ -49,8 +79,7 @@ void TargetOutput::FinishWithEndCode() {
   if (::ftruncate(handle_, static_cast<off_t>(keep)) != 0) return;
   if (FileSeek(handle_, keep, SeekOrigin::Begin) != keep) return;
   committed_ = keep;
-  pending_ = 0;
-  Put(kEndCodeBytes.data(), static_cast<int>(kEndCodeBytes.size()));
+  if (FileWrite(handle_, kEndCodeBytes.data(), static_cast<int>(kEndCodeBytes.size())) == 4) committed_ += 4;
 }
 
 }  // namespace splicery

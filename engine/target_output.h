@@ -1,22 +1,30 @@
-// The target side of a write: gathers bytes into large writes, counts what
-// really reached the file, and remembers the first failed write.
+// The target side of a write: small writes are gathered in a buffer of its
+// own, large runs of source bytes are gathered by reference, and both reach
+// the file together in one gathered write. Counts what really reached the
+// file and remembers the first failed write.
 #pragma once
+
+#include <sys/uio.h>
 
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace splicery {
 
 class TargetOutput {
  public:
-  static constexpr int kChunkSize = 1 << 20;
+  static constexpr int kBufferSize = 64 * 1024;
+  static constexpr int kMaxPieces = 1024;
 
-  // Null when the heap has no room for the chunk.
+  // Null when the heap has no room for the buffer.
   static std::unique_ptr<TargetOutput> Open(int handle);
 
-  // Ignored once a write has failed.
+  // Copies the bytes; ignored once a write has failed.
   void Write(std::span<const std::uint8_t> bytes);
+  // Takes the bytes by reference: they must stay as they are until Flush.
+  void WriteInPlace(std::span<const std::uint8_t> bytes);
   void Flush();
   // Flushes; after a failed write makes room for and writes the end code
   // over the last bytes that reached the file, so the target is still closed
@@ -24,16 +32,20 @@ class TargetOutput {
   void FinishWithEndCode();
 
   bool Failed() const { return failed_; }
-  // Bytes written so far, counting those still gathered for the next write.
-  std::int64_t Written() const { return committed_ + pending_; }
+  // Bytes written so far, counting those gathered for the next write.
+  std::int64_t Written() const { return committed_ + gathered_; }
 
  private:
-  TargetOutput(int handle, std::unique_ptr<std::uint8_t[]> chunk) : handle_(handle), chunk_(std::move(chunk)) {}
-  void Put(const std::uint8_t* bytes, int count);
+  TargetOutput(int handle, std::unique_ptr<std::uint8_t[]> buffer) : handle_(handle), buffer_(std::move(buffer)) {
+    pieces_.reserve(kMaxPieces);
+  }
+  void AddPiece(const std::uint8_t* bytes, std::size_t count);
 
   int handle_;
-  std::unique_ptr<std::uint8_t[]> chunk_;
-  int pending_ = 0;
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  int buffered_ = 0;
+  std::vector<iovec> pieces_;
+  std::int64_t gathered_ = 0;
   std::int64_t committed_ = 0;
   bool failed_ = false;
 };

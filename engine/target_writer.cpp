@@ -18,6 +18,16 @@ struct CopyResult {
   bool user_break = false;
 };
 
+// Takes the next `count` source bytes into the target without copying them
+// here; the target writes out what it holds of the read-ahead chunk before
+// the chunk is read again.
+std::size_t CopyRun(ReadAhead& input, TargetOutput& output, int count) {
+  if (!input.Holds(count)) output.Flush();
+  const auto bytes = input.Take(count);
+  output.WriteInPlace(bytes);
+  return bytes.size();
+}
+
 // Copies whole blocks from `start` until the position reaches `end`: one
 // sector's user data per block in a DAT source, 2048 bytes in a plain one.
 CopyResult CopyBlocks(std::int32_t start, std::int32_t end, ReadAhead& input, TargetOutput& output,
@@ -28,12 +38,10 @@ CopyResult CopyBlocks(std::int32_t start, std::int32_t end, ReadAhead& input, Ta
     host.SetProgress(ProgressPercent(input.Position(), start, end));
     if (Facts.IsDat) {
       input.Skip(kSectorHeaderSize);
-      output.Write(input.Take(kSectorUserDataSize));
+      CopyRun(input, output, kSectorUserDataSize);
       input.Skip(kSectorTrailerSize);
     } else {
-      const auto block = input.Take(kPlainCopyBlockSize);
-      ran_dry = block.empty();
-      output.Write(block);
+      ran_dry = CopyRun(input, output, kPlainCopyBlockSize) == 0;
     }
     for (int presses = host.TakeBreakRequests(); presses > 0; --presses) {
       host.AppendLogLine(LogKind::Writing, "[WARN] User break");
