@@ -77,6 +77,7 @@ TEST_P(BadInputTest, EndsCleanlyAndLeavesTheSource) {
   if (input.target == TargetPlace::SizeLimited) limits.file_size = kFileSizeLimit;
   const CliResult result = RunCli(args, folder, limits);
 
+  ASSERT_FALSE(result.hung) << "still running at the deadline\n" << result.out << result.err;
   ASSERT_TRUE(result.exited) << "ended by signal " << result.signal << "\n" << result.out << result.err;
   EXPECT_EQ(result.status, input.status) << result.out << result.err;
   const std::vector<std::string> lines = Lines(input.stream == Stream::Out ? result.out : result.err);

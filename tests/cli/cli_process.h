@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <optional>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +23,7 @@ struct CliResult {
   bool exited = false;
   int status = -1;       // exit status when it exited
   int signal = 0;        // the signal that ended it otherwise
+  bool hung = false;     // still running at the deadline, then killed
   std::string out;
   std::string err;
 };
@@ -66,10 +70,20 @@ class CliProcess {
 
   pid_t Pid() const { return pid_; }
 
-  CliResult Wait() {
+  // A run that has not ended by the deadline is killed, so that a program
+  // that never ends shows as a failure instead of stopping the suite.
+  CliResult Wait(std::chrono::seconds deadline = std::chrono::seconds(120)) {
     CliResult result;
     int wait_status = 0;
-    while (::waitpid(pid_, &wait_status, 0) < 0) {
+    const auto give_up = std::chrono::steady_clock::now() + deadline;
+    while (::waitpid(pid_, &wait_status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > give_up) {
+        result.hung = true;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &wait_status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     result.exited = WIFEXITED(wait_status);
     if (result.exited) result.status = WEXITSTATUS(wait_status);
@@ -89,8 +103,9 @@ class CliProcess {
   pid_t pid_ = -1;
 };
 
-inline CliResult RunCli(const std::vector<std::string>& args, const TempFolder& folder, CliLimits limits = {}) {
-  return CliProcess(args, folder, limits).Wait();
+inline CliResult RunCli(const std::vector<std::string>& args, const TempFolder& folder, CliLimits limits = {},
+                        std::chrono::seconds deadline = std::chrono::seconds(120)) {
+  return CliProcess(args, folder, limits).Wait(deadline);
 }
 
 }  // namespace splicery

@@ -56,6 +56,23 @@ TEST(CliExitStatus, MissingSourceIs3) {
   EXPECT_FALSE(std::filesystem::exists(folder.Path("target.mpg"))) << "no target before the source is open";
 }
 
+// Only a regular file is a source: a folder has no bytes to read and a
+// device such as /dev/zero never ends, so the analysis would never finish.
+class CliNotARegularFileTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CliNotARegularFileTest, SourceThatIsNotARegularFileCannotBeOpened) {
+  TempFolder folder;
+  const std::string source = GetParam().empty() ? folder.Path("") : GetParam();
+  const CliResult result = RunCli({"info", source}, folder, {}, std::chrono::seconds(20));
+  ASSERT_FALSE(result.hung) << "still analysing after 20 s:\n" << result.out;
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.status, 3);
+  EXPECT_EQ(result.out, "[ERROR] Error reading source file: " + source + "\n");
+}
+
+// An empty name stands for a fresh temporary folder.
+INSTANTIATE_TEST_SUITE_P(Cli, CliNotARegularFileTest, ::testing::Values(std::string(), std::string("/dev/zero")));
+
 class CliUsageTest : public ::testing::TestWithParam<std::vector<std::string>> {};
 
 TEST_P(CliUsageTest, BadUsageIs64WithTheUsageOnStandardError) {
