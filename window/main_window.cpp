@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QFile>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -56,6 +57,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 // Handlers reach into the children, which Qt destroys after this body; no
 // signal of theirs may come back here then.
 TForm1::~TForm1() {
+  Edit3->removeEventFilter(this);
+  Edit4->removeEventFilter(this);
   PageControl1->disconnect(this);
   Edit1->disconnect(this);
   Edit2->disconnect(this);
@@ -94,6 +97,11 @@ void TForm1::ConnectHandlers() {
   connect(BitBtn2, &QPushButton::clicked, this, handler(&TForm1::BitBtn2Click));
   connect(BitBtn3, &QPushButton::clicked, this, handler(&TForm1::BitBtn3Click));
   connect(BitBtn5, &QPushButton::clicked, this, handler(&TForm1::BitBtn5Click));
+  connect(SpeedButton3, &QToolButton::clicked, this, handler(&TForm1::SpeedButton3Click));
+  connect(TrackBar1, &TrackBar::Scrolled, this, handler(&TForm1::TrackBar1Change));
+  // Leaving a frame edit runs its exit handler.
+  Edit3->installEventFilter(this);
+  Edit4->installEventFilter(this);
   connect(PageControl1, &QTabWidget::currentChanged, this, [this, show = handler(&TForm1::TabSheet2Show)] {
     if (PageControl1->currentWidget() == TabSheet2) show();
   });
@@ -233,6 +241,70 @@ void TForm1::TabSheet2Show() {
   EditingStart = true;
   SpeedButton3->setText(QStringLiteral("START"));
   Edit3->setFocus(Qt::TabFocusReason);
+}
+
+void TForm1::SpeedButton3Click() {
+  EditingStart = !EditingStart;
+  SpeedButton3->setText(EditingStart ? QStringLiteral("START") : QStringLiteral("END"));
+}
+
+// The thumb moves the mark chosen by SpeedButton3, which cannot pass the other one.
+void TForm1::TrackBar1Change() {
+  const FrameScale scale = Scale();
+  const int position = TrackBar1->Position();
+  if (EditingStart) {
+    if (TrackBar1->SelEnd() < position) {
+      TrackBar1->SetPosition(TrackBar1->SelEnd());
+    } else {
+      TrackBar1->SetSelStart(position);
+      Edit3->setText(scale.FrameText(position));
+    }
+  } else {
+    if (position < TrackBar1->SelStart()) {
+      TrackBar1->SetPosition(TrackBar1->SelStart());
+    } else {
+      TrackBar1->SetSelEnd(position);
+      Edit4->setText(scale.FrameText(position));
+    }
+  }
+  BitBtn3->setEnabled(TrackBar1->SelStart() < TrackBar1->SelEnd());
+}
+
+// A typed start beyond the end mark becomes the end; nothing else bounds it.
+void TForm1::Edit3Exit() {
+  const FrameScale scale = Scale();
+  int start = scale.PositionOf(Edit3->text());
+  if (start > TrackBar1->SelEnd()) {
+    Edit3->setText(scale.FrameText(TrackBar1->SelEnd()));
+    start = TrackBar1->SelEnd();
+  }
+  TrackBar1->SetSelStart(start);
+  TrackBar1->SetPosition(start);
+}
+
+// A typed end before the start mark becomes the start; nothing else bounds it.
+void TForm1::Edit4Exit() {
+  const FrameScale scale = Scale();
+  int end = scale.PositionOf(Edit4->text());
+  if (end < TrackBar1->SelStart()) {
+    Edit4->setText(scale.FrameText(TrackBar1->SelStart()));
+    end = TrackBar1->SelStart();
+  }
+  TrackBar1->SetSelEnd(end);
+  TrackBar1->SetPosition(end);
+}
+
+// The focus leaves an edit also when its page is left by NEXT or Previous,
+// so the writer reads texts that have been through the exit handler. Losing
+// the focus to another window or a popup is not leaving the edit.
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut && (watched == Edit3 || watched == Edit4)) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+      RunHandler(this, [&] { watched == Edit3 ? Edit3Exit() : Edit4Exit(); });
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 // A close asked for while the write holds the thread waits for its end.

@@ -36,9 +36,14 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void BitBtn3Click();
   void BitBtn5Click();
   void TabSheet2Show();
+  void SpeedButton3Click();
+  void TrackBar1Change();
+  void Edit3Exit();
+  void Edit4Exit();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ApplyFonts();

@@ -130,6 +130,13 @@ int TrackBar::CentreOf(int position, const QStyleOptionSlider& option) const {
          QStyle::sliderPositionFromValue(minimum(), maximum(), held, span, option.upsideDown);
 }
 
+QPoint TrackBar::PointOf(int position) const {
+  QStyleOptionSlider option;
+  initStyleOption(&option);
+  const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+  return {CentreOf(position, option), groove.center().y()};
+}
+
 void TrackBar::PaintChannel(QPainter& painter, const QStyleOptionSlider& option) const {
   const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
   const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);

@@ -25,6 +25,9 @@ class TrackBar : public QSlider {
   void SetSelStart(int position);
   void SetSelEnd(int position);
 
+  // Where the thumb's centre stands for a position (held on the track).
+  QPoint PointOf(int position) const;
+
  signals:
   // A scroll notification from the user: each step of a drag, a click in the
   // channel, each arrow, page, Home or End key, and the end of a move.

@@ -1,6 +1,7 @@
 #include "mpeg_fixture.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -95,6 +96,16 @@ QByteArray PlainStream(const StreamShape& shape) {
   QByteArray stream;
   for (int i = 0; i < shape.packs; ++i) stream.append(Pack(i, kPlainPackSize, shape));
   return stream;
+}
+
+QByteArray PlainStreamOfFrames(int frames) {
+  // Four packs at least, so that the analysis finds all it reads.
+  const int smallest = 4 * kPlainPackSize;
+  const int mux_rate = std::max(1, (smallest + 2 * frames - 1) / (2 * frames));
+  // Frames = size * 25 / (mux rate * 50): two bytes a frame per unit of mux rate.
+  const qsizetype size = qsizetype(2) * frames * mux_rate + mux_rate;
+  const StreamShape shape{.packs = int(size / kPlainPackSize) + 1, .mux_rate = mux_rate, .rate_code = 3};
+  return PlainStream(shape).left(size);
 }
 
 QByteArray DatFile(const StreamShape& shape) {

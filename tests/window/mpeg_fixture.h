@@ -15,6 +15,10 @@ struct StreamShape {
 // Packs of 2048 bytes; the first holds the system and sequence headers.
 QByteArray PlainStream(const StreamShape& shape);
 
+// A plain stream whose analysis counts exactly `frames` frames: 25 pictures
+// a second and a size half a frame above `frames` at a small mux rate.
+QByteArray PlainStreamOfFrames(int frames);
+
 // A RIFF/CDXA header, then one 2352-byte raw sector per pack of 2324 bytes.
 QByteArray DatFile(const StreamShape& shape);
 

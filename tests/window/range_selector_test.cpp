@@ -1,0 +1,417 @@
+// Page 2's frame range: the track bar with its selection, the START/END
+// toggle and the two frame edits, on the direct and the scaled track.
+#include <QLineEdit>
+#include <QProcess>
+#include <QTimer>
+#include <QtTest>
+
+#include "application_identity.h"
+#include "wizard_test_support.h"
+
+namespace {
+
+// Page 2 after the analysis of a source of `frames` frames.
+void OpenPageTwo(Wizard& wizard, int frames) {
+  const QString source = wizard.Store("source.mpg", PlainStreamOfFrames(frames));
+  wizard.Analyse(source, wizard.PathOf("target.mpg"));
+  QCOMPARE(wizard.form.Label7->text(), QString::number(frames));
+}
+
+// Types over an edit's text and leaves the edit with Tab.
+void TypeAndLeave(QLineEdit* edit, const QString& text) {
+  QTest::mouseClick(edit, Qt::LeftButton);
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(edit, text);
+  QTest::keyClick(edit, Qt::Key_Tab);
+}
+
+struct Marks {
+  int start;
+  int end;
+  int thumb;
+};
+
+Marks MarksOf(const TForm1& form) {
+  return {form.TrackBar1->SelStart(), form.TrackBar1->SelEnd(), form.TrackBar1->Position()};
+}
+
+bool operator==(const Marks& a, const Marks& b) { return a.start == b.start && a.end == b.end && a.thumb == b.thumb; }
+
+char* toString(const Marks& marks) {
+  return QTest::toString(QStringLiteral("start %1, end %2, thumb %3").arg(marks.start).arg(marks.end).arg(marks.thumb));
+}
+
+}  // namespace
+
+class RangeSelectorTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { NameApplication(*qApp); }
+
+  void PageTwoOpensOnTheFullRange_data();
+  void PageTwoOpensOnTheFullRange();
+  void ThumbShowsItsFrame_data();
+  void ThumbShowsItsFrame();
+  void NotificationWithoutMoveStillTakesThePosition();
+  void DragBeyondTheOtherMark_data();
+  void DragBeyondTheOtherMark();
+  void ClickInTheChannelPagesTowardIt();
+  void TypedFrameMovesItsMark_data();
+  void TypedFrameMovesItsMark();
+  void TextThatDoesNotConvert_data();
+  void TextThatDoesNotConvert();
+  void LeavingPageTwoRunsTheExitHandler_data();
+  void LeavingPageTwoRunsTheExitHandler();
+  void ComingBackStartsOverInStartMode();
+  void KeyboardOrderOfPageTwo();
+  void ChosenRangeWritesTheCliCut_data();
+  void ChosenRangeWritesTheCliCut();
+  void RenderSelectionAtBothScales();
+};
+
+void RangeSelectorTest::PageTwoOpensOnTheFullRange_data() {
+  QTest::addColumn<int>("frames");
+  QTest::addColumn<int>("maximum");
+  QTest::addColumn<int>("spacing");
+  QTest::newRow("19 frames: no ticks, no page") << 19 << 19 << 0;
+  QTest::newRow("1000 frames") << 1000 << 1000 << 50;
+  QTest::newRow("32768 frames: the last direct track") << 32768 << 32768 << 1638;
+  QTest::newRow("32769 frames: scaled") << 32769 << 32767 << 1638;
+  QTest::newRow("40000 frames: scaled") << 40000 << 32767 << 1638;
+}
+
+void RangeSelectorTest::PageTwoOpensOnTheFullRange() {
+  QFETCH(int, frames);
+  QFETCH(int, maximum);
+  QFETCH(int, spacing);
+  Wizard wizard;
+  OpenPageTwo(wizard, frames);
+  const TForm1& form = wizard.form;
+  QCOMPARE(form.TrackBar1->minimum(), 0);
+  QCOMPARE(form.TrackBar1->maximum(), maximum);
+  QCOMPARE(form.TrackBar1->tickInterval(), spacing);
+  QCOMPARE(form.TrackBar1->pageStep(), spacing);
+  QCOMPARE(MarksOf(form), (Marks{0, maximum, 0}));
+  QCOMPARE(form.Edit3->text(), "0");
+  QCOMPARE(form.Edit4->text(), QString::number(frames));
+  QCOMPARE(form.SpeedButton3->text(), "START");
+  QVERIFY(form.EditingStart);
+  QCOMPARE(QApplication::focusWidget(), form.Edit3);
+}
+
+void RangeSelectorTest::ThumbShowsItsFrame_data() {
+  QTest::addColumn<int>("frames");
+  QTest::addColumn<bool>("end_mode");
+  QTest::addColumn<int>("from");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("position");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("scaled 16384 is just above frame 16385") << 32769 << true << 16383 << int(Qt::Key_Right) << 16384
+                                                          << "16385";
+  QTest::newRow("scaled last position is the last frame") << 32769 << true << 0 << int(Qt::Key_End) << 32767
+                                                          << "32769";
+  QTest::newRow("direct 16384 is frame 16384") << 32768 << true << 16383 << int(Qt::Key_Right) << 16384 << "16384";
+  QTest::newRow("Page Down moves a page") << 1000 << false << 0 << int(Qt::Key_PageDown) << 50 << "50";
+  QTest::newRow("Up moves toward the start") << 1000 << true << 1000 << int(Qt::Key_Up) << 999 << "999";
+  QTest::newRow("Page Up on the scaled track") << 40000 << true << 32767 << int(Qt::Key_PageUp) << 31129 << "38000";
+  QTest::newRow("Home") << 40000 << false << 20000 << int(Qt::Key_Home) << 0 << "0";
+}
+
+// Keys on the track bar: the thumb's frame goes into the edit of its mark.
+void RangeSelectorTest::ThumbShowsItsFrame() {
+  QFETCH(int, frames);
+  QFETCH(bool, end_mode);
+  QFETCH(int, from);
+  QFETCH(int, key);
+  QFETCH(int, position);
+  QFETCH(QString, shown);
+  Wizard wizard;
+  OpenPageTwo(wizard, frames);
+  TForm1& form = wizard.form;
+  if (end_mode) QTest::mouseClick(form.SpeedButton3, Qt::LeftButton);
+  QCOMPARE(form.SpeedButton3->text(), end_mode ? "END" : "START");
+  // First the focus: leaving the start edit puts the thumb on the start mark.
+  form.TrackBar1->setFocus();
+  form.TrackBar1->SetPosition(from);
+
+  QTest::keyClick(form.TrackBar1, Qt::Key(key));
+  QCOMPARE(form.TrackBar1->Position(), position);
+  QCOMPARE((end_mode ? form.Edit4 : form.Edit3)->text(), shown);
+  QCOMPARE(end_mode ? form.TrackBar1->SelEnd() : form.TrackBar1->SelStart(), position);
+  QCOMPARE(form.BitBtn3->isEnabled(), form.TrackBar1->SelStart() < form.TrackBar1->SelEnd());
+}
+
+// A key that finds the thumb where it is still reports it, read afresh.
+void RangeSelectorTest::NotificationWithoutMoveStillTakesThePosition() {
+  Wizard wizard;
+  OpenPageTwo(wizard, 1000);
+  TForm1& form = wizard.form;
+  TypeAndLeave(form.Edit3, "-5");
+  QCOMPARE(MarksOf(form), (Marks{-5, 1000, 0}));
+  form.TrackBar1->setFocus();
+  QTest::keyClick(form.TrackBar1, Qt::Key_Home);
+  QCOMPARE(MarksOf(form), (Marks{0, 1000, 0}));
+  QCOMPARE(form.Edit3->text(), "0");
+}
+
+void RangeSelectorTest::DragBeyondTheOtherMark_data() {
+  QTest::addColumn<bool>("end_mode");
+  QTest::newRow("START past the end mark") << false;
+  QTest::newRow("END past the start mark") << true;
+}
+
+// While the drag goes on the thumb is only put back; the move's end makes
+// both marks meet, and NEXT follows.
+void RangeSelectorTest::DragBeyondTheOtherMark() {
+  QFETCH(bool, end_mode);
+  Wizard wizard;
+  OpenPageTwo(wizard, 1000);
+  TForm1& form = wizard.form;
+  TrackBar* bar = form.TrackBar1;
+  QLineEdit* moved_edit = end_mode ? form.Edit4 : form.Edit3;
+  if (end_mode) {
+    TypeAndLeave(form.Edit3, "600");
+    TypeAndLeave(form.Edit4, "1000");
+    QTest::mouseClick(form.SpeedButton3, Qt::LeftButton);
+  } else {
+    TypeAndLeave(form.Edit4, "300");
+    TypeAndLeave(form.Edit3, "0");
+  }
+  // Leaving the edit moves the thumb to its mark; the drag starts from there.
+  bar->setFocus();
+  const Marks before = MarksOf(form);
+  const int fixed_mark = end_mode ? 600 : 300;
+  const QString text_before = moved_edit->text();
+  QVERIFY(form.BitBtn3->isEnabled());
+
+  QTest::mousePress(bar, Qt::LeftButton, {}, bar->PointOf(bar->Position()));
+  QTest::mouseMove(bar, bar->PointOf(end_mode ? 200 : 700));
+  QCOMPARE(bar->Position(), fixed_mark);
+  QCOMPARE(MarksOf(form).start, before.start);
+  QCOMPARE(MarksOf(form).end, before.end);
+  QCOMPARE(moved_edit->text(), text_before);
+
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->PointOf(end_mode ? 200 : 700));
+  QCOMPARE(MarksOf(form), (Marks{fixed_mark, fixed_mark, fixed_mark}));
+  QCOMPARE(moved_edit->text(), QString::number(fixed_mark));
+  QVERIFY(!form.BitBtn3->isEnabled());
+}
+
+void RangeSelectorTest::ClickInTheChannelPagesTowardIt() {
+  Wizard wizard;
+  OpenPageTwo(wizard, 1000);
+  TForm1& form = wizard.form;
+  TrackBar* bar = form.TrackBar1;
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->PointOf(800));
+  QCOMPARE(MarksOf(form), (Marks{50, 1000, 50}));
+  QCOMPARE(form.Edit3->text(), "50");
+  QCOMPARE(QApplication::focusWidget(), bar);
+}
+
+void RangeSelectorTest::TypedFrameMovesItsMark_data() {
+  QTest::addColumn<int>("frames");
+  QTest::addColumn<QString>("first_end");    // typed into Edit4 first, when not empty
+  QTest::addColumn<QString>("first_start");  // typed into Edit3 first, when not empty
+  QTest::addColumn<bool>("into_end");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("kept_text");
+  QTest::addColumn<int>("start");
+  QTest::addColumn<int>("end");
+  QTest::addColumn<int>("thumb");
+  QTest::newRow("start below 0 stays as typed") << 1000 << "" << "" << false << "-5" << "-5" << -5 << 1000 << 0;
+  QTest::newRow("end beyond the track") << 1000 << "" << "" << true << "2000" << "2000" << 0 << 2000 << 1000;
+  QTest::newRow("start past the end mark") << 1000 << "300" << "" << false << "500" << "300" << 300 << 300 << 300;
+  QTest::newRow("end below the start mark") << 1000 << "" << "400" << true << "100" << "400" << 400 << 400 << 400;
+  QTest::newRow("hexadecimal start") << 1000 << "" << "" << false << "$10" << "$10" << 16 << 1000 << 16;
+  QTest::newRow("scaled start past the end") << 40000 << "" << "" << false << "50000" << "40000" << 32767 << 32767
+                                             << 32767;
+  QTest::newRow("scaled start 16385 of 32769") << 32769 << "" << "" << false << "16385" << "16385" << 16383
+                                               << 32767 << 16383;
+  QTest::newRow("scaled start with an exponent") << 40000 << "" << "" << false << "1e3" << "1e3" << 819 << 32767
+                                                 << 819;
+  QTest::newRow("scaled end with a fraction") << 40000 << "" << "" << true << "20000.9" << "20000.9" << 0 << 16384
+                                              << 16384;
+}
+
+void RangeSelectorTest::TypedFrameMovesItsMark() {
+  QFETCH(int, frames);
+  QFETCH(QString, first_end);
+  QFETCH(QString, first_start);
+  QFETCH(bool, into_end);
+  QFETCH(QString, typed);
+  QFETCH(QString, kept_text);
+  QFETCH(int, start);
+  QFETCH(int, end);
+  QFETCH(int, thumb);
+  Wizard wizard;
+  OpenPageTwo(wizard, frames);
+  TForm1& form = wizard.form;
+  if (!first_end.isEmpty()) TypeAndLeave(form.Edit4, first_end);
+  if (!first_start.isEmpty()) TypeAndLeave(form.Edit3, first_start);
+  const bool next_enabled = form.BitBtn3->isEnabled();
+
+  QLineEdit* edit = into_end ? form.Edit4 : form.Edit3;
+  TypeAndLeave(edit, typed);
+  QCOMPARE(edit->text(), kept_text);
+  QCOMPARE(MarksOf(form), (Marks{start, end, thumb}));
+  QCOMPARE(form.BitBtn3->isEnabled(), next_enabled);
+}
+
+void RangeSelectorTest::TextThatDoesNotConvert_data() {
+  QTest::addColumn<int>("frames");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("direct") << 1000 << "12a" << "'12a' is not a valid integer value.";
+  QTest::newRow("direct, beyond 32 bits") << 1000 << "2147483648" << "'2147483648' is not a valid integer value.";
+  QTest::newRow("scaled") << 40000 << "1.2.3" << "'1.2.3' is not a valid floating point value.";
+}
+
+void RangeSelectorTest::TextThatDoesNotConvert() {
+  QFETCH(int, frames);
+  QFETCH(QString, typed);
+  QFETCH(QString, message);
+  Wizard wizard;
+  OpenPageTwo(wizard, frames);
+  TForm1& form = wizard.form;
+  const Marks before = MarksOf(form);
+  SeenBox box;
+  CloseNextErrorBox(box);
+  TypeAndLeave(form.Edit3, typed);
+  QVERIFY(box.shown);
+  QCOMPARE(box.text, message);
+  QCOMPARE(box.caption, "Splicery v1.03");
+  QCOMPARE(form.Edit3->text(), typed);
+  QCOMPARE(MarksOf(form), before);
+}
+
+void RangeSelectorTest::LeavingPageTwoRunsTheExitHandler_data() {
+  QTest::addColumn<bool>("by_next");
+  QTest::newRow("NEXT by its accelerator") << true;
+  QTest::newRow("Previous by its accelerator") << false;
+}
+
+// The accelerators press a button without taking the focus from the edit.
+void RangeSelectorTest::LeavingPageTwoRunsTheExitHandler() {
+  QFETCH(bool, by_next);
+  Wizard wizard;
+  OpenPageTwo(wizard, 1000);
+  TForm1& form = wizard.form;
+  TypeAndLeave(form.Edit4, "300");
+  QTest::mouseClick(form.Edit3, Qt::LeftButton);
+  QTest::keyClick(form.Edit3, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(form.Edit3, "500");
+  QCOMPARE(QApplication::focusWidget(), form.Edit3);
+
+  QTest::keyClick(form.windowHandle(), by_next ? Qt::Key_N : Qt::Key_P, Qt::AltModifier);
+  // A button pressed by its accelerator shows the press before it clicks.
+  QTRY_COMPARE(wizard.Page(), by_next ? form.TabSheet3 : form.TabSheet1);
+  QCOMPARE(form.Edit3->text(), "300");
+  QCOMPARE(form.TrackBar1->SelStart(), 300);
+  if (by_next) QVERIFY(wizard.WritingLog().contains("[INFO] Start Position: "));
+}
+
+// The range starts over in START mode; NEXT keeps what the last move left.
+void RangeSelectorTest::ComingBackStartsOverInStartMode() {
+  Wizard wizard;
+  OpenPageTwo(wizard, 1000);
+  TForm1& form = wizard.form;
+  QTest::mouseClick(form.SpeedButton3, Qt::LeftButton);
+  form.TrackBar1->setFocus();
+  QTest::keyClick(form.TrackBar1, Qt::Key_Home);
+  QCOMPARE(form.TrackBar1->SelEnd(), 0);
+  QVERIFY(!form.BitBtn3->isEnabled());
+
+  QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  QCOMPARE(wizard.Page(), form.TabSheet2);
+  QCOMPARE(form.SpeedButton3->text(), "START");
+  QVERIFY(form.EditingStart);
+  QCOMPARE(MarksOf(form), (Marks{0, 1000, 0}));
+  QCOMPARE(form.Edit4->text(), "1000");
+  QVERIFY(!form.BitBtn3->isEnabled());
+}
+
+void RangeSelectorTest::KeyboardOrderOfPageTwo() {
+  Wizard wizard;
+  OpenPageTwo(wizard, 1000);
+  TForm1& form = wizard.form;
+  const QList<QWidget*> order = {form.Edit3, form.Edit4, form.TrackBar1, form.BitBtn3, form.BitBtn2, form.Memo1};
+  for (QWidget* expected : order) {
+    QCOMPARE(QApplication::focusWidget(), expected);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+}
+
+void RangeSelectorTest::ChosenRangeWritesTheCliCut_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::newRow("plain, direct track") << "plain";
+  QTest::newRow("DAT, direct track") << "dat";
+  QTest::newRow("plain, scaled track") << "scaled";
+}
+
+// Mouse, keys and edits choose the range; the window then writes what the
+// command line writes for the same two texts.
+void RangeSelectorTest::ChosenRangeWritesTheCliCut() {
+  QFETCH(QString, kind);
+  Wizard wizard;
+  TForm1& form = wizard.form;
+  TrackBar* bar = form.TrackBar1;
+  QByteArray bytes;
+  if (kind == "plain") bytes = PlainStream({.packs = 600});
+  if (kind == "dat") bytes = DatFile({.packs = 600});
+  if (kind == "scaled") bytes = PlainStreamOfFrames(200000);
+  const QString source = wizard.Store("source", bytes);
+  const QString target = wizard.PathOf("window-cut.mpg");
+  wizard.Analyse(source, target);
+
+  bar->setFocus();
+  QTest::keyClick(bar, Qt::Key_PageDown);
+  QTest::keyClick(bar, Qt::Key_PageDown);
+  QTest::keyClick(bar, Qt::Key_Right);
+  QTest::mouseClick(form.SpeedButton3, Qt::LeftButton);
+  QTest::mousePress(bar, Qt::LeftButton, {}, bar->PointOf(bar->Position()));
+  QTest::mouseMove(bar, bar->PointOf(bar->maximum() * 3 / 4));
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->PointOf(bar->maximum() * 3 / 4));
+  QTest::keyClick(bar, Qt::Key_Left);
+  QVERIFY(form.Edit3->text() != "0");
+  // The last digit typed over; NEXT then takes the focus and the exit handler runs.
+  QTest::mouseClick(form.Edit4, Qt::LeftButton);
+  QTest::keyClick(form.Edit4, Qt::Key_End);
+  QTest::keyClick(form.Edit4, Qt::Key_Backspace);
+  QTest::keyClick(form.Edit4, Qt::Key_0);
+  QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
+  QCOMPARE(wizard.Page(), form.TabSheet3);
+  QVERIFY(form.BitBtn5->isEnabled());
+  const QString start_text = form.Edit3->text();
+  const QString end_text = form.Edit4->text();
+  QVERIFY(start_text.toInt() < end_text.toInt());
+  QVERIFY(end_text.endsWith('0'));
+
+  const QString cli_target = wizard.PathOf("cli-cut.mpg");
+  QProcess cli;
+  cli.start(QStringLiteral(SPLICERY_CLI),
+            {"cut", source, cli_target, "--start", start_text, "--end", end_text});
+  QVERIFY(cli.waitForFinished());
+  QCOMPARE(cli.exitCode(), 0);
+  const QByteArray cut = ReadWhole(target);
+  QVERIFY(cut.size() > 8);
+  QVERIFY(cut.size() < bytes.size());
+  QCOMPARE(cut, ReadWhole(cli_target));
+}
+
+void RangeSelectorTest::RenderSelectionAtBothScales() {
+  const QString folder = QStringLiteral(SPLICERY_RENDER_DIR);
+  for (const int frames : {1000, 40000}) {
+    Wizard wizard;
+    OpenPageTwo(wizard, frames);
+    TForm1& form = wizard.form;
+    TypeAndLeave(form.Edit3, QString::number(frames / 4));
+    TypeAndLeave(form.Edit4, QString::number(frames * 7 / 10));
+    const QString scale = frames > FrameScale::kLargestDirect ? "scaled" : "direct";
+    QVERIFY(form.grab().save(folder + "/range_page2_" + scale + ".png"));
+  }
+}
+
+QTEST_MAIN(RangeSelectorTest)
+#include "range_selector_test.moc"
