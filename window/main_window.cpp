@@ -187,15 +187,18 @@ void TForm1::BitBtn3Click() {
   BitBtn5->setEnabled(false);
 
   EngineStatus written = EngineStatus::Completed;
+  QString failure;
   writing_ = true;
   try {
     written = splicery::WriteCut(SourceHandle, TargetHandle, *host_);
-    writing_ = false;
   } catch (const splicery::PlatformError& error) {
+    failure = QString::fromUtf8(error.what());
+  }
+  writing_ = false;
+  if (!failure.isEmpty()) {
     // Nothing was written and both files are still open: the user can
     // correct the frames and press NEXT again.
-    writing_ = false;
-    ShowErrorBox(this, QString::fromUtf8(error.what()));
+    ShowErrorBox(this, failure);
     ReturnToPageTwo();
   }
   if (splicery::FatalExitStatus(written) != 0) AbandonWrite();

@@ -57,7 +57,8 @@ class WizardFlowTest : public QObject {
   void CloseDuringWriteWaitsForItsEnd();
   void ErrorBoxEndsWithFullStop_data();
   void ErrorBoxEndsWithFullStop();
-  void FrameTextErrorReturnsToPageTwo();
+  void WriterErrorReturnsToPageTwo_data();
+  void WriterErrorReturnsToPageTwo();
   void FatalAnalysisShowsWhyAndReleasesFiles_data();
   void FatalAnalysisShowsWhyAndReleasesFiles();
   void FloatingPointErrorInAnalysisReleasesFiles();
@@ -294,33 +295,51 @@ void WizardFlowTest::ErrorBoxEndsWithFullStop() {
   QCOMPARE(ErrorBoxText(message), shown);
 }
 
-// A frame text that is not an integer stops the write before anything is
-// written; the user lands on page 2 with the files open and can try again.
-void WizardFlowTest::FrameTextErrorReturnsToPageTwo() {
+void WizardFlowTest::WriterErrorReturnsToPageTwo_data() {
+  QTest::addColumn<int>("mux_rate");
+  QTest::addColumn<QString>("start_text");
+  QTest::addColumn<QString>("end_text");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("end frame not an integer") << 3528 << "0" << "12a" << "'12a' is not a valid integer value.";
+  // A mux rate this high leaves no whole frame, and a start other than 0 divides by the count.
+  QTest::newRow("no frames to divide by") << 4000000 << "-5" << "-4" << "Floating point division by zero.";
+}
+
+// The writer stops before writing anything; the user lands on page 2 with the
+// files open and the texts as they were, and can try again.
+void WizardFlowTest::WriterErrorReturnsToPageTwo() {
+  QFETCH(int, mux_rate);
+  QFETCH(QString, start_text);
+  QFETCH(QString, end_text);
+  QFETCH(QString, shown);
   Wizard wizard;
   TForm1& form = wizard.form;
-  const QByteArray source_bytes = PlainStream({});
+  const QByteArray source_bytes = PlainStream({.mux_rate = mux_rate});
   const QString source = wizard.Store("source.mpg", source_bytes);
   const QString target = wizard.PathOf("target.mpg");
   wizard.Analyse(source, target);
-  form.Edit4->setText("12a");
+  const QString full_range_end = form.Edit4->text();
+  form.Edit3->setText(start_text);
+  form.Edit4->setText(end_text);
 
   SeenBox box;
   CloseNextErrorBox(box);
   QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
   QVERIFY(box.shown);
   QCOMPARE(box.caption, "Splicery v1.03");
-  QCOMPARE(box.text, "'12a' is not a valid integer value.");
+  QCOMPARE(box.text, shown);
   QCOMPARE(box.icon, QMessageBox::Critical);
   QCOMPARE(box.buttons, QMessageBox::Ok);
 
   QCOMPARE(wizard.Page(), form.TabSheet2);
-  QCOMPARE(form.Edit4->text(), "12a");
+  QCOMPARE(form.Edit3->text(), start_text);
+  QCOMPARE(form.Edit4->text(), end_text);
   QVERIFY(form.SourceHandle >= 0);
   QVERIFY(!IsReleased(source));
   QCOMPARE(QFileInfo(target).size(), 0);
 
-  form.Edit4->setText(form.Label7->text());
+  form.Edit3->setText("0");
+  form.Edit4->setText(full_range_end);
   QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
   QCOMPARE(wizard.Page(), form.TabSheet3);
   QCOMPARE(ReadWhole(target), source_bytes + kEndCode);

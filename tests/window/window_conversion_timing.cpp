@@ -1,0 +1,61 @@
+// Times a whole conversion in the wizard window, and how soon Cancel stops
+// one. Run by hand (see measure_window_conversion.sh); not a test.
+//
+// Usage: window_conversion_timing SOURCE TARGET [CANCEL_AFTER_MS]
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "application_identity.h"
+#include "main_window.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  NameApplication(application);
+  const QStringList args = QApplication::arguments();
+  if (args.size() < 3) {
+    std::fputs("Usage: window_conversion_timing SOURCE TARGET [CANCEL_AFTER_MS]\n", stderr);
+    return 64;
+  }
+  TForm1 form;
+  form.show();
+  form.OpenDialog1->SetFileName(args[1]);
+  form.SaveDialog1->SetFileName(args[2]);
+  form.Edit1->setText(args[1]);
+  form.Edit2->setText(args[2]);
+  form.BitBtn1->click();
+  if (form.PageControl1->currentWidget() != form.TabSheet2) {
+    std::fprintf(stderr, "analysis failed: %s\n", qPrintable(form.Memo1->toPlainText()));
+    return 1;
+  }
+
+  // The press comes from outside the window's thread, as a user's does: the
+  // delay until the copy notices it is what this measures.
+  std::atomic<qint64> pressed_at{-1};
+  QElapsedTimer clock;
+  clock.start();
+  std::thread presser;
+  if (args.size() > 3) {
+    const int after_ms = args[3].toInt();
+    presser = std::thread([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
+      pressed_at = clock.nsecsElapsed();
+      QCoreApplication::postEvent(form.BitBtn4, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+  }
+  const qint64 started = clock.nsecsElapsed();
+  form.BitBtn3->click();
+  const qint64 ended = clock.nsecsElapsed();
+  if (presser.joinable()) presser.join();
+
+  std::printf("write seconds: %.3f\n", (ended - started) / 1e9);
+  if (pressed_at >= 0) std::printf("cancel latency ms: %.1f\n", (ended - pressed_at) / 1e6);
+  std::printf("%s\n", qPrintable(form.Memo2->toPlainText().section('\n', -1)));
+  return 0;
+}
