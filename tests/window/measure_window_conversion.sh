@@ -12,7 +12,7 @@ build=$(cd "${1:-$repo/build-window}" && pwd)
 cli=$build/cli/splicery-cli
 window=$build/tests/window/window_conversion_timing
 extract=$build/tests/corpus/extract_vcd_dats
-rounds=${ROUNDS:-3}
+rounds=${ROUNDS:-5}
 target_megabytes=300
 
 work=$build/window-measure
@@ -56,15 +56,15 @@ for ((round = 0; round < rounds; ++round)); do
   cli_bytes=$(stat -c %s "$dst")
   rm -f "$dst"; sync
   started=$EPOCHREALTIME
-  window_line=$(QT_QPA_PLATFORM=offscreen "$window" "$src" "$dst" | sed -n 's/write seconds: //p')
+  window_line=$(QT_QPA_PLATFORM=offscreen "$window" "$src" "$dst" 2> /dev/null | sed -n 's/write seconds: //p')
   ended=$EPOCHREALTIME
   window_bytes=$(stat -c %s "$dst")
   rm -f "$dst"; sync
   echo "round $round: splicery-cli convert ${cli_seconds}s ($cli_bytes bytes);" \
        "window write ${window_line}s, whole window run $(echo "$started $ended" | awk '{ printf "%.3f", $2 - $1 }')s ($window_bytes bytes)"
 done
-for after in 200 700 1500; do
-  QT_QPA_PLATFORM=offscreen "$window" "$src" "$dst" "$after" | tr '\n' ' '
-  echo "(Cancel pressed ${after} ms into the write; target $(stat -c %s "$dst") bytes)"
+for after in 10 40 80 120; do
+  QT_QPA_PLATFORM=offscreen "$window" "$src" "$dst" "$after" 2> /dev/null | tr '\n' ' '
+  echo "(Cancel pressed ${after} ms after NEXT; target $(stat -c %s "$dst") bytes)"
   rm -f "$dst"
 done

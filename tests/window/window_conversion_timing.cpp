@@ -43,10 +43,12 @@ int main(int argc, char** argv) {
   std::thread presser;
   if (args.size() > 3) {
     const int after_ms = args[3].toInt();
-    presser = std::thread([&] {
+    // Made here: an input event takes its device from the window's thread.
+    auto* press = new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    presser = std::thread([&, press] {
       std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
       pressed_at = clock.nsecsElapsed();
-      QCoreApplication::postEvent(form.BitBtn4, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+      QCoreApplication::postEvent(form.BitBtn4, press);
     });
   }
   const qint64 started = clock.nsecsElapsed();
