@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,7 +26,18 @@ int OpenHeld(const std::string& path, int flags) {
 
 }  // namespace
 
-int FileOpen(const std::string& path) { return OpenHeld(path, O_RDONLY); }
+// Only a regular file has a size and an end: a folder has no bytes, and a
+// device or a pipe may never end. O_NONBLOCK keeps a pipe from holding the open.
+int FileOpen(const std::string& path) {
+  const int handle = OpenHeld(path, O_RDONLY | O_NONBLOCK);
+  if (handle < 0) return -1;
+  struct stat status {};
+  if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode) || ::fcntl(handle, F_SETFL, O_RDONLY) != 0) {
+    ::close(handle);
+    return -1;
+  }
+  return handle;
+}
 
 int FileCreate(const std::string& path) {
   const int handle = OpenHeld(path, O_RDWR | O_CREAT);
