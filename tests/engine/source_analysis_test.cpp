@@ -16,7 +16,7 @@ Bytes PlainWithoutSystemHeader(std::size_t size, int mux_rate = 3528) {
 }
 
 Bytes Placed(Bytes stream, std::size_t offset, const Bytes& bytes) {
-  std::copy(bytes.begin(), bytes.end(), stream.begin() + static_cast<std::ptrdiff_t>(offset));
+  for (std::size_t i = 0; i < bytes.size(); ++i) stream.at(offset + i) = bytes[i];
   return stream;
 }
 
