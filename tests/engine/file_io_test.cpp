@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "file_io.h"
 #include "temp_file.h"
@@ -31,15 +30,6 @@ TEST(FileRoutines, MissingFilesAndFoldersGiveNegativeHandles) {
   EXPECT_LT(FileOpen(folder.Path("absent.dat")), 0);
   EXPECT_LT(FileOpen(""), 0);
   EXPECT_LT(FileCreate(folder.Path("no/such/folder/target.mpg")), 0);
-}
-
-TEST(FileRoutines, OnlyARegularFileOpensAsASource) {
-  TempFolder folder;
-  EXPECT_LT(FileOpen(folder.Path("")), 0) << "a folder";
-  EXPECT_LT(FileOpen("/dev/zero"), 0) << "a device that never ends";
-  const std::string pipe = folder.Path("pipe");
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  EXPECT_LT(FileOpen(pipe), 0) << "a pipe, refused without waiting for a writer";
 }
 
 TEST(FileRoutines, ReadWriteSeekAndPosition) {

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 void CloseNextErrorBox(SeenBox& seen) {
@@ -18,13 +19,14 @@ void CloseNextErrorBox(SeenBox& seen) {
 
 void ChooseThroughDialog(QAbstractButton* browse, const QString& path) {
   WhenModal<QFileDialog>([path](QFileDialog* dialog) {
-    QTimer* question =
+    // Gone once it has answered, so held by a guarded pointer.
+    const QPointer<QTimer> question =
         WhenModal<QMessageBox>([](QMessageBox* asked) { asked->button(QMessageBox::Yes)->click(); });
     // Typed, as a user would: the dialog keeps its own name edit when that has the focus.
     dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
     static_cast<QDialog*>(dialog)->accept();
     // A question that did not come is not waited for.
-    if (question->isActive()) {
+    if (question && question->isActive()) {
       question->stop();
       question->deleteLater();
     }

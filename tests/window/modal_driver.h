@@ -21,7 +21,9 @@ QTimer* WhenModal(std::function<void(T*)> answer, const QString& name = QString(
     if (modal && (name.isEmpty() || modal->objectName() == name)) {
       poll->stop();
       poll->deleteLater();
-      answer(modal);
+      // Answered from the modal window's own event loop: a window can be
+      // modal before its loop runs, and an answer then would be lost.
+      QMetaObject::invokeMethod(modal, [answer, modal] { answer(modal); }, Qt::QueuedConnection);
     }
   });
   poll->start(5);
