@@ -34,36 +34,9 @@ rm -rf "$work"
 mkdir -p "$work"
 trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 
-# --- The source: the NTSC disc file's stream sectors repeated to ~300 MB,
-# between its empty lead-in and lead-out sectors, behind a fitting RIFF header.
-"$repo/tests/corpus/make_corpus.sh" "$work/corpus" "$extract" > /dev/null
-disc_file=$work/corpus/MPEGAV/AVSEQ01.DAT
-sector=2352
-header=44
-sectors=$(( ($(stat -c %s "$disc_file") - header) / sector ))
-# Empty sectors have all-zero user data; find where the stream's sectors begin and end.
-read -r lead trail < <(od -An -v -tx1 -w$sector -j$header "$disc_file" |
-  awk '{ empty = 1; for (i = 25; i <= 2348; ++i) if ($i != "00") { empty = 0; break }
-         if (!empty) { if (!first) first = NR; last = NR } }
-       END { print first - 1, NR - last }')
-stream_sectors=$((sectors - lead - trail))
-repeats=$(( target_megabytes * 1000000 / (stream_sectors * sector) ))
-total_sectors=$((lead + repeats * stream_sectors + trail))
-
+# --- The source: about 300 MB of Video CD sectors.
 src=$work/source.dat
-bytes_of() { dd if="$1" bs=1M iflag=skip_bytes,count_bytes skip="$2" count="$3" status=none; }
-le32() { printf '%08x' "$1" | sed -E 's/(..)(..)(..)(..)/\\x\4\\x\3\\x\2\\x\1/'; }
-{
-  printf 'RIFF'; printf '%b' "$(le32 $((total_sectors * sector + 36)))"
-  bytes_of "$disc_file" 8 32
-  printf '%b' "$(le32 $((total_sectors * sector)))"
-  bytes_of "$disc_file" $header $((lead * sector))
-  bytes_of "$disc_file" $((header + lead * sector)) $((stream_sectors * sector)) > "$work/stream.part"
-  for ((i = 0; i < repeats; ++i)); do cat "$work/stream.part"; done
-  bytes_of "$disc_file" $((header + (lead + stream_sectors) * sector)) $((trail * sector))
-} > "$src"
-rm "$work/stream.part"
-rm -rf "$work/corpus"
+"$repo/bench/make_large_dat.sh" "$src" "$target_megabytes" "$build"
 src_bytes=$(stat -c %s "$src")
 
 # --- Into the page cache, and check that it stayed there.
@@ -119,7 +92,7 @@ median() { tr ' ' '\n' <<< "$1" | grep -v '^$' | sort -g | awk '{ v[NR] = $1 } E
 peak_kb=$(/usr/bin/time -v "$cli" convert "$src" "$dst" 2>&1 > /dev/null | awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }')
 rm -f "$dst"
 
-echo "source: $src_bytes bytes ($total_sectors sectors; $cached bytes in page cache), $rounds rounds, medians"
+echo "source: $src_bytes bytes ($(( (src_bytes - 44) / 2352 )) sectors; $cached bytes in page cache), $rounds rounds, medians"
 printf '%-14s %9s %9s\n' runner seconds "x cat"
 floor=$(median "${times[cat]}")
 for name in cat dd splicery-cli cdxa2mpeg ffmpeg; do

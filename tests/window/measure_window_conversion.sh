@@ -11,7 +11,6 @@ repo=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$repo/build-window}" && pwd)
 cli=$build/cli/splicery-cli
 window=$build/tests/window/window_conversion_timing
-extract=$build/tests/corpus/extract_vcd_dats
 rounds=${ROUNDS:-5}
 target_megabytes=300
 
@@ -20,27 +19,8 @@ rm -rf "$work"
 mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
 
-# The disc's NTSC stream sectors repeated between its empty lead-in and lead-out.
-"$repo/tests/corpus/make_corpus.sh" "$work/corpus" "$extract" > /dev/null
-disc_file=$work/corpus/MPEGAV/AVSEQ01.DAT
-sector=2352
-header=44
-sectors=$(( ($(stat -c %s "$disc_file") - header) / sector ))
-read -r lead trail < <(od -An -v -tx1 -w$sector -j$header "$disc_file" |
-  awk '{ empty = 1; for (i = 25; i <= 2348; ++i) if ($i != "00") { empty = 0; break }
-         if (!empty) { if (!first) first = NR; last = NR } }
-       END { print first - 1, NR - last }')
-stream_sectors=$((sectors - lead - trail))
-repeats=$(( target_megabytes * 1000000 / (stream_sectors * sector) ))
 src=$work/source.dat
-bytes_of() { dd if="$1" bs=1M iflag=skip_bytes,count_bytes skip="$2" count="$3" status=none; }
-{
-  bytes_of "$disc_file" 0 $((header + lead * sector))
-  bytes_of "$disc_file" $((header + lead * sector)) $((stream_sectors * sector)) > "$work/stream.part"
-  for ((i = 0; i < repeats; ++i)); do cat "$work/stream.part"; done
-  bytes_of "$disc_file" $((header + (lead + stream_sectors) * sector)) $((trail * sector))
-} > "$src"
-rm -rf "$work/stream.part" "$work/corpus"
+"$repo/bench/make_large_dat.sh" "$src" "$target_megabytes" "$build"
 cat "$src" > /dev/null
 echo "source: $(stat -c %s "$src") bytes"
 
