@@ -12,9 +12,9 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x build/window/splicery ]; th
 fi
 
 echo "No display: showing the command line on a sample Video CD DAT file."
-sample=build/sample
-tests/corpus/make_corpus.sh "$sample" build/tests/corpus/extract_vcd_dats > /dev/null
-dat=$(ls "$sample"/AVSEQ01.DAT)
+sample=$PWD/build/sample
+tests/corpus/make_corpus.sh "$sample" "$PWD/build/tests/corpus/extract_vcd_dats" > /dev/null
+dat=$sample/MPEGAV/AVSEQ01.DAT
 set -x
 build/cli/splicery-cli info "$dat"
 build/cli/splicery-cli convert "$dat" "$sample/movie.mpg"
