@@ -10,13 +10,10 @@ namespace splicery {
 namespace {
 
 constexpr int kPlainCopyBlockSize = 2048;
+
 int ProgressPercent(std::int64_t position, std::int64_t start, std::int64_t end) {
   return Truncate(Multiply(Divide(static_cast<Extended>(position - start), static_cast<Extended>(end - start)), 100));
 }
-
-struct CopyResult {
-  bool user_break = false;
-};
 
 // Takes the next `count` source bytes into the target without copying them
 // here; the target writes out what it holds of the read-ahead chunk before
@@ -30,11 +27,12 @@ std::size_t CopyRun(ReadAhead& input, TargetOutput& output, int count) {
 
 // Copies whole blocks from `start` until the position reaches `end`: one
 // sector's user data per block in a DAT source, 2048 bytes in a plain one.
-CopyResult CopyBlocks(std::int32_t start, std::int32_t end, ReadAhead& input, TargetOutput& output,
+// Tells whether the user broke off.
+bool CopyBlocks(std::int32_t start, std::int32_t end, ReadAhead& input, TargetOutput& output,
                       EngineHost& host) {
-  CopyResult result;
+  bool user_break = false;
   bool ran_dry = false;
-  while (input.Position() < end && !result.user_break && !ran_dry && !output.Failed()) {
+  while (input.Position() < end && !user_break && !ran_dry && !output.Failed()) {
     host.SetProgress(ProgressPercent(input.Position(), start, end));
     if (Facts.IsDat) {
       input.Skip(kSectorHeaderSize);
@@ -45,10 +43,10 @@ CopyResult CopyBlocks(std::int32_t start, std::int32_t end, ReadAhead& input, Ta
     }
     for (int presses = host.TakeBreakRequests(); presses > 0; --presses) {
       host.AppendLogLine(LogKind::Writing, "[WARN] User break");
-      result.user_break = true;
+      user_break = true;
     }
   }
-  return result;
+  return user_break;
 }
 
 }  // namespace
@@ -80,7 +78,7 @@ EngineStatus WriteCut(int source, int target, EngineHost& host) {
 
   host.FocusBreakControl();
   input->MoveTo(start);
-  const CopyResult copied = CopyBlocks(start, end, *input, *output, host);
+  const bool user_break = CopyBlocks(start, end, *input, *output, host);
 
   // Also after a break, so that an interrupted target is still a closed stream.
   output->FinishWithEndCode();
@@ -90,7 +88,7 @@ EngineStatus WriteCut(int source, int target, EngineHost& host) {
   host.AppendLogLine(LogKind::Writing, "[INFO] Wrote " + IntegerText(output->Written()) + " bytes");
 
   if (output->Failed()) return EngineStatus::WriteFailed;
-  return copied.user_break ? EngineStatus::UserBreak : EngineStatus::Completed;
+  return user_break ? EngineStatus::UserBreak : EngineStatus::Completed;
 }
 
 }  // namespace splicery
