@@ -70,7 +70,8 @@ cut_end=$((2 * total_frames / 3))
 start_position=$("$cli" cut "$src" "$dst" --start $cut_start --end $cut_end | sed -n 's/.*Start Position: //p')
 rm -f "$dst"
 end_position=$(( (cut_end + 1) * src_bytes / total_frames ))
-end_position=$(( header + (end_position - header) / sector * sector ))
+# Whole sectors after the 44-byte RIFF header.
+end_position=$(( 44 + (end_position - 44) / 2352 * 2352 ))
 cli_cut() { "$cli" cut "$src" "$dst" --start $cut_start --end $cut_end; }
 copy_part() {
   dd if="$src" of="$dst" bs=1M iflag=skip_bytes,count_bytes skip="$start_position" \
