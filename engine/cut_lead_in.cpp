@@ -38,11 +38,10 @@ std::int64_t NextPackStart(CutContext& cut, std::int64_t from) {
   for (;;) {
     FileSeek(cut.source, offset, SeekOrigin::Begin);
     const int got = cut.buffer.Read(cut.source, WorkBuffer::kSize);
-    const int candidates = CandidatesWithin(WorkBuffer::kSize, got, kPackStartCode.size());
-    const int found = FindPattern(cut.buffer.Bytes(), candidates, kPackStartCode.data(), kPackStartCode.size());
+    const int found = FindPackStart(cut.buffer);
     if (found != -1) return offset + found;
     if (got < WorkBuffer::kSize) return from;
-    offset += candidates;
+    offset += kPackSearchCandidates;
   }
 }
 
@@ -111,9 +110,8 @@ std::int32_t PrepareCutStart(CutContext& cut) {
     position = SectorStartAtOrBefore(position);
   } else if (Facts.SysHeaderPos == -1) {
     FileSeek(cut.source, position, SeekOrigin::Begin);
-    const int got = cut.buffer.Read(cut.source, WorkBuffer::kSize);
-    const int pack = FindPattern(cut.buffer.Bytes(), CandidatesWithin(kPackSearchCandidates, got, kPackStartCode.size()),
-                                 kPackStartCode.data(), kPackStartCode.size());
+    cut.buffer.Read(cut.source, WorkBuffer::kSize);
+    const int pack = FindPackStart(cut.buffer);
     if (pack != -1) position += pack;
   } else {
     WritePlainLeadIn(cut);

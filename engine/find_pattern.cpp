@@ -11,4 +11,9 @@ int FindPattern(const std::uint8_t* buffer, int candidates, const std::uint8_t* 
   return -1;
 }
 
+int FindPackStart(const WorkBuffer& buffer) {
+  const int candidates = CandidatesWithin(kPackSearchCandidates, buffer.Filled(), kPackStartCode.size());
+  return FindPattern(buffer.Bytes(), candidates, kPackStartCode.data(), kPackStartCode.size());
+}
+
 }  // namespace splicery

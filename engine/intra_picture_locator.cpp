@@ -88,8 +88,7 @@ std::int32_t FindIFrame(CutContext& cut, std::int32_t from) {
     if (Facts.IsDat) {
       step.candidate = p + kFirstPacketCode < filled && (block[p + kFirstPacketCode] & 0xF0) == 0xE0;
     } else {
-      p = FindPattern(block, CandidatesWithin(kPackSearchCandidates, filled, kPackStartCode.size()), kPackStartCode.data(),
-                      kPackStartCode.size());
+      p = FindPackStart(cut.buffer);
       if (p == -1) {
         cursor += kPackSearchCandidates;
         continue;

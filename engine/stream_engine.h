@@ -34,6 +34,10 @@ int FatalExitStatus(EngineStatus status);
 // buffer equal the pattern; -1 when there is none.
 int FindPattern(const std::uint8_t* buffer, int candidates, const std::uint8_t* pattern, int length);
 
+// The first pack start code among the first kPackSearchCandidates offsets of
+// what the last read placed in the buffer; -1 when there is none.
+int FindPackStart(const WorkBuffer& buffer);
+
 // Fills Facts from the head of the freshly opened source and logs what it
 // found. On a fatal outcome the source is closed. A zero mux rate raises
 // FloatingPointError; the handle then stays open.

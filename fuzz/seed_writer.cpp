@@ -39,20 +39,6 @@ Bytes HeadPack(std::size_t size, int mux_rate, const Bytes& system_header = Syst
   return Pack(system_header + VideoPacket(video), size, mux_rate);
 }
 
-// Packs of one video packet each, an I picture every fifth and an audio pack every third.
-Bytes FollowingPacks(int count, std::size_t size, int mux_rate) {
-  Bytes packs;
-  for (int i = 1; i <= count; ++i) {
-    if (i % 3 == 0) {
-      packs += Pack(AudioPacket(Filler(400, 0x55)), size, mux_rate);
-    } else {
-      const PictureType type = i % 5 == 0 ? PictureType::Intra : i % 2 ? PictureType::Predicted : PictureType::Bidirectional;
-      packs += Pack(VideoPacket(PictureHeader(type) + Filler(500, 0x33)), size, mux_rate);
-    }
-  }
-  return packs;
-}
-
 // The packs of a plain stream as the user data of consecutive sectors.
 Bytes AsDat(const Bytes& plain, int leading_empty_sectors) {
   std::vector<Bytes> sectors(static_cast<std::size_t>(leading_empty_sectors), Bytes(kSectorUserDataSize, 0x00));
@@ -64,24 +50,24 @@ Bytes AsDat(const Bytes& plain, int leading_empty_sectors) {
 }
 
 std::vector<Seed> FixtureSeeds() {
-  const Bytes vcd = HeadPack(2324, kSeedMuxRate) + FollowingPacks(16, 2324, kSeedMuxRate);
+  const Bytes vcd = HeadPack(2324, kSeedMuxRate) + MixedPacks(16, 2324, kSeedMuxRate);
   // The first video packet with its GOP header in its last six data bytes.
   const Bytes gop = GroupOfPicturesHeader();
   const Bytes late_gop_video = SequenceHeader() + Filler(200) + Bytes(gop.begin(), gop.begin() + 6);
   return {
       {"plain-vcd", vcd},
-      {"plain-2048", HeadPack(2048, 3528) + FollowingPacks(16, 2048, 3528)},
+      {"plain-2048", HeadPack(2048, 3528) + MixedPacks(16, 2048, 3528)},
       {"dat", AsDat(vcd, 2)},
       {"no-system-header", Pack(VideoPacket(SequenceHeader() + GroupOfPicturesHeader()), 2324, kSeedMuxRate) +
-                               FollowingPacks(16, 2324, kSeedMuxRate)},
+                               MixedPacks(16, 2324, kSeedMuxRate)},
       {"system-header-then-audio",
        Pack(SystemHeader() + AudioPacket(Filler(100)) + VideoPacket(SequenceHeader()), 2324, kSeedMuxRate) +
-           FollowingPacks(16, 2324, kSeedMuxRate)},
+           MixedPacks(16, 2324, kSeedMuxRate)},
       {"sequence-before-pack", SequenceHeader() + Filler(100) + vcd},
-      {"long-system-header", HeadPack(8000, kSeedMuxRate, SystemHeader(5000)) + FollowingPacks(16, 2324, kSeedMuxRate)},
+      {"long-system-header", HeadPack(8000, kSeedMuxRate, SystemHeader(5000)) + MixedPacks(16, 2324, kSeedMuxRate)},
       {"late-gop", Pack(SystemHeader() + VideoPacket(late_gop_video), 2324, kSeedMuxRate) +
-                       FollowingPacks(16, 2324, kSeedMuxRate)},
-      {"mux-rate-zero", HeadPack(2324, 0) + FollowingPacks(4, 2324, 0)},
+                       MixedPacks(16, 2324, kSeedMuxRate)},
+      {"mux-rate-zero", HeadPack(2324, 0) + MixedPacks(4, 2324, 0)},
   };
 }
 

@@ -20,39 +20,19 @@ inline Bytes FirstVideoData() {
   return SequenceHeader() + GroupOfPicturesHeader() + PictureHeader(PictureType::Intra) + Filler(300);
 }
 
-// Packs 1 to 16, one packet each: an audio packet in every third, otherwise a
-// video packet whose picture is I in every fifth pack, P or B in the others.
-inline Bytes FollowingPacks() {
-  Bytes packs;
-  for (int i = 1; i <= kFollowingPacks; ++i) {
-    if (i % 3 == 0) {
-      packs += Pack(AudioPacket(Filler(400, 0x55)), kPackSize, kMuxRate);
-    } else {
-      const PictureType type = i % 5 == 0 ? PictureType::Intra : i % 2 ? PictureType::Predicted : PictureType::Bidirectional;
-      packs += Pack(VideoPacket(PictureHeader(type) + Filler(500, 0x33)), kPackSize, kMuxRate);
-    }
-  }
-  return packs;
-}
+// Packs 1 to 16 after the first.
+inline Bytes FollowingPacks() { return MixedPacks(kFollowingPacks, kPackSize, kMuxRate); }
 
 // 17 packs of 2324 bytes (39,508 bytes, 236 frames); I pictures in packs 0, 5, 10 and 15.
 inline Bytes Cuttable() {
   return Pack(SystemHeader() + VideoPacket(FirstVideoData()), kPackSize, kMuxRate) + FollowingPacks();
 }
 
-// Deterministic noise without any 00 byte, so it holds no start code and no sync pattern.
-inline Bytes Noise(std::size_t count, unsigned seed) {
+// Deterministic bytes from `lowest` to 255: with a lowest of 1 they hold no
+// start code and no sync pattern.
+inline Bytes RandomBytes(std::size_t count, unsigned seed, int lowest = 0) {
   std::mt19937 generator(seed);
-  std::uniform_int_distribution<int> byte(1, 255);
-  Bytes bytes(count);
-  for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(byte(generator));
-  return bytes;
-}
-
-// Any bytes at all, zeros included.
-inline Bytes RandomBytes(std::size_t count, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::uniform_int_distribution<int> byte(0, 255);
+  std::uniform_int_distribution<int> byte(lowest, 255);
   Bytes bytes(count);
   for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(byte(generator));
   return bytes;
@@ -81,7 +61,7 @@ inline Bytes DatCutInSector() {
 // Sectors 6 to 8 overwritten with noise: no sync pattern, no start code.
 inline Bytes DatWithGarbageSectors() {
   Bytes dat = CuttableDat();
-  const Bytes noise = Noise(3 * kRawSectorSize, 7);
+  const Bytes noise = RandomBytes(3 * kRawSectorSize, 7, 1);
   std::copy(noise.begin(), noise.end(), dat.begin() + static_cast<std::ptrdiff_t>(kCdxaHeaderSize + 6 * kRawSectorSize));
   return dat;
 }

@@ -74,6 +74,23 @@ inline Bytes Pack(const Bytes& packets, std::size_t size, int mux_rate = 3528) {
   return pack;
 }
 
+// `count` packs of one packet each, as a stream carries them after its first
+// pack: an audio packet in every third, otherwise a video packet whose picture
+// is I in every fifth pack, P or B in the others.
+inline Bytes MixedPacks(int count, std::size_t size, int mux_rate) {
+  Bytes packs;
+  for (int i = 1; i <= count; ++i) {
+    if (i % 3 == 0) {
+      packs += Pack(AudioPacket(Filler(400, 0x55)), size, mux_rate);
+    } else {
+      const PictureType type =
+          i % 5 == 0 ? PictureType::Intra : i % 2 ? PictureType::Predicted : PictureType::Bidirectional;
+      packs += Pack(VideoPacket(PictureHeader(type) + Filler(500, 0x33)), size, mux_rate);
+    }
+  }
+  return packs;
+}
+
 // The 44-byte RIFF/CDXA header in front of the raw sectors of a DAT file.
 inline Bytes CdxaHeader(std::size_t sector_bytes) {
   const auto le32 = [](std::uint32_t v) {
