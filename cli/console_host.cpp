@@ -18,10 +18,8 @@ constexpr int kBarWidth = 40;
 
 }  // namespace
 
-ConsoleHost::ConsoleHost(std::string start_text, std::string end_text, std::string target_name)
-    : start_text_(std::move(start_text)),
-      end_text_(std::move(end_text)),
-      target_name_(std::move(target_name)),
+ConsoleHost::ConsoleHost(std::string target_name)
+    : target_name_(std::move(target_name)),
       shows_progress_(::isatty(STDERR_FILENO) == 1) {}
 
 ConsoleHost::~ConsoleHost() {

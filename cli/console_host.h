@@ -11,9 +11,10 @@ namespace splicery {
 
 class ConsoleHost : public EngineHost {
  public:
-  ConsoleHost(std::string start_text, std::string end_text, std::string target_name);
+  explicit ConsoleHost(std::string target_name);
   ~ConsoleHost() override;
 
+  // The start and end frame texts the writer reads.
   void SetFrameTexts(std::string start_text, std::string end_text);
 
   void AppendLogLine(LogKind log, const std::string& line) override;

@@ -63,7 +63,7 @@ std::optional<Request> ParseArguments(const std::vector<std::string>& args) {
 
 // Opens, analyses and, unless only the analysis is asked for, writes.
 int Run(const Request& request) {
-  ConsoleHost host(request.start_text.value_or("0"), request.end_text.value_or(""), request.target);
+  ConsoleHost host(request.target);
   const int source = FileOpen(request.source);
   if (source < 0) {
     host.AppendLogLine(LogKind::Analysis, "[ERROR] Error reading source file: " + request.source);
