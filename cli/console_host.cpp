@@ -19,8 +19,7 @@ constexpr int kBarWidth = 40;
 }  // namespace
 
 ConsoleHost::ConsoleHost(std::string target_name)
-    : target_name_(std::move(target_name)),
-      shows_progress_(::isatty(STDERR_FILENO) == 1) {}
+    : target_name_(std::move(target_name)), shows_progress_(::isatty(STDERR_FILENO) == 1) {}
 
 ConsoleHost::~ConsoleHost() {
   ClearProgressBar();

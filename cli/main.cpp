@@ -89,8 +89,7 @@ int Run(const Request& request) {
       FileClose(source);
       return kExitDone;
     }
-    host.SetFrameTexts(request.start_text.value_or("0"),
-                       request.end_text.value_or(IntegerText(Facts.TotalFrames)));
+    host.SetFrameTexts(request.start_text.value_or("0"), request.end_text.value_or(IntegerText(Facts.TotalFrames)));
     const EngineStatus written = WriteCut(source, target, host);
     switch (written) {
       case EngineStatus::Completed:

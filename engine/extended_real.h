@@ -9,8 +9,7 @@
 
 namespace splicery {
 
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "frame and offset estimates need a 64-bit significand");
+static_assert(std::numeric_limits<long double>::digits == 64, "frame and offset estimates need a 64-bit significand");
 
 using Extended = long double;
 

@@ -18,8 +18,8 @@ constexpr int kFirstPacketCode = kPackHeaderSize + 3;
 constexpr int kFirstPacketLength = kPackHeaderSize + 4;
 
 struct PackStep {
-  int length;       // from the pack start to two bytes short of its first packet's end
-  bool candidate;   // the first packet is video and its header was read whole
+  int length;      // from the pack start to two bytes short of its first packet's end
+  bool candidate;  // the first packet is video and its header was read whole
 };
 
 std::uint16_t BigEndianAt(const std::uint8_t* bytes, int offset) {

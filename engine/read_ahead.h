@@ -22,8 +22,8 @@ class ReadAhead {
   // Whether the next `count` bytes can be taken without reading again, which
   // would overwrite what earlier Takes returned.
   bool Holds(int count) const {
-    return position_ >= chunk_start_ &&
-           (position_ + count <= chunk_start_ + chunk_length_ || (chunk_reaches_end_ && position_ <= chunk_start_ + chunk_length_));
+    return position_ >= chunk_start_ && (position_ + count <= chunk_start_ + chunk_length_ ||
+                                         (chunk_reaches_end_ && position_ <= chunk_start_ + chunk_length_));
   }
   // Up to `count` bytes from the position on, fewer at the end of the file;
   // the position moves past them.

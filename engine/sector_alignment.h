@@ -13,7 +13,8 @@ namespace splicery {
 // sync pattern. The quotient comes from a multiplication by 1/2352, which
 // matches an exact division for every difference below 2^31.
 inline std::int32_t SectorStartAtOrBefore(std::int32_t offset) {
-  const std::int32_t sectors = Truncate(Multiply(static_cast<Extended>(offset) - Facts.DatDataStart, kOneOverSectorSize));
+  const std::int32_t sectors =
+      Truncate(Multiply(static_cast<Extended>(offset) - Facts.DatDataStart, kOneOverSectorSize));
   return Facts.DatDataStart + sectors * kRawSectorSize;
 }
 

@@ -19,10 +19,10 @@ namespace splicery {
 // front end decides what a fatal outcome means for it.
 enum class EngineStatus {
   Completed,
-  SourceTooShort,   // fewer than 3000 bytes
+  SourceTooShort,  // fewer than 3000 bytes
   NotEnoughMemory,
-  NotMpeg,          // no usable pack and sequence headers
-  SourceTooLarge,   // 2^31 bytes or more
+  NotMpeg,         // no usable pack and sequence headers
+  SourceTooLarge,  // 2^31 bytes or more
   UserBreak,
   WriteFailed,
 };

@@ -10,16 +10,16 @@ namespace splicery {
 
 // A raw CD-ROM XA Mode 2 Form 2 sector.
 inline constexpr int kRawSectorSize = 2352;
-inline constexpr int kSectorHeaderSize = 24;    // sync, address header, subheader
+inline constexpr int kSectorHeaderSize = 24;  // sync, address header, subheader
 inline constexpr int kSectorUserDataSize = 2324;
-inline constexpr int kSectorTrailerSize = 4;    // error-detection code
+inline constexpr int kSectorTrailerSize = 4;  // error-detection code
 // From the end of one sector's user data to the start of the next one's.
 inline constexpr int kSectorGapSize = kSectorTrailerSize + kSectorHeaderSize;
 // From the start of one user-data area to the start of the next sector.
 inline constexpr int kSectorStepFromUserData = kSectorUserDataSize + kSectorTrailerSize;
 
-inline constexpr std::array<std::uint8_t, 12> kCdSyncPattern = {
-    0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+inline constexpr std::array<std::uint8_t, 12> kCdSyncPattern = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
 
 // Start codes: the prefix 00 00 01 and one code byte.
 inline constexpr std::array<std::uint8_t, 3> kStartCodePrefix = {0x00, 0x00, 0x01};
@@ -40,18 +40,18 @@ inline constexpr std::array<std::uint8_t, 4> kEndCodeBytes = {0x00, 0x00, 0x01, 
 
 // Header sizes, counted from the first byte of the start code.
 inline constexpr int kPackHeaderSize = 12;
-inline constexpr int kPacketHeaderSize = 6;     // start code and 16-bit length
-inline constexpr int kSystemHeaderFixedSize = 6; // start code and 16-bit length
+inline constexpr int kPacketHeaderSize = 6;       // start code and 16-bit length
+inline constexpr int kSystemHeaderFixedSize = 6;  // start code and 16-bit length
 inline constexpr int kSequenceHeaderFieldsSize = 8;
 
 // Pel aspect ratio by code, as single-precision values.
-inline constexpr std::array<float, 16> kAspectRatioTable = {
-    0.0f,    1.0f,    0.6735f, 0.7031f, 0.7615f, 0.8055f, 0.8437f, 0.8935f,
-    0.9375f, 0.9815f, 1.0255f, 1.0695f, 1.125f,  1.1575f, 1.2015f, -1.0f};
+inline constexpr std::array<float, 16> kAspectRatioTable = {0.0f,    1.0f,    0.6735f, 0.7031f, 0.7615f, 0.8055f,
+                                                            0.8437f, 0.8935f, 0.9375f, 0.9815f, 1.0255f, 1.0695f,
+                                                            1.125f,  1.1575f, 1.2015f, -1.0f};
 
 // Picture rate by code (codes 1 to 8 are defined), as single-precision values.
-inline constexpr std::array<float, 10> kFrameRateTable = {
-    0.0f, 23.976f, 24.0f, 25.0f, 29.97f, 30.0f, 50.0f, 59.94f, 60.0f, -1.0f};
+inline constexpr std::array<float, 10> kFrameRateTable = {0.0f,  23.976f, 24.0f,  25.0f, 29.97f,
+                                                          30.0f, 50.0f,   59.94f, 60.0f, -1.0f};
 
 // Header field rules; `h` points at the first byte of the start code.
 inline int MuxRateOf(const std::uint8_t* h) {

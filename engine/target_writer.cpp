@@ -28,8 +28,7 @@ std::size_t CopyRun(ReadAhead& input, TargetOutput& output, int count) {
 // Copies whole blocks from `start` until the position reaches `end`: one
 // sector's user data per block in a DAT source, 2048 bytes in a plain one.
 // Tells whether the user broke off.
-bool CopyBlocks(std::int32_t start, std::int32_t end, ReadAhead& input, TargetOutput& output,
-                      EngineHost& host) {
+bool CopyBlocks(std::int32_t start, std::int32_t end, ReadAhead& input, TargetOutput& output, EngineHost& host) {
   bool user_break = false;
   bool ran_dry = false;
   while (input.Position() < end && !user_break && !ran_dry && !output.Failed()) {

@@ -44,7 +44,8 @@ Bytes AsDat(const Bytes& plain, int leading_empty_sectors) {
   std::vector<Bytes> sectors(static_cast<std::size_t>(leading_empty_sectors), Bytes(kSectorUserDataSize, 0x00));
   for (std::size_t at = 0; at < plain.size(); at += kSectorUserDataSize) {
     const std::size_t end = std::min(plain.size(), at + kSectorUserDataSize);
-    sectors.emplace_back(plain.begin() + static_cast<std::ptrdiff_t>(at), plain.begin() + static_cast<std::ptrdiff_t>(end));
+    sectors.emplace_back(plain.begin() + static_cast<std::ptrdiff_t>(at),
+                         plain.begin() + static_cast<std::ptrdiff_t>(end));
   }
   return DatFile(sectors);
 }
@@ -65,8 +66,8 @@ std::vector<Seed> FixtureSeeds() {
            MixedPacks(16, 2324, kSeedMuxRate)},
       {"sequence-before-pack", SequenceHeader() + Filler(100) + vcd},
       {"long-system-header", HeadPack(8000, kSeedMuxRate, SystemHeader(5000)) + MixedPacks(16, 2324, kSeedMuxRate)},
-      {"late-gop", Pack(SystemHeader() + VideoPacket(late_gop_video), 2324, kSeedMuxRate) +
-                       MixedPacks(16, 2324, kSeedMuxRate)},
+      {"late-gop",
+       Pack(SystemHeader() + VideoPacket(late_gop_video), 2324, kSeedMuxRate) + MixedPacks(16, 2324, kSeedMuxRate)},
       {"mux-rate-zero", HeadPack(2324, 0) + MixedPacks(4, 2324, 0)},
   };
 }

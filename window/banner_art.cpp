@@ -57,7 +57,6 @@ QPixmap BannerArt() {
   motto.setPixelSize(12);
   painter.setFont(motto);
   painter.setPen(QColor(220, 235, 250));
-  painter.drawText(QRect(104, 48, 194, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("Video CD  \u2192  MPEG"));
+  painter.drawText(QRect(104, 48, 194, 20), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Video CD  \u2192  MPEG"));
   return art;
 }

@@ -3,9 +3,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 
-QString ErrorBoxText(const QString& message) {
-  return message.endsWith(u'.') ? message : message + u'.';
-}
+QString ErrorBoxText(const QString& message) { return message.endsWith(u'.') ? message : message + u'.'; }
 
 void ShowErrorBox(QWidget* parent, const QString& message) {
   QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), ErrorBoxText(message),

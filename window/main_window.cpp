@@ -1,8 +1,8 @@
 #include "main_window.h"
 
 #include <QCloseEvent>
-#include <QFocusEvent>
 #include <QFile>
+#include <QFocusEvent>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -28,9 +28,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setupUi(this);
   setObjectName(QStringLiteral("Form1"));
   // File names are case-sensitive here, so each pattern comes in both cases.
-  OpenDialog1 = new FileDialog(
-      FileDialog::Purpose::Open,
-      QStringLiteral("MPEG Files (*.DAT *.MPG *.MPEG *.dat *.mpg *.mpeg);;All Files (*)"), this);
+  OpenDialog1 =
+      new FileDialog(FileDialog::Purpose::Open,
+                     QStringLiteral("MPEG Files (*.DAT *.MPG *.MPEG *.dat *.mpg *.mpeg);;All Files (*)"), this);
   OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
   SaveDialog1 = new FileDialog(FileDialog::Purpose::Save,
                                QStringLiteral("MPEG Files (*.MPG *.MPEG *.mpg *.mpeg);;All Files (*)"), this);
@@ -88,7 +88,9 @@ void TForm1::ApplyGlyphs() {
 }
 
 void TForm1::ConnectHandlers() {
-  auto handler = [this](void (TForm1::*method)()) { return [this, method] { RunHandler(this, [&] { (this->*method)(); }); }; };
+  auto handler = [this](void (TForm1::*method)()) {
+    return [this, method] { RunHandler(this, [&] { (this->*method)(); }); };
+  };
   connect(SpeedButton1, &QToolButton::clicked, this, handler(&TForm1::SpeedButton1Click));
   connect(SpeedButton2, &QToolButton::clicked, this, handler(&TForm1::SpeedButton2Click));
   connect(Edit1, &QLineEdit::textChanged, this, handler(&TForm1::Edit1Change));

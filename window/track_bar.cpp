@@ -1,12 +1,13 @@
 #include "track_bar.h"
 
+#include <qdrawutil.h>
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionSlider>
-#include <qdrawutil.h>
 #include <algorithm>
 
 namespace {

@@ -62,11 +62,14 @@ inline Bytes DatCutInSector() {
 inline Bytes DatWithGarbageSectors() {
   Bytes dat = CuttableDat();
   const Bytes noise = RandomBytes(3 * kRawSectorSize, 7, 1);
-  std::copy(noise.begin(), noise.end(), dat.begin() + static_cast<std::ptrdiff_t>(kCdxaHeaderSize + 6 * kRawSectorSize));
+  std::copy(noise.begin(), noise.end(),
+            dat.begin() + static_cast<std::ptrdiff_t>(kCdxaHeaderSize + 6 * kRawSectorSize));
   return dat;
 }
 
-inline Bytes MuxRateZero() { return Pack(SystemHeader() + VideoPacket(FirstVideoData()), kPackSize, 0) + FollowingPacks(); }
+inline Bytes MuxRateZero() {
+  return Pack(SystemHeader() + VideoPacket(FirstVideoData()), kPackSize, 0) + FollowingPacks();
+}
 
 // A sequence header and filler in front of Cuttable(): the first analysis of the
 // program meets it before any pack header.

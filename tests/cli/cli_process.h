@@ -10,9 +10,9 @@
 #include <chrono>
 #include <csignal>
 #include <optional>
-#include <thread>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "temp_file.h"
@@ -21,9 +21,9 @@ namespace splicery {
 
 struct CliResult {
   bool exited = false;
-  int status = -1;       // exit status when it exited
-  int signal = 0;        // the signal that ended it otherwise
-  bool hung = false;     // still running at the deadline, then killed
+  int status = -1;    // exit status when it exited
+  int signal = 0;     // the signal that ended it otherwise
+  bool hung = false;  // still running at the deadline, then killed
   std::string out;
   std::string err;
 };

@@ -85,7 +85,8 @@ TEST_P(CliUsageTest, BadUsageIs64WithTheUsageOnStandardError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, CliUsageTest,
-                         ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"trim", "a.dat", "b.mpg"},
+                         ::testing::Values(std::vector<std::string>{},
+                                           std::vector<std::string>{"trim", "a.dat", "b.mpg"},
                                            std::vector<std::string>{"info"},
                                            std::vector<std::string>{"convert", "a.dat"},
                                            std::vector<std::string>{"convert", "a.dat", "b.mpg", "c.mpg"},

@@ -10,8 +10,8 @@
 namespace splicery::corpus {
 
 struct CorpusSource {
-  std::string name;   // a test-name suffix
-  std::string file;   // relative to the corpus folder
+  std::string name;  // a test-name suffix
+  std::string file;  // relative to the corpus folder
   bool is_dat;
 };
 

@@ -43,13 +43,31 @@ void PrintTo(const CutRange& range, std::ostream* out) { *out << range.name; }
 
 const std::vector<CutRange>& CutRanges() {
   static const std::vector<CutRange> ranges = {
-      {"NearStartToInside", [](int total, int) { return FrameRange{1, total / 3}; }},
-      {"NearStartToEnd", [](int total, int) { return FrameRange{3, total}; }},
-      {"MiddleToInside", [](int total, int gop) { return FrameRange{total / 2, total / 2 + 2 * gop}; }},
-      {"MiddleToEnd", [](int total, int) { return FrameRange{total / 2, total}; }},
+      {"NearStartToInside",
+       [](int total, int) {
+         return FrameRange{1, total / 3};
+       }},
+      {"NearStartToEnd",
+       [](int total, int) {
+         return FrameRange{3, total};
+       }},
+      {"MiddleToInside",
+       [](int total, int gop) {
+         return FrameRange{total / 2, total / 2 + 2 * gop};
+       }},
+      {"MiddleToEnd",
+       [](int total, int) {
+         return FrameRange{total / 2, total};
+       }},
       // Early enough that an intra picture still follows the start.
-      {"NearEndToEnd", [](int total, int gop) { return FrameRange{total - 2 * gop, total}; }},
-      {"StartToInside", [](int total, int) { return FrameRange{0, total / 2}; }},
+      {"NearEndToEnd",
+       [](int total, int gop) {
+         return FrameRange{total - 2 * gop, total};
+       }},
+      {"StartToInside",
+       [](int total, int) {
+         return FrameRange{0, total / 2};
+       }},
   };
   return ranges;
 }
@@ -146,7 +164,8 @@ TEST_P(CorpusCut, DecodesAsTheSourceBetweenItsJunctions) {
   EXPECT_NEAR(decoded.audio_seconds, video_seconds, gop / format->frame_rate + 0.25) << "audio lost in the cut";
 }
 
-INSTANTIATE_TEST_SUITE_P(Ranges, CorpusCut, ::testing::Combine(::testing::ValuesIn(CorpusSources()), ::testing::ValuesIn(CutRanges())),
+INSTANTIATE_TEST_SUITE_P(Ranges, CorpusCut,
+                         ::testing::Combine(::testing::ValuesIn(CorpusSources()), ::testing::ValuesIn(CutRanges())),
                          [](const auto& info) {
                            return SourceName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });

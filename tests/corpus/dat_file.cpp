@@ -20,7 +20,8 @@ std::optional<DatFile> DatFile::Read(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  const auto search_end = bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), kFirstSectorSearchLimit + kSync.size()));
+  const auto search_end =
+      bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), kFirstSectorSearchLimit + kSync.size()));
   const auto sync = std::search(bytes.begin(), search_end, kSync.begin(), kSync.end());
   if (sync == search_end) return std::nullopt;
   const int first_sector = static_cast<int>(sync - bytes.begin());

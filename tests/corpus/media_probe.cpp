@@ -122,9 +122,9 @@ void WriteTextAtomically(const std::filesystem::path& path, const std::string& t
 }  // namespace
 
 std::optional<VideoFormat> ProbeVideoFormat(const std::filesystem::path& file) {
-  const CommandResult probe = RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
-                                          "stream=width,height,r_frame_rate", "-of", "default=noprint_wrappers=1",
-                                          file.string()});
+  const CommandResult probe =
+      RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                  "stream=width,height,r_frame_rate", "-of", "default=noprint_wrappers=1", file.string()});
   if (probe.exit_status != 0) return std::nullopt;
   VideoFormat format;
   std::istringstream lines(probe.out);

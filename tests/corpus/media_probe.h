@@ -20,9 +20,9 @@ std::optional<VideoFormat> ProbeVideoFormat(const std::filesystem::path& file);
 
 struct DecodedMedia {
   int exit_status = -1;
-  std::string messages;                    // what the decoders reported at level "error"
-  std::vector<std::string> video_frames;   // one checksum per decoded picture, in output order
-  std::string picture_types;               // one letter per decoded picture: I, P, B
+  std::string messages;                   // what the decoders reported at level "error"
+  std::vector<std::string> video_frames;  // one checksum per decoded picture, in output order
+  std::string picture_types;              // one letter per decoded picture: I, P, B
   double audio_seconds = 0;
 };
 

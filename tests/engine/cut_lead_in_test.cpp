@@ -35,7 +35,7 @@ TEST(CutEstimate, AlignsTheExtendedEstimateDownToFourAndNotBeforeTheFirstPack) {
     int start_frame;
     std::int32_t estimate;
   } cases[] = {
-      {1, 68},  // 0, raised to the first pack
+      {1, 68},   // 0, raised to the first pack
       {2, 996},  // just below 1000 in extended precision: 999, then aligned
       {501, 500000},
       {502, 501000},
@@ -52,7 +52,7 @@ TEST(CutEstimate, AlignsTheExtendedEstimateDownToFourAndNotBeforeTheFirstPack) {
 
 TEST(CutLeadIn, DatSourcesGetTheFirstTwoSectorsOfUserData) {
   // RIFF | sector 0: head pack | 1: P pack | 2: audio | 3: I pack | 4: P pack | 5: audio
-  const std::vector<Bytes> packs = {fixture::HeadPack(), VideoPack(PictureType::Predicted), AudioPack(),
+  const std::vector<Bytes> packs = {fixture::HeadPack(),           VideoPack(PictureType::Predicted), AudioPack(),
                                     VideoPack(PictureType::Intra), VideoPack(PictureType::Predicted), AudioPack()};
   CutFromFrameOne cut(fixture::DatFile(packs));
   EXPECT_EQ(cut.Target(), fixture::Joined({packs[0], packs[1], packs[3], packs[4], packs[5]}) + EndCode());
@@ -88,7 +88,8 @@ TEST(CutLeadIn, WithoutAVideoPacketAfterTheSystemHeaderCopiesWholePacksFromTheHe
       {"2324-byte packs: the whole first pack", 2324},
   };
   for (const auto& c : cases) {
-    const Bytes head = fixture::Pack(fixture::SystemHeader(12) + fixture::AudioPacket(fixture::Filler(100)), c.pack_size);
+    const Bytes head =
+        fixture::Pack(fixture::SystemHeader(12) + fixture::AudioPacket(fixture::Filler(100)), c.pack_size);
     const Bytes rest = fixture::Joined({AudioPack(c.pack_size), VideoPack(PictureType::Intra, c.pack_size),
                                         AudioPack(c.pack_size), AudioPack(c.pack_size)});
     const Bytes sequence = fixture::Pack(fixture::VideoPacket(fixture::SequenceHeader()), c.pack_size);

@@ -1,6 +1,7 @@
+#include "file_io.h"
+
 #include <gtest/gtest.h>
 
-#include "file_io.h"
 #include "temp_file.h"
 
 namespace splicery {

@@ -29,16 +29,16 @@ struct Locator {
   }
 
   int Warnings() const {
-    return static_cast<int>(std::count(run.host.writing_log.begin(), run.host.writing_log.end(),
-                                       "[WARN] Can't find I frame!?"));
+    return static_cast<int>(
+        std::count(run.host.writing_log.begin(), run.host.writing_log.end(), "[WARN] Can't find I frame!?"));
   }
 };
 
 TEST(IntraPictureLocator, FindsTheFirstPlainPackStartingWithAnIntraPicture) {
-  const Bytes p_then_i = fixture::Pack(
-      fixture::VideoPacket(fixture::PictureHeader(PictureType::Predicted) + fixture::Filler(30) +
-                           fixture::PictureHeader(PictureType::Intra)),
-      fixture::kVcdPackSize);
+  const Bytes p_then_i =
+      fixture::Pack(fixture::VideoPacket(fixture::PictureHeader(PictureType::Predicted) + fixture::Filler(30) +
+                                         fixture::PictureHeader(PictureType::Intra)),
+                    fixture::kVcdPackSize);
   const struct {
     const char* name;
     Bytes source;
@@ -50,8 +50,8 @@ TEST(IntraPictureLocator, FindsTheFirstPlainPackStartingWithAnIntraPicture) {
        2 * 2324},
       {"only the first picture of a pack counts",
        fixture::Joined({p_then_i, VideoPack(PictureType::Intra), AudioPack()}), 0, 2324},
-      {"from inside a pack: the next pack", fixture::Joined({VideoPack(PictureType::Intra), VideoPack(PictureType::Intra), AudioPack()}),
-       100, 2324},
+      {"from inside a pack: the next pack",
+       fixture::Joined({VideoPack(PictureType::Intra), VideoPack(PictureType::Intra), AudioPack()}), 100, 2324},
       {"a system header pack is never a candidate, however its header runs",
        fixture::Joined({fixture::HeadPack(12), VideoPack(PictureType::Intra), AudioPack()}), 0, 2324},
       // With one stream the system header holds 9 bytes; the first packet's
@@ -93,9 +93,7 @@ TEST(IntraPictureLocator, ReadsOversizedPacksInPiecesUpToTheirFirstPicture) {
   }
 }
 
-Bytes TwoPredictedPacks() {
-  return VideoPack(PictureType::Predicted, 3000) + VideoPack(PictureType::Predicted, 3000);
-}
+Bytes TwoPredictedPacks() { return VideoPack(PictureType::Predicted, 3000) + VideoPack(PictureType::Predicted, 3000); }
 
 TEST(IntraPictureLocator, FallsBackToTheFirstPackWithOneWarning) {
   const struct {

@@ -1,3 +1,5 @@
+#include "number_text.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -5,7 +7,6 @@
 #include <cstdlib>
 
 #include "extended_real.h"
-#include "number_text.h"
 #include "stream_layout.h"
 #include "temp_file.h"
 
@@ -66,9 +67,18 @@ TEST(IntegerFromText, AcceptsDecimalAndHexadecimalForms) {
     const char* text;
     std::int32_t value;
   } cases[] = {
-      {"0", 0},           {"332", 332},         {"  42", 42},     {"+7", 7},           {"-5", -5},
-      {"$1F", 31},        {"x10", 16},          {"0X10", 16},     {"-$10", -16},       {"2147483647", 2147483647},
-      {"-2147483648", -2147483647 - 1},         {"0007", 7},
+      {"0", 0},
+      {"332", 332},
+      {"  42", 42},
+      {"+7", 7},
+      {"-5", -5},
+      {"$1F", 31},
+      {"x10", 16},
+      {"0X10", 16},
+      {"-$10", -16},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"0007", 7},
   };
   for (const auto& c : cases) EXPECT_EQ(IntegerFromText(c.text), c.value) << c.text;
 }

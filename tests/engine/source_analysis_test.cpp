@@ -145,7 +145,8 @@ TEST(SourceAnalysis, LogsTableValuesCutToFiveCharacters) {
       {15, 13, "[INFO] Aspect MInfo.ratio: -1, Frame Rate: 0"},  // a reserved rate code gives no rate
   };
   for (const auto& c : cases) {
-    Bytes stream = fixture::PackHeader() + fixture::VideoPacket(fixture::SequenceHeader(352, 288, c.aspect_code, c.rate_code));
+    Bytes stream =
+        fixture::PackHeader() + fixture::VideoPacket(fixture::SequenceHeader(352, 288, c.aspect_code, c.rate_code));
     stream.resize(6000, 0xFF);
     EngineRun run(stream);
     ASSERT_EQ(run.Analyze(), EngineStatus::Completed);

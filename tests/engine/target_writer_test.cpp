@@ -12,7 +12,9 @@ namespace {
 
 using fixture::Bytes;
 
-Bytes Tail(const Bytes& bytes, std::size_t count) { return Bytes(bytes.end() - static_cast<std::ptrdiff_t>(count), bytes.end()); }
+Bytes Tail(const Bytes& bytes, std::size_t count) {
+  return Bytes(bytes.end() - static_cast<std::ptrdiff_t>(count), bytes.end());
+}
 
 TEST(TargetWriter, CopiesAPlainSourceWholeInBlocksWithProgress) {
   const Bytes source = fixture::PlainStream(10000);
@@ -24,8 +26,8 @@ TEST(TargetWriter, CopiesAPlainSourceWholeInBlocksWithProgress) {
   EXPECT_EQ(run.host.progress, (std::vector<int>{0, 20, 40, 61, 81}));
   EXPECT_EQ(run.host.polls, 5) << "one break poll per block";
   EXPECT_TRUE(run.host.focused);
-  EXPECT_EQ(run.host.writing_log, (std::vector<std::string>{"[INFO] Start writting target file target.mpg",
-                                                             "[INFO] Wrote 10004 bytes"}));
+  EXPECT_EQ(run.host.writing_log,
+            (std::vector<std::string>{"[INFO] Start writting target file target.mpg", "[INFO] Wrote 10004 bytes"}));
   EXPECT_FALSE(IsOpen(run.source));
   EXPECT_FALSE(IsOpen(run.target));
 }
@@ -64,13 +66,10 @@ TEST(EndPosition, EstimatesInExtendedPrecisionAndCountsTheLastFramesToTheEnd) {
     int end_frame;
     std::int32_t end;
   } cases[] = {
-      {0, 0, 999},          // the extended product falls just below 1000
-      {0, 996, 997000},
-      {0, 997, 998000},     // TotalFrames - 3 is still estimated
-      {0, 998, 1000000},    // TotalFrames - 2 runs to the end
-      {0, 5000, 1000000},
-      {0, -1, 0},
-      {1, 996, 44 + 423 * 2352},  // moved back to a sector start
+      {0, 0, 999},                                                      // the extended product falls just below 1000
+      {0, 996, 997000},   {0, 997, 998000},                             // TotalFrames - 3 is still estimated
+      {0, 998, 1000000},                                                // TotalFrames - 2 runs to the end
+      {0, 5000, 1000000}, {0, -1, 0},       {1, 996, 44 + 423 * 2352},  // moved back to a sector start
   };
   for (const auto& c : cases) {
     Facts = SourceFacts{};

@@ -46,10 +46,14 @@ inline Bytes SystemHeader(std::size_t header_length = 12) {
 
 // 00 00 01 B3 | 12-bit width, 12-bit height | aspect and rate codes | 4 more bytes.
 inline Bytes SequenceHeader(int width = 352, int height = 240, int aspect_code = 1, int rate_code = 4) {
-  return StartCode(kSequenceHeaderCode) +
-         Bytes{static_cast<std::uint8_t>(width >> 4), static_cast<std::uint8_t>((width & 0x0F) << 4 | height >> 8),
-               static_cast<std::uint8_t>(height & 0xFF),
-               static_cast<std::uint8_t>(aspect_code << 4 | rate_code), 0x12, 0x34, 0x56, 0x78};
+  return StartCode(kSequenceHeaderCode) + Bytes{static_cast<std::uint8_t>(width >> 4),
+                                                static_cast<std::uint8_t>((width & 0x0F) << 4 | height >> 8),
+                                                static_cast<std::uint8_t>(height & 0xFF),
+                                                static_cast<std::uint8_t>(aspect_code << 4 | rate_code),
+                                                0x12,
+                                                0x34,
+                                                0x56,
+                                                0x78};
 }
 
 inline Bytes GroupOfPicturesHeader() { return StartCode(kGroupOfPicturesCode) + Bytes{0x00, 0x08, 0x00, 0x00}; }
@@ -83,8 +87,9 @@ inline Bytes MixedPacks(int count, std::size_t size, int mux_rate) {
     if (i % 3 == 0) {
       packs += Pack(AudioPacket(Filler(400, 0x55)), size, mux_rate);
     } else {
-      const PictureType type =
-          i % 5 == 0 ? PictureType::Intra : i % 2 ? PictureType::Predicted : PictureType::Bidirectional;
+      const PictureType type = i % 5 == 0 ? PictureType::Intra
+                               : i % 2    ? PictureType::Predicted
+                                          : PictureType::Bidirectional;
       packs += Pack(VideoPacket(PictureHeader(type) + Filler(500, 0x33)), size, mux_rate);
     }
   }
@@ -121,7 +126,8 @@ inline Bytes DatFile(const std::vector<Bytes>& sectors_user_data) {
 // A VCD-like plain stream head: pack | system header | video packet holding a
 // sequence header then a GOP and an I picture; padded to `size` bytes.
 inline Bytes PlainStream(std::size_t size, int mux_rate = 3528, int rate_code = 4) {
-  const Bytes video = SequenceHeader(352, 240, 1, rate_code) + GroupOfPicturesHeader() + PictureHeader(PictureType::Intra);
+  const Bytes video =
+      SequenceHeader(352, 240, 1, rate_code) + GroupOfPicturesHeader() + PictureHeader(PictureType::Intra);
   Bytes stream = PackHeader(mux_rate) + SystemHeader() + VideoPacket(video + Filler(100));
   stream.resize(size, 0xFF);
   return stream;

@@ -7,14 +7,16 @@
 #include <QTest>
 
 void CloseNextErrorBox(SeenBox& seen) {
-  WhenModal<QMessageBox>([&seen](QMessageBox* box) {
-    seen.shown = true;
-    seen.caption = box->windowTitle();
-    seen.text = box->text();
-    seen.icon = box->icon();
-    seen.buttons = box->standardButtons();
-    box->button(QMessageBox::Ok)->click();
-  }, QStringLiteral("ErrorBox"));
+  WhenModal<QMessageBox>(
+      [&seen](QMessageBox* box) {
+        seen.shown = true;
+        seen.caption = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        seen.buttons = box->standardButtons();
+        box->button(QMessageBox::Ok)->click();
+      },
+      QStringLiteral("ErrorBox"));
 }
 
 void ChooseThroughDialog(QAbstractButton* browse, const QString& path) {

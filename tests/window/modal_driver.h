@@ -23,7 +23,8 @@ QTimer* WhenModal(std::function<void(T*)> answer, const QString& name = QString(
       poll->deleteLater();
       // Answered from the modal window's own event loop: a window can be
       // modal before its loop runs, and an answer then would be lost.
-      QMetaObject::invokeMethod(modal, [answer, modal] { answer(modal); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          modal, [answer, modal] { answer(modal); }, Qt::QueuedConnection);
     }
   });
   poll->start(5);

@@ -120,7 +120,7 @@ QByteArray DatFile(const StreamShape& shape) {
     dat.append(char(0x00));
     dat.append(char(0x02));
     dat.append(char(i % 75));
-    dat.append(char(0x02));  // mode 2
+    dat.append(char(0x02));                                         // mode 2
     dat.append(QByteArray("\x01\x01\x62\x0F\x01\x01\x62\x0F", 8));  // form 2 video subheader, twice
     dat.append(Pack(i, kSectorUserData, shape));
     dat.append(QByteArray(4, '\0'));

@@ -7,9 +7,9 @@
 
 struct StreamShape {
   int packs = 40;
-  int mux_rate = 3528;    // units of 50 bytes per second, as on a Video CD
-  int rate_code = 4;      // 29.97 pictures per second
-  int intra_every = 4;    // every fourth pack starts an intra-coded picture
+  int mux_rate = 3528;  // units of 50 bytes per second, as on a Video CD
+  int rate_code = 4;    // 29.97 pictures per second
+  int intra_every = 4;  // every fourth pack starts an intra-coded picture
 };
 
 // Packs of 2048 bytes; the first holds the system and sequence headers.

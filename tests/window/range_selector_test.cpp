@@ -107,10 +107,9 @@ void RangeSelectorTest::ThumbShowsItsFrame_data() {
   QTest::addColumn<int>("key");
   QTest::addColumn<int>("position");
   QTest::addColumn<QString>("shown");
-  QTest::newRow("scaled 16384 is just above frame 16385") << 32769 << true << 16383 << int(Qt::Key_Right) << 16384
-                                                          << "16385";
-  QTest::newRow("scaled last position is the last frame") << 32769 << true << 0 << int(Qt::Key_End) << 32767
-                                                          << "32769";
+  QTest::newRow("scaled 16384 is just above frame 16385")
+      << 32769 << true << 16383 << int(Qt::Key_Right) << 16384 << "16385";
+  QTest::newRow("scaled last position is the last frame") << 32769 << true << 0 << int(Qt::Key_End) << 32767 << "32769";
   QTest::newRow("direct 16384 is frame 16384") << 32768 << true << 16383 << int(Qt::Key_Right) << 16384 << "16384";
   QTest::newRow("Page Down moves a page") << 1000 << false << 0 << int(Qt::Key_PageDown) << 50 << "50";
   QTest::newRow("Up moves toward the start") << 1000 << true << 1000 << int(Qt::Key_Up) << 999 << "999";
@@ -219,19 +218,33 @@ void RangeSelectorTest::TypedFrameMovesItsMark_data() {
   QTest::addColumn<int>("start");
   QTest::addColumn<int>("end");
   QTest::addColumn<int>("thumb");
-  QTest::newRow("start below 0 stays as typed") << 1000 << "" << "" << false << "-5" << "-5" << -5 << 1000 << 0;
-  QTest::newRow("end beyond the track") << 1000 << "" << "" << true << "2000" << "2000" << 0 << 2000 << 1000;
-  QTest::newRow("start past the end mark") << 1000 << "300" << "" << false << "500" << "300" << 300 << 300 << 300;
-  QTest::newRow("end below the start mark") << 1000 << "" << "400" << true << "100" << "400" << 400 << 400 << 400;
-  QTest::newRow("hexadecimal start") << 1000 << "" << "" << false << "$10" << "$10" << 16 << 1000 << 16;
-  QTest::newRow("scaled start past the end") << 40000 << "" << "" << false << "50000" << "40000" << 32767 << 32767
-                                             << 32767;
-  QTest::newRow("scaled start 16385 of 32769") << 32769 << "" << "" << false << "16385" << "16385" << 16383
-                                               << 32767 << 16383;
-  QTest::newRow("scaled start with an exponent") << 40000 << "" << "" << false << "1e3" << "1e3" << 819 << 32767
-                                                 << 819;
-  QTest::newRow("scaled end with a fraction") << 40000 << "" << "" << true << "20000.9" << "20000.9" << 0 << 16384
-                                              << 16384;
+  QTest::newRow("start below 0 stays as typed") << 1000 << ""
+                                                << "" << false << "-5"
+                                                << "-5" << -5 << 1000 << 0;
+  QTest::newRow("end beyond the track") << 1000 << ""
+                                        << "" << true << "2000"
+                                        << "2000" << 0 << 2000 << 1000;
+  QTest::newRow("start past the end mark") << 1000 << "300"
+                                           << "" << false << "500"
+                                           << "300" << 300 << 300 << 300;
+  QTest::newRow("end below the start mark") << 1000 << ""
+                                            << "400" << true << "100"
+                                            << "400" << 400 << 400 << 400;
+  QTest::newRow("hexadecimal start") << 1000 << ""
+                                     << "" << false << "$10"
+                                     << "$10" << 16 << 1000 << 16;
+  QTest::newRow("scaled start past the end") << 40000 << ""
+                                             << "" << false << "50000"
+                                             << "40000" << 32767 << 32767 << 32767;
+  QTest::newRow("scaled start 16385 of 32769") << 32769 << ""
+                                               << "" << false << "16385"
+                                               << "16385" << 16383 << 32767 << 16383;
+  QTest::newRow("scaled start with an exponent") << 40000 << ""
+                                                 << "" << false << "1e3"
+                                                 << "1e3" << 819 << 32767 << 819;
+  QTest::newRow("scaled end with a fraction") << 40000 << ""
+                                              << "" << true << "20000.9"
+                                              << "20000.9" << 0 << 16384 << 16384;
 }
 
 void RangeSelectorTest::TypedFrameMovesItsMark() {
@@ -262,9 +275,12 @@ void RangeSelectorTest::TextThatDoesNotConvert_data() {
   QTest::addColumn<int>("frames");
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QString>("message");
-  QTest::newRow("direct") << 1000 << "12a" << "'12a' is not a valid integer value.";
-  QTest::newRow("direct, beyond 32 bits") << 1000 << "2147483648" << "'2147483648' is not a valid integer value.";
-  QTest::newRow("scaled") << 40000 << "1.2.3" << "'1.2.3' is not a valid floating point value.";
+  QTest::newRow("direct") << 1000 << "12a"
+                          << "'12a' is not a valid integer value.";
+  QTest::newRow("direct, beyond 32 bits") << 1000 << "2147483648"
+                                          << "'2147483648' is not a valid integer value.";
+  QTest::newRow("scaled") << 40000 << "1.2.3"
+                          << "'1.2.3' is not a valid floating point value.";
 }
 
 void RangeSelectorTest::TextThatDoesNotConvert() {
@@ -390,8 +406,7 @@ void RangeSelectorTest::ChosenRangeWritesTheCliCut() {
 
   const QString cli_target = wizard.PathOf("cli-cut.mpg");
   QProcess cli;
-  cli.start(QStringLiteral(SPLICERY_CLI),
-            {"cut", source, cli_target, "--start", start_text, "--end", end_text});
+  cli.start(QStringLiteral(SPLICERY_CLI), {"cut", source, cli_target, "--start", start_text, "--end", end_text});
   QVERIFY(cli.waitForFinished());
   QCOMPARE(cli.exitCode(), 0);
   const QByteArray cut = ReadWhole(target);

@@ -69,11 +69,16 @@ void WizardFlowTest::NextFollowsBothPathEdits_data() {
   QTest::addColumn<QString>("source");
   QTest::addColumn<QString>("target");
   QTest::addColumn<bool>("enabled");
-  QTest::newRow("both empty") << "" << "" << false;
-  QTest::newRow("source only") << "a.dat" << "" << false;
-  QTest::newRow("target only") << "" << "b.mpg" << false;
-  QTest::newRow("both typed") << "a.dat" << "b.mpg" << true;
-  QTest::newRow("spaces count as text") << " " << " " << true;
+  QTest::newRow("both empty") << ""
+                              << "" << false;
+  QTest::newRow("source only") << "a.dat"
+                               << "" << false;
+  QTest::newRow("target only") << ""
+                               << "b.mpg" << false;
+  QTest::newRow("both typed") << "a.dat"
+                              << "b.mpg" << true;
+  QTest::newRow("spaces count as text") << " "
+                                        << " " << true;
 }
 
 void WizardFlowTest::NextFollowsBothPathEdits() {
@@ -172,10 +177,14 @@ void WizardFlowTest::WholeSourceRunsThroughAllPages() {
 void WizardFlowTest::FileThatCannotBeOpenedStaysOnPageOne_data() {
   QTest::addColumn<QString>("case_name");
   QTest::addColumn<QString>("expected_line");
-  QTest::newRow("source gone after the choice") << "gone" << "[ERROR] Error reading source file: %source";
-  QTest::newRow("source chosen as the target") << "same" << "[ERROR] Error writting target file: %source";
-  QTest::newRow("paths typed, dialogs never used") << "typed" << "[ERROR] Error reading source file: ";
-  QTest::newRow("target typed after Done") << "after done" << "[ERROR] Error writting target file: ";
+  QTest::newRow("source gone after the choice") << "gone"
+                                                << "[ERROR] Error reading source file: %source";
+  QTest::newRow("source chosen as the target") << "same"
+                                               << "[ERROR] Error writting target file: %source";
+  QTest::newRow("paths typed, dialogs never used") << "typed"
+                                                   << "[ERROR] Error reading source file: ";
+  QTest::newRow("target typed after Done") << "after done"
+                                           << "[ERROR] Error writting target file: ";
 }
 
 void WizardFlowTest::FileThatCannotBeOpenedStaysOnPageOne() {
@@ -283,8 +292,10 @@ void WizardFlowTest::CloseDuringWriteWaitsForItsEnd() {
 void WizardFlowTest::ErrorBoxEndsWithFullStop_data() {
   QTest::addColumn<QString>("message");
   QTest::addColumn<QString>("shown");
-  QTest::newRow("full stop added") << "'abc' is not a valid integer value" << "'abc' is not a valid integer value.";
-  QTest::newRow("full stop kept") << "Abort." << "Abort.";
+  QTest::newRow("full stop added") << "'abc' is not a valid integer value"
+                                   << "'abc' is not a valid integer value.";
+  QTest::newRow("full stop kept") << "Abort."
+                                  << "Abort.";
   QTest::newRow("after an exclamation mark") << "[ERROR] Can't read SOURCE file!"
                                              << "[ERROR] Can't read SOURCE file!.";
 }
@@ -300,9 +311,13 @@ void WizardFlowTest::WriterErrorReturnsToPageTwo_data() {
   QTest::addColumn<QString>("start_text");
   QTest::addColumn<QString>("end_text");
   QTest::addColumn<QString>("shown");
-  QTest::newRow("end frame not an integer") << 3528 << "0" << "12a" << "'12a' is not a valid integer value.";
+  QTest::newRow("end frame not an integer") << 3528 << "0"
+                                            << "12a"
+                                            << "'12a' is not a valid integer value.";
   // A mux rate this high leaves no whole frame, and a start other than 0 divides by the count.
-  QTest::newRow("no frames to divide by") << 4000000 << "-5" << "-4" << "Floating point division by zero.";
+  QTest::newRow("no frames to divide by") << 4000000 << "-5"
+                                          << "-4"
+                                          << "Floating point division by zero.";
 }
 
 // The writer stops before writing anything; the user lands on page 2 with the
@@ -348,9 +363,12 @@ void WizardFlowTest::WriterErrorReturnsToPageTwo() {
 void WizardFlowTest::FatalAnalysisShowsWhyAndReleasesFiles_data() {
   QTest::addColumn<QString>("case_name");
   QTest::addColumn<QString>("shown");
-  QTest::newRow("shorter than 3000 bytes") << "short" << "[ERROR] Can't read SOURCE file!.";
-  QTest::newRow("no MPEG headers") << "noise" << "[ERROR] Not a regular MPEG file. Abort.";
-  QTest::newRow("2 GiB or more") << "large" << "[ERROR] SOURCE file is too large!.";
+  QTest::newRow("shorter than 3000 bytes") << "short"
+                                           << "[ERROR] Can't read SOURCE file!.";
+  QTest::newRow("no MPEG headers") << "noise"
+                                   << "[ERROR] Not a regular MPEG file. Abort.";
+  QTest::newRow("2 GiB or more") << "large"
+                                 << "[ERROR] SOURCE file is too large!.";
 }
 
 void WizardFlowTest::FatalAnalysisShowsWhyAndReleasesFiles() {
