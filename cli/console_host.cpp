@@ -18,17 +18,11 @@ constexpr int kBarWidth = 40;
 
 }  // namespace
 
-ConsoleHost::ConsoleHost(std::string target_name)
-    : target_name_(std::move(target_name)), shows_progress_(::isatty(STDERR_FILENO) == 1) {}
+ConsoleHost::ConsoleHost() : shows_progress_(::isatty(STDERR_FILENO) == 1) {}
 
 ConsoleHost::~ConsoleHost() {
   ClearProgressBar();
   std::signal(SIGINT, SIG_DFL);
-}
-
-void ConsoleHost::SetFrameTexts(std::string start_text, std::string end_text) {
-  start_text_ = std::move(start_text);
-  end_text_ = std::move(end_text);
 }
 
 void ConsoleHost::AppendLogLine(LogKind, const std::string& line) {

@@ -2,22 +2,18 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "console_host.h"
+#include "exit_status.h"
+#include "splicery_version.h"
 #include "stream_engine.h"
 
 namespace {
 
 using namespace splicery;
-
-constexpr int kExitDone = 0;
-constexpr int kExitFailed = 3;
-constexpr int kExitUsage = 64;
-constexpr int kExitUserBreak = 130;
 
 constexpr const char* kUsage =
     "Usage:\n"
@@ -31,80 +27,48 @@ constexpr const char* kUsage =
     "cut      writes frames N (default 0) to M (default the last) of SOURCE to TARGET,\n"
     "         starting at a pack that begins an intra-coded picture.\n";
 
-struct Request {
+struct Arguments {
   std::string command;
   std::string source;
-  std::string target;
-  std::optional<std::string> start_text;
-  std::optional<std::string> end_text;
+  std::optional<std::string> target;
+  CutRequest cut;
 };
 
-std::optional<Request> ParseArguments(const std::vector<std::string>& args) {
+std::optional<Arguments> ParseArguments(const std::vector<std::string>& args) {
   if (args.empty()) return std::nullopt;
-  Request request{args[0], {}, {}, {}, {}};
+  Arguments parsed{args[0], {}, {}, {}};
   std::vector<std::string> files;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const bool has_value = i + 1 < args.size();
-    if (request.command == "cut" && args[i] == "--start" && has_value) {
-      request.start_text = args[++i];
-    } else if (request.command == "cut" && args[i] == "--end" && has_value) {
-      request.end_text = args[++i];
+    if (parsed.command == "cut" && args[i] == "--start" && has_value) {
+      parsed.cut.start_frame_text = args[++i];
+    } else if (parsed.command == "cut" && args[i] == "--end" && has_value) {
+      parsed.cut.end_frame_text = args[++i];
     } else {
       files.push_back(args[i]);
     }
   }
-  const std::size_t wanted = request.command == "info" ? 1 : 2;
-  const bool known = request.command == "info" || request.command == "convert" || request.command == "cut";
+  const std::size_t wanted = parsed.command == "info" ? 1 : 2;
+  const bool known = parsed.command == "info" || parsed.command == "convert" || parsed.command == "cut";
   if (!known || files.size() != wanted) return std::nullopt;
-  request.source = files[0];
-  if (wanted == 2) request.target = files[1];
-  return request;
+  parsed.source = files[0];
+  if (wanted == 2) parsed.target = parsed.cut.target_name = files[1];
+  return parsed;
 }
 
 // Opens, analyses and, unless only the analysis is asked for, writes.
-int Run(const Request& request) {
-  ConsoleHost host(request.target);
-  const int source = FileOpen(request.source);
-  if (source < 0) {
-    host.AppendLogLine(LogKind::Analysis, "[ERROR] Error reading source file: " + request.source);
-    return kExitFailed;
-  }
-  int target = kNoHandle;
-  if (request.command != "info") {
-    target = FileCreate(request.target);
-    if (target < 0) {
-      host.AppendLogLine(LogKind::Analysis, "[ERROR] Error writting target file: " + request.target);
-      FileClose(source);
-      return kExitFailed;
-    }
-  }
+int Run(const Arguments& args) {
+  ConsoleHost host;
+  std::optional<OpenFiles> files = OpenSourceAndTarget(args.source, args.target, host);
+  if (!files) return kExitFailed;
 
   try {
-    const EngineStatus analysed = AnalyzeSource(source, host);
-    if (analysed != EngineStatus::Completed) {
-      FileClose(target);
-      return FatalExitStatus(analysed);
-    }
-    if (request.command == "info") {
-      FileClose(source);
-      return kExitDone;
-    }
-    host.SetFrameTexts(request.start_text.value_or("0"), request.end_text.value_or(IntegerText(Facts.TotalFrames)));
-    const EngineStatus written = WriteCut(source, target, host);
-    switch (written) {
-      case EngineStatus::Completed:
-        return kExitDone;
-      case EngineStatus::UserBreak:
-        return kExitUserBreak;
-      case EngineStatus::WriteFailed:
-        return kExitFailed;
-      default:
-        return FatalExitStatus(written);
-    }
+    SourceFacts facts;
+    const EngineStatus analysed = AnalyzeSource(files->source, facts, host);
+    if (analysed != EngineStatus::Completed || args.command == "info") return ExitStatusOf(analysed);
+    return ExitStatusOf(WriteCut(files->source, files->target, facts, args.cut, host));
   } catch (const PlatformError& error) {
     std::fprintf(stderr, "%s\n", error.what());
-    FileClose(source);
-    FileClose(target);
     return kExitFailed;
   }
 }
@@ -123,12 +87,12 @@ int main(int argc, char** argv) {
     std::printf("splicery-cli %s\n", SPLICERY_VERSION);
     return kExitDone;
   }
-  const std::optional<Request> request = ParseArguments(args);
-  if (!request) {
+  const std::optional<Arguments> parsed = ParseArguments(args);
+  if (!parsed) {
     std::fputs(kUsage, stderr);
     return kExitUsage;
   }
   // A file-size limit makes a write fail instead of ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
-  return Run(*request);
+  return Run(*parsed);
 }

@@ -1,10 +1,13 @@
+#include "cut_lead_in.h"
+
 #include <algorithm>
 #include <span>
+#include <vector>
 
 #include "cut_positions.h"
-#include "sector_alignment.h"
-#include "stream_engine.h"
-#include "target_output.h"
+#include "find_pattern.h"
+#include "intra_picture_locator.h"
+#include "stream_layout.h"
 
 namespace splicery {
 
@@ -16,66 +19,59 @@ constexpr int kHeadCopyLength = 2048;
 constexpr std::uint8_t kPaddingMarker = 0x0F;
 constexpr std::uint8_t kStuffingByte = 0xFF;
 
-void WriteRead(CutContext& cut, int count) {
-  cut.target.Write(std::span<const std::uint8_t>(cut.buffer.Bytes(), static_cast<std::size_t>(count)));
-}
-
-// Copies `count` source bytes from `from` to the target through the work
-// buffer, a buffer-full at a time.
-void CopyThroughBuffer(CutContext& cut, std::int64_t from, std::int64_t count) {
-  FileSeek(cut.source, from, SeekOrigin::Begin);
-  while (count > 0) {
-    const int got = cut.buffer.Read(cut.source, static_cast<int>(std::min<std::int64_t>(count, WorkBuffer::kSize)));
-    if (got == 0) return;
-    WriteRead(cut, got);
-    count -= got;
+// Copies `count` source bytes from `from` to the target, a buffer-full at a
+// time; returns how many there were.
+std::int64_t CopySourceBytes(CutContext& cut, std::int64_t from, std::int64_t count) {
+  std::int64_t copied = 0;
+  while (copied < count) {
+    const auto piece = static_cast<int>(std::min<std::int64_t>(count - copied, SourceReader::kBufferSize));
+    const std::span<const std::uint8_t> bytes = cut.reader.ReadAt(from + copied, piece);
+    if (bytes.empty()) break;
+    cut.target.Write(bytes);
+    copied += static_cast<std::int64_t>(bytes.size());
   }
+  return copied;
 }
 
 // The first pack start code at or after `from`; `from` itself when the file has none there.
 std::int64_t NextPackStart(CutContext& cut, std::int64_t from) {
-  std::int64_t offset = from;
-  for (;;) {
-    FileSeek(cut.source, offset, SeekOrigin::Begin);
-    const int got = cut.buffer.Read(cut.source, WorkBuffer::kSize);
-    const int found = FindPackStart(cut.buffer);
+  for (std::int64_t offset = from;; offset += kPackSearchCandidates) {
+    const std::span<const std::uint8_t> block = cut.reader.ReadAt(offset, SourceReader::kBufferSize);
+    const int found = FindPackStart(block);
     if (found != -1) return offset + found;
-    if (got < WorkBuffer::kSize) return from;
-    offset += kPackSearchCandidates;
+    if (static_cast<int>(block.size()) < SourceReader::kBufferSize) return from;
   }
 }
 
 // The user data of the sector holding the first pack and of the next one:
 // the pack header, the system header and the sequence header a player needs.
-void WriteDatLeadIn(CutContext& cut) {
-  FileSeek(cut.source, Facts.FirstPackPos, SeekOrigin::Begin);
-  WriteRead(cut, cut.buffer.Read(cut.source, kSectorUserDataSize));
-  FileSeek(cut.source, kSectorGapSize, SeekOrigin::Current);
-  WriteRead(cut, cut.buffer.Read(cut.source, kSectorUserDataSize));
+void WriteSectorLeadIn(CutContext& cut) {
+  const std::int64_t first = cut.facts.FirstPackPos;
+  const std::span<const std::uint8_t> head = cut.reader.ReadAt(first, kSectorUserDataSize);
+  cut.target.Write(head);
+  const std::int64_t next = first + static_cast<std::int64_t>(head.size()) + kSectorGapSize;
+  cut.target.Write(cut.reader.ReadAt(next, kSectorUserDataSize));
 }
 
 // The first video packet, kept up to its group-of-pictures header; the rest
 // of it becomes one padding packet of the same total size.
-void WriteFirstVideoPacket(CutContext& cut, const std::uint8_t* packet_header) {
-  const int length = LengthFieldOf(packet_header);
-  cut.target.Write(std::span<const std::uint8_t>(packet_header, 4));
+void WriteFirstVideoPacket(CutContext& cut, std::span<const std::uint8_t> packet_header, std::int64_t data_start) {
+  const int length = LengthFieldOf(packet_header.data());
+  cut.target.Write(packet_header.first(4));
   const auto write_unchanged = [&] {
-    cut.target.Write(std::span<const std::uint8_t>(packet_header + 4, 2));
-    CopyThroughBuffer(cut, FilePosition(cut.source), length);
+    cut.target.Write(packet_header.subspan(4, 2));
+    CopySourceBytes(cut, data_start, length);
   };
-  if (length < 4 || length > WorkBuffer::kSize) return write_unchanged();
+  if (length < 4 || length > SourceReader::kBufferSize) return write_unchanged();
 
-  const std::int64_t data_start = FilePosition(cut.source);
-  std::uint8_t* data = cut.buffer.Bytes();
-  const int got = cut.buffer.Read(cut.source, length);
-  const int gop = FindPattern(data, CandidatesWithin(length - 4, got, kGopStartCode.size()), kGopStartCode.data(),
-                              kGopStartCode.size());
+  const std::span<const std::uint8_t> read = cut.reader.ReadAt(data_start, length);
+  const int got = static_cast<int>(read.size());
+  const int gop = FindPattern(read.data(), CandidatesWithin(length - 4, got, kGopStartCode.size()),
+                              kGopStartCode.data(), kGopStartCode.size());
   // The padding packet needs its 6-byte header and the marker byte.
-  if (got < length || gop == -1 || gop > length - kPacketHeaderSize - 1) {
-    FileSeek(cut.source, data_start, SeekOrigin::Begin);
-    return write_unchanged();
-  }
+  if (got < length || gop == -1 || gop > length - kPacketHeaderSize - 1) return write_unchanged();
 
+  std::vector<std::uint8_t> data(read.begin(), read.end());
   const std::uint8_t new_length[2] = {static_cast<std::uint8_t>(gop >> 8), static_cast<std::uint8_t>(gop & 0xFF)};
   cut.target.Write(new_length);
   const int padding = length - gop - kPacketHeaderSize;
@@ -83,40 +79,42 @@ void WriteFirstVideoPacket(CutContext& cut, const std::uint8_t* packet_header) {
   data[gop + 4] = static_cast<std::uint8_t>(padding >> 8);
   data[gop + 5] = static_cast<std::uint8_t>(padding & 0xFF);
   data[gop + 6] = kPaddingMarker;
-  std::fill(data + gop + 7, data + length, kStuffingByte);
-  WriteRead(cut, length);
+  std::fill(data.begin() + gop + 7, data.end(), kStuffingByte);
+  cut.target.Write(data);
 }
 
 // The pack header and system header as read, then the first video packet
 // cut down to the sequence header, or else the head of the source.
 void WritePlainLeadIn(CutContext& cut) {
-  CopyThroughBuffer(cut, std::max(Facts.SysHeaderPos - kPackHeaderSize, 0),
-                    static_cast<std::int64_t>(Facts.SysHeaderLength) + kPackHeaderSize + kSystemHeaderFixedSize);
+  const std::int64_t headers_start = std::max(cut.facts.SysHeaderPos - kPackHeaderSize, 0);
+  const std::int64_t headers_length =
+      static_cast<std::int64_t>(cut.facts.SysHeaderLength) + kPackHeaderSize + kSystemHeaderFixedSize;
+  const std::int64_t packet_start = headers_start + CopySourceBytes(cut, headers_start, headers_length);
+
   std::uint8_t packet_header[kPacketHeaderSize];
-  const int got = FileRead(cut.source, packet_header, kPacketHeaderSize);
-  if (got == kPacketHeaderSize && std::equal(kVideoPacketCode.begin(), kVideoPacketCode.end(), packet_header)) {
-    return WriteFirstVideoPacket(cut, packet_header);
+  const std::span<const std::uint8_t> read = cut.reader.ReadAt(packet_start, kPacketHeaderSize);
+  if (read.size() == kPacketHeaderSize && std::equal(kVideoPacketCode.begin(), kVideoPacketCode.end(), read.begin())) {
+    std::copy(read.begin(), read.end(), packet_header);
+    return WriteFirstVideoPacket(cut, packet_header, packet_start + kPacketHeaderSize);
   }
   // Whole packs, so the last one copied does not run into the cut's first pack.
-  CopyThroughBuffer(cut, 0, NextPackStart(cut, kHeadCopyLength));
+  CopySourceBytes(cut, 0, NextPackStart(cut, kHeadCopyLength));
 }
 
 }  // namespace
 
-std::int32_t PrepareCutStart(CutContext& cut) {
-  std::int32_t position = CutEstimate();
-  if (Facts.IsDat) {
-    WriteDatLeadIn(cut);
-    position = SectorStartAtOrBefore(position);
-  } else if (Facts.SysHeaderPos == -1) {
-    FileSeek(cut.source, position, SeekOrigin::Begin);
-    cut.buffer.Read(cut.source, WorkBuffer::kSize);
-    const int pack = FindPackStart(cut.buffer);
+std::int32_t PrepareCutStart(CutContext& cut, std::int32_t start_frame) {
+  std::int32_t position = CutEstimate(cut.facts, start_frame);
+  if (cut.layout.raw_sectors) {
+    WriteSectorLeadIn(cut);
+    position = cut.layout.SectorStartAtOrBefore(position);
+  } else if (cut.facts.SysHeaderPos == -1) {
+    const int pack = FindPackStart(cut.reader.ReadAt(position, SourceReader::kBufferSize));
     if (pack != -1) position += pack;
   } else {
     WritePlainLeadIn(cut);
   }
-  return FindIFrame(cut, position);
+  return FindIFrame(cut.reader, cut.layout, cut.host, position);
 }
 
 }  // namespace splicery

@@ -1,5 +1,5 @@
-// The services a front end gives the engine: its two logs, the frame texts,
-// the target's name, the progress position and the user's break.
+// What the engine tells its front end while it works, and the one thing it
+// asks: its log lines, the progress of a copy and the user's break.
 #pragma once
 
 #include <string>
@@ -13,9 +13,6 @@ class EngineHost {
   virtual ~EngineHost() = default;
 
   virtual void AppendLogLine(LogKind log, const std::string& line) = 0;
-  virtual std::string StartFrameText() = 0;
-  virtual std::string EndFrameText() = 0;
-  virtual std::string TargetFileName() = 0;
   // Percent of the copy done, 0 to 99; called before every block, so a front
   // end that redraws should do so only when the value changes.
   virtual void SetProgress(int percent) = 0;

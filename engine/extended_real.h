@@ -5,24 +5,14 @@
 
 #include <cstdint>
 #include <limits>
-#include <stdexcept>
+
+#include "engine_errors.h"
 
 namespace splicery {
 
 static_assert(std::numeric_limits<long double>::digits == 64, "frame and offset estimates need a 64-bit significand");
 
 using Extended = long double;
-
-// Front ends show these with their message.
-class PlatformError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-class FloatingPointError : public PlatformError {
- public:
-  using PlatformError::PlatformError;
-};
 
 inline constexpr Extended kOneFiftieth = 0.02L;
 inline constexpr Extended kOneOverSectorSize = 1.0L / 2352.0L;

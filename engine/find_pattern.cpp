@@ -1,6 +1,8 @@
+#include "find_pattern.h"
+
 #include <cstring>
 
-#include "stream_engine.h"
+#include "stream_layout.h"
 
 namespace splicery {
 
@@ -11,9 +13,9 @@ int FindPattern(const std::uint8_t* buffer, int candidates, const std::uint8_t* 
   return -1;
 }
 
-int FindPackStart(const WorkBuffer& buffer) {
-  const int candidates = CandidatesWithin(kPackSearchCandidates, buffer.Filled(), kPackStartCode.size());
-  return FindPattern(buffer.Bytes(), candidates, kPackStartCode.data(), kPackStartCode.size());
+int FindPackStart(std::span<const std::uint8_t> block) {
+  const int candidates = CandidatesWithin(kPackSearchCandidates, static_cast<int>(block.size()), kPackStartCode.size());
+  return FindPattern(block.data(), candidates, kPackStartCode.data(), kPackStartCode.size());
 }
 
 }  // namespace splicery

@@ -4,14 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "engine_errors.h"
 #include "extended_real.h"
 
 namespace splicery {
-
-class ConversionError : public PlatformError {
- public:
-  using PlatformError::PlatformError;
-};
 
 std::string IntegerText(std::int64_t value);
 // General format: 15 significant digits, halves away from zero, fixed notation

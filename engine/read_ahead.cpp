@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <new>
 
-#include "file_io.h"
+#include "source_reader.h"
 
 namespace splicery {
 
@@ -20,8 +20,7 @@ void ReadAhead::Refill() {
   chunk_start_ = position_;
   chunk_length_ = 0;
   chunk_reaches_end_ = true;
-  if (FileSeek(handle_, position_, SeekOrigin::Begin) != position_) return;
-  chunk_length_ = std::max(0, FileRead(handle_, chunk_.get(), kChunkSize));
+  chunk_length_ = static_cast<int>(ReadFully(handle_, position_, {chunk_.get(), kChunkSize}));
   chunk_reaches_end_ = chunk_length_ < kChunkSize;
 }
 

@@ -2,19 +2,20 @@
 #include <limits>
 #include <string>
 
+#include "extended_real.h"
+#include "find_pattern.h"
+#include "number_text.h"
+#include "source_layout.h"
+#include "source_reader.h"
 #include "stream_engine.h"
+#include "stream_layout.h"
 
 namespace splicery {
 
-SourceFacts Facts;
-
 namespace {
 
-constexpr int kPlainBlockSize = WorkBuffer::kSize;
 // A sync pattern is looked for only where a whole one fits in the first block.
 constexpr int kSyncCandidates = 2988;
-// Plain blocks overlap by this much, so a header cut by a block end is seen whole in the next.
-constexpr int kPlainBlockOverlap = 20;
 
 Extended FrameRateOf(int code) {
   // Codes beyond the table are reserved; they give no rate.
@@ -23,34 +24,42 @@ Extended FrameRateOf(int code) {
 
 class Analysis {
  public:
-  Analysis(int source, EngineHost& host, WorkBuffer& buffer) : source_(source), host_(host), buffer_(buffer) {}
+  Analysis(FileHandle& source, SourceReader& reader, SourceFacts& facts, EngineHost& host)
+      : source_(source), reader_(reader), facts_(facts), host_(host) {}
 
   EngineStatus Run() {
-    if (buffer_.Read(source_, kPlainBlockSize) < kPlainBlockSize) {
+    const int whole_block = SourceReader::kBufferSize;
+    if (static_cast<int>(reader_.ReadAt(0, whole_block).size()) < whole_block) {
       return Fail("[ERROR] Can't read SOURCE file!", EngineStatus::SourceTooShort);
     }
-    int block_size = kPlainBlockSize;
-    const int sync = FindPattern(buffer_.Bytes(), kSyncCandidates, kCdSyncPattern.data(), kCdSyncPattern.size());
+    SourceLayout layout = PlainLayout();
+    // Where the block in the buffer ends in the file: the next block starts from here.
+    std::int64_t block_end = whole_block;
+    const int sync =
+        FindPattern(reader_.Contents().data(), kSyncCandidates, kCdSyncPattern.data(), kCdSyncPattern.size());
     if (sync == -1) {
       Log("[INFO] SOURCE fle is not DAT format");
-      Facts.IsDat = 0;
+      facts_.IsDat = 0;
     } else {
-      FileSeek(source_, sync + kSectorHeaderSize, SeekOrigin::Begin);
-      Facts.DatDataStart = static_cast<std::int32_t>(FilePosition(source_) - kSectorHeaderSize);
+      facts_.DatDataStart = sync;
       Log("[INFO] SOURCE file is DAT format.");
-      buffer_.Read(source_, kSectorUserDataSize);
-      Facts.IsDat = 1;
-      block_size = kSectorUserDataSize;
+      layout = RawSectorLayout(sync);
+      // The first sector's user data, however much of it there is: the scan
+      // looks at a whole block's worth of the buffer either way.
+      const std::int64_t user_data = sync + layout.sector_lead;
+      block_end = user_data + static_cast<std::int64_t>(reader_.ReadAt(user_data, layout.block_size).size());
+      facts_.IsDat = 1;
     }
 
-    Facts.SysHeaderPos = -1;
+    facts_.SysHeaderPos = -1;
     for (;;) {
-      ScanBlock(block_size);
-      FileSeek(source_, Facts.IsDat ? kSectorGapSize : -kPlainBlockOverlap, SeekOrigin::Current);
+      ScanBlock(block_end - layout.block_size, layout.block_size);
+      const std::int64_t next = block_end + layout.block_gap;
       // The next block must be whole even when this one completed the search.
-      if (buffer_.Read(source_, block_size) < block_size) {
+      if (static_cast<int>(reader_.ReadAt(next, layout.block_size).size()) < layout.block_size) {
         return Fail("[ERROR] Not a regular MPEG file. Abort", EngineStatus::NotMpeg);
       }
+      block_end = next + layout.block_size;
       if (seen_pack_ && seen_sequence_) break;
     }
     if (!seen_system_) Log("[WARN] Can't find SYSTEM HEADER");
@@ -62,14 +71,13 @@ class Analysis {
 
   EngineStatus Fail(const std::string& line, EngineStatus status) {
     Log(line);
-    FileClose(source_);
+    source_.Close();
     return status;
   }
 
   // A header is taken only when every byte its case reads lies in the block.
-  void ScanBlock(int block_size) {
-    const std::uint8_t* block = buffer_.Bytes();
-    const std::int64_t block_start = FilePosition(source_) - block_size;
+  void ScanBlock(std::int64_t block_start, int block_size) {
+    const std::uint8_t* block = reader_.Contents().data();
     for (int i = 0; i + 3 < block_size; ++i) {
       if (block[i] != 0x00 || block[i + 1] != 0x00 || block[i + 2] != 0x01) continue;
       const std::uint8_t* header = block + i;
@@ -93,37 +101,38 @@ class Analysis {
 
   void TakePackHeader(const std::uint8_t* header, std::int32_t position) {
     seen_pack_ = true;
-    Facts.FirstPackPos = position;
-    Facts.MuxRate = MuxRateOf(header);
+    facts_.FirstPackPos = position;
+    facts_.MuxRate = MuxRateOf(header);
     // Kilobytes per second: the mux rate counts units of 50 bytes per second.
-    Log("[INFO] Data Rate: " + RealText(Divide(Multiply(Facts.MuxRate, 50), 1024)));
+    Log("[INFO] Data Rate: " + RealText(Divide(Multiply(facts_.MuxRate, 50), 1024)));
   }
 
   void TakeSystemHeader(const std::uint8_t* header, std::int32_t position) {
     seen_system_ = true;
-    Facts.SysHeaderPos = position;
-    Facts.SysHeaderLength = LengthFieldOf(header);
+    facts_.SysHeaderPos = position;
+    facts_.SysHeaderLength = LengthFieldOf(header);
   }
 
   void TakeSequenceHeader(const std::uint8_t* header) {
     seen_sequence_ = true;
-    Facts.VideoWidth = WidthOf(header);
-    Facts.VideoHeight = HeightOf(header);
-    Facts.AspectCode = AspectCodeOf(header);
-    Facts.FrameRateCode = RateCodeOf(header);
-    Log("[INFO] Video Width: " + IntegerText(Facts.VideoWidth) + ", Video Height: " + IntegerText(Facts.VideoHeight));
+    facts_.VideoWidth = WidthOf(header);
+    facts_.VideoHeight = HeightOf(header);
+    facts_.AspectCode = AspectCodeOf(header);
+    facts_.FrameRateCode = RateCodeOf(header);
+    Log("[INFO] Video Width: " + IntegerText(facts_.VideoWidth) + ", Video Height: " + IntegerText(facts_.VideoHeight));
 
-    const Extended rate = FrameRateOf(Facts.FrameRateCode);
-    Log("[INFO] Aspect MInfo.ratio: " + RealText(kAspectRatioTable[Facts.AspectCode]) +
+    const Extended rate = FrameRateOf(facts_.FrameRateCode);
+    Log("[INFO] Aspect MInfo.ratio: " + RealText(kAspectRatioTable[facts_.AspectCode]) +
         ", Frame Rate: " + RealText(rate).substr(0, 5));
     // The stream lasts SourceSize / (MuxRate * 50) seconds.
-    Facts.TotalFrames = Truncate(Multiply(Divide(Multiply(Facts.SourceSize, rate), Facts.MuxRate), kOneFiftieth));
-    Log("[INFO] Total Frames: " + IntegerText(Facts.TotalFrames));
+    facts_.TotalFrames = Truncate(Multiply(Divide(Multiply(facts_.SourceSize, rate), facts_.MuxRate), kOneFiftieth));
+    Log("[INFO] Total Frames: " + IntegerText(facts_.TotalFrames));
   }
 
-  int source_;
+  FileHandle& source_;
+  SourceReader& reader_;
+  SourceFacts& facts_;
   EngineHost& host_;
-  WorkBuffer& buffer_;
   bool seen_pack_ = false;
   bool seen_system_ = false;
   bool seen_sequence_ = false;
@@ -131,24 +140,23 @@ class Analysis {
 
 }  // namespace
 
-EngineStatus AnalyzeSource(int source, EngineHost& host) {
-  const std::int64_t size = FileSeek(source, 0, SeekOrigin::End);
+EngineStatus AnalyzeSource(FileHandle& source, SourceFacts& facts, EngineHost& host) {
+  const std::int64_t size = source.Size();
   if (size > std::numeric_limits<std::int32_t>::max()) {
     host.AppendLogLine(LogKind::Analysis, "[ERROR] SOURCE file is too large!");
-    FileClose(source);
+    source.Close();
     return EngineStatus::SourceTooLarge;
   }
-  Facts.SourceSize = static_cast<std::int32_t>(size < 0 ? 0 : size);
-  host.AppendLogLine(LogKind::Analysis, "[INFO] File size: " + IntegerText(Facts.SourceSize) + " bytes");
-  FileSeek(source, 0, SeekOrigin::Begin);
+  facts.SourceSize = static_cast<std::int32_t>(size < 0 ? 0 : size);
+  host.AppendLogLine(LogKind::Analysis, "[INFO] File size: " + IntegerText(facts.SourceSize) + " bytes");
 
-  const std::unique_ptr<WorkBuffer> buffer = WorkBuffer::Take();
-  if (!buffer) {
+  const std::unique_ptr<SourceReader> reader = SourceReader::Take(source);
+  if (!reader) {
     host.AppendLogLine(LogKind::Analysis, "[ERROR] Not enough memory!");
-    FileClose(source);
+    source.Close();
     return EngineStatus::NotEnoughMemory;
   }
-  return Analysis(source, host, *buffer).Run();
+  return Analysis(source, *reader, facts, host).Run();
 }
 
 }  // namespace splicery

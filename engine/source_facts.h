@@ -1,4 +1,8 @@
-// What the analysis learnt about the open source, and the frames last asked for.
+// What the analysis learnt about the open source. A front end keeps one
+// record for the whole run and hands it to every analysis, which overwrites
+// what it finds: the system header's length stays from the previous source
+// when the new one has none, and the first sector's offset stays when the new
+// source is plain.
 #pragma once
 
 #include <cstdint>
@@ -18,11 +22,6 @@ struct SourceFacts {
   std::int32_t DatDataStart = 0;
   std::int32_t FirstPackPos = 0;
   std::int32_t SysHeaderPos = 0;
-  std::int32_t StartFrame = 0;
-  std::int32_t EndFrame = 0;
 };
-
-// The one record of the run; each analysis overwrites what it finds.
-extern SourceFacts Facts;
 
 }  // namespace splicery

@@ -1,70 +1,41 @@
-// The stream engine: analyses a Video CD DAT file or a plain MPEG-1 system
-// stream, finds intra-picture packs, and writes a whole copy or a cut.
+// The stream engine as its front ends see it: open a source and a target,
+// analyse the source, and write a whole copy or a cut of it. A front end
+// keeps the facts of the last analysis and the open files between the steps;
+// the engine closes the files where a step ends with them.
 #pragma once
 
-#include <cstdint>
-#include <memory>
+#include <optional>
+#include <string>
 
+#include "cut_request.h"
+#include "engine_errors.h"
 #include "engine_host.h"
-#include "extended_real.h"
-#include "file_io.h"
-#include "number_text.h"
+#include "engine_status.h"
+#include "file_handle.h"
 #include "source_facts.h"
-#include "stream_layout.h"
-#include "work_buffer.h"
 
 namespace splicery {
 
-// How an analysis or a write ended. The engine never ends the process: the
-// front end decides what a fatal outcome means for it.
-enum class EngineStatus {
-  Completed,
-  SourceTooShort,  // fewer than 3000 bytes
-  NotEnoughMemory,
-  NotMpeg,         // no usable pack and sequence headers
-  SourceTooLarge,  // 2^31 bytes or more
-  UserBreak,
-  WriteFailed,
+struct OpenFiles {
+  FileHandle source;
+  FileHandle target;
 };
 
-// Status the program ends with after a fatal analysis or write (1 or 2), 0 otherwise.
-int FatalExitStatus(EngineStatus status);
+// Opens the source for reading and, when a target is named, creates it; both
+// are held exclusively. On failure logs why to the analysis log and holds
+// neither.
+std::optional<OpenFiles> OpenSourceAndTarget(const std::string& source_path,
+                                             const std::optional<std::string>& target_path, EngineHost& host);
 
-// Smallest offset i, 0 <= i < candidates, at which `length` bytes of the
-// buffer equal the pattern; -1 when there is none.
-int FindPattern(const std::uint8_t* buffer, int candidates, const std::uint8_t* pattern, int length);
+// Fills `facts` from the head of the source and logs what it found. A fatal
+// outcome closes the source. A zero mux rate raises FloatingPointError; the
+// source then stays open.
+EngineStatus AnalyzeSource(FileHandle& source, SourceFacts& facts, EngineHost& host);
 
-// The first pack start code among the first kPackSearchCandidates offsets of
-// what the last read placed in the buffer; -1 when there is none.
-int FindPackStart(const WorkBuffer& buffer);
-
-// Fills Facts from the head of the freshly opened source and logs what it
-// found. On a fatal outcome the source is closed. A zero mux rate raises
-// FloatingPointError; the handle then stays open.
-EngineStatus AnalyzeSource(int source, EngineHost& host);
-
-// Writes the frames between the host's start and end texts to the target and
-// closes both files. A text that is not an integer raises ConversionError and
-// a zero frame count FloatingPointError before anything is written; both
-// handles stay open then.
-EngineStatus WriteCut(int source, int target, EngineHost& host);
-
-class TargetOutput;
-
-// What one write shares between the writer, the lead-in and the locator.
-struct CutContext {
-  int source;
-  EngineHost& host;
-  WorkBuffer& buffer;
-  TargetOutput& target;
-};
-
-// Writes the lead-in a cut needs in front of its first pack and returns the
-// offset at which the copy starts.
-std::int32_t PrepareCutStart(CutContext& cut);
-
-// The first pack at or after `from` whose first packet is video and whose
-// first picture is intra-coded; a sector start in a DAT source.
-std::int32_t FindIFrame(CutContext& cut, std::int32_t from);
+// Writes the frames the request names to the target and closes both files.
+// A frame text that is not an integer raises ConversionError and a zero frame
+// count FloatingPointError before anything is written; both files stay open then.
+EngineStatus WriteCut(FileHandle& source, FileHandle& target, const SourceFacts& facts, const CutRequest& request,
+                      EngineHost& host);
 
 }  // namespace splicery

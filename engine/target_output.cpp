@@ -7,7 +7,6 @@
 #include <cstring>
 #include <new>
 
-#include "file_io.h"
 #include "stream_layout.h"
 
 namespace splicery {
@@ -50,7 +49,8 @@ void TargetOutput::WriteInPlace(std::span<const std::uint8_t> bytes) { AddPiece(
 void TargetOutput::Flush() {
   std::size_t first = 0;
   while (first < pieces_.size() && !failed_) {
-    const ssize_t put = ::writev(handle_, pieces_.data() + first, static_cast<int>(pieces_.size() - first));
+    const ssize_t put = ::pwritev(handle_, pieces_.data() + first, static_cast<int>(pieces_.size() - first),
+                                  static_cast<off_t>(committed_));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       failed_ = true;
@@ -77,9 +77,11 @@ void TargetOutput::FinishWithEndCode() {
   // The file is full: give the last bytes that reached it up to the end code.
   const std::int64_t keep = std::max<std::int64_t>(committed_ - static_cast<std::int64_t>(kEndCodeBytes.size()), 0);
   if (::ftruncate(handle_, static_cast<off_t>(keep)) != 0) return;
-  if (FileSeek(handle_, keep, SeekOrigin::Begin) != keep) return;
   committed_ = keep;
-  if (FileWrite(handle_, kEndCodeBytes.data(), static_cast<int>(kEndCodeBytes.size())) == 4) committed_ += 4;
+  if (::pwrite(handle_, kEndCodeBytes.data(), kEndCodeBytes.size(), static_cast<off_t>(keep)) ==
+      static_cast<ssize_t>(kEndCodeBytes.size())) {
+    committed_ += static_cast<std::int64_t>(kEndCodeBytes.size());
+  }
 }
 
 }  // namespace splicery

@@ -1,7 +1,8 @@
 // The target side of a write: small writes are gathered in a buffer of its
 // own, large runs of source bytes are gathered by reference, and both reach
-// the file together in one gathered write. Counts what really reached the
-// file and remembers the first failed write.
+// the file together in one gathered write at the end of what is already
+// there. Counts what really reached the file and remembers the first failed
+// write.
 #pragma once
 
 #include <sys/uio.h>
@@ -18,7 +19,8 @@ class TargetOutput {
   static constexpr int kBufferSize = 64 * 1024;
   static constexpr int kMaxPieces = 1024;
 
-  // Null when the heap has no room for the buffer.
+  // Null when the heap has no room for the buffer. Writes go to the
+  // descriptor from offset 0 on; the caller keeps it open.
   static std::unique_ptr<TargetOutput> Open(int handle);
 
   // Copies the bytes; ignored once a write has failed.

@@ -1,15 +1,16 @@
 #include <string>
 
+#include "cut_lead_in.h"
 #include "cut_positions.h"
+#include "number_text.h"
 #include "read_ahead.h"
 #include "stream_engine.h"
+#include "stream_layout.h"
 #include "target_output.h"
 
 namespace splicery {
 
 namespace {
-
-constexpr int kPlainCopyBlockSize = 2048;
 
 int ProgressPercent(std::int64_t position, std::int64_t start, std::int64_t end) {
   return Truncate(Multiply(Divide(static_cast<Extended>(position - start), static_cast<Extended>(end - start)), 100));
@@ -28,18 +29,17 @@ std::size_t CopyRun(ReadAhead& input, TargetOutput& output, int count) {
 // Copies whole blocks from `start` until the position reaches `end`: one
 // sector's user data per block in a DAT source, 2048 bytes in a plain one.
 // Tells whether the user broke off.
-bool CopyBlocks(std::int32_t start, std::int32_t end, ReadAhead& input, TargetOutput& output, EngineHost& host) {
+bool CopyBlocks(const SourceLayout& layout, std::int32_t start, std::int32_t end, ReadAhead& input,
+                TargetOutput& output, EngineHost& host) {
   bool user_break = false;
   bool ran_dry = false;
   while (input.Position() < end && !user_break && !ran_dry && !output.Failed()) {
     host.SetProgress(ProgressPercent(input.Position(), start, end));
-    if (Facts.IsDat) {
-      input.Skip(kSectorHeaderSize);
-      CopyRun(input, output, kSectorUserDataSize);
-      input.Skip(kSectorTrailerSize);
-    } else {
-      ran_dry = CopyRun(input, output, kPlainCopyBlockSize) == 0;
-    }
+    input.Skip(layout.sector_lead);
+    // A block that finds nothing lies at the end of the file: a plain position
+    // would not move on from there.
+    ran_dry = CopyRun(input, output, layout.copy_block) == 0;
+    input.Skip(layout.sector_trailer);
     for (int presses = host.TakeBreakRequests(); presses > 0; --presses) {
       host.AppendLogLine(LogKind::Writing, "[WARN] User break");
       user_break = true;
@@ -48,41 +48,47 @@ bool CopyBlocks(std::int32_t start, std::int32_t end, ReadAhead& input, TargetOu
   return user_break;
 }
 
+FrameRange FramesOf(const CutRequest& request, const SourceFacts& facts) {
+  return {IntegerFromText(request.start_frame_text),
+          request.end_frame_text ? IntegerFromText(*request.end_frame_text) : facts.TotalFrames};
+}
+
 }  // namespace
 
-EngineStatus WriteCut(int source, int target, EngineHost& host) {
-  Facts.StartFrame = IntegerFromText(host.StartFrameText());
-  Facts.EndFrame = IntegerFromText(host.EndFrameText());
-  host.AppendLogLine(LogKind::Writing, "[INFO] Start writting target file " + host.TargetFileName());
+EngineStatus WriteCut(FileHandle& source, FileHandle& target, const SourceFacts& facts, const CutRequest& request,
+                      EngineHost& host) {
+  const FrameRange frames = FramesOf(request, facts);
+  host.AppendLogLine(LogKind::Writing, "[INFO] Start writting target file " + request.target_name);
 
-  const std::unique_ptr<WorkBuffer> buffer = WorkBuffer::Take();
-  const std::unique_ptr<TargetOutput> output = TargetOutput::Open(target);
-  const std::unique_ptr<ReadAhead> input = ReadAhead::Open(source);
-  if (!buffer || !output || !input) {
+  const std::unique_ptr<SourceReader> reader = SourceReader::Take(source);
+  const std::unique_ptr<TargetOutput> output = TargetOutput::Open(target.Descriptor());
+  const std::unique_ptr<ReadAhead> input = ReadAhead::Open(source.Descriptor());
+  if (!reader || !output || !input) {
     host.AppendLogLine(LogKind::Writing, "[ERROR] Not enough memory!");
-    FileClose(source);
-    FileClose(target);
+    source.Close();
+    target.Close();
     return EngineStatus::NotEnoughMemory;
   }
 
-  CutContext cut{source, host, *buffer, *output};
+  const SourceLayout layout = LayoutOf(facts);
   std::int32_t start = 0;
-  if (Facts.StartFrame != 0) {
-    start = PrepareCutStart(cut);
+  if (frames.start != 0) {
+    CutContext cut{facts, layout, *reader, *output, host};
+    start = PrepareCutStart(cut, frames.start);
     host.AppendLogLine(LogKind::Writing, "[INFO] Start Position: " + IntegerText(start));
   } else {
-    start = Facts.FirstPackPos - (Facts.IsDat ? kSectorHeaderSize : 0);
+    start = facts.FirstPackPos - layout.sector_lead;
   }
-  const std::int32_t end = EndPosition();
+  const std::int32_t end = EndPosition(facts, layout, frames.end);
 
   host.FocusBreakControl();
   input->MoveTo(start);
-  const bool user_break = CopyBlocks(start, end, *input, *output, host);
+  const bool user_break = CopyBlocks(layout, start, end, *input, *output, host);
 
   // Also after a break, so that an interrupted target is still a closed stream.
   output->FinishWithEndCode();
-  FileClose(target);
-  FileClose(source);
+  target.Close();
+  source.Close();
   if (output->Failed()) host.AppendLogLine(LogKind::Writing, "[ERROR] Can't write TARGET file!");
   host.AppendLogLine(LogKind::Writing, "[INFO] Wrote " + IntegerText(output->Written()) + " bytes");
 

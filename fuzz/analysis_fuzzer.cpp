@@ -3,24 +3,25 @@
 #include <cstdint>
 #include <string_view>
 
-#include "quiet_host.h"
+#include "recording_host.h"
 #include "scratch_files.h"
 #include "stream_engine.h"
+#include "stream_layout.h"
 
 namespace {
 
 using namespace splicery;
 
 // What a completed analysis found lies inside the source.
-void CheckFacts() {
-  if (Facts.FirstPackPos < 0 || Facts.FirstPackPos + kPackHeaderSize > Facts.SourceSize) {
+void CheckFacts(const SourceFacts& facts) {
+  if (facts.FirstPackPos < 0 || facts.FirstPackPos + kPackHeaderSize > facts.SourceSize) {
     fuzz::Violated("the first pack lies outside the source");
   }
-  if (Facts.SysHeaderPos != -1 &&
-      (Facts.SysHeaderPos < 0 || Facts.SysHeaderPos + kSystemHeaderFixedSize > Facts.SourceSize)) {
+  if (facts.SysHeaderPos != -1 &&
+      (facts.SysHeaderPos < 0 || facts.SysHeaderPos + kSystemHeaderFixedSize > facts.SourceSize)) {
     fuzz::Violated("the system header lies outside the source");
   }
-  if (Facts.IsDat && (Facts.DatDataStart < 0 || Facts.DatDataStart >= Facts.SourceSize)) {
+  if (facts.IsDat && (facts.DatDataStart < 0 || facts.DatDataStart >= facts.SourceSize)) {
     fuzz::Violated("the first sector lies outside the source");
   }
 }
@@ -29,19 +30,14 @@ void CheckFacts() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fuzz::ScratchSource file(std::string_view(reinterpret_cast<const char*>(data), size));
-  fuzz::QuietHost host("0", "0");
+  RecordingHost host;
   // Every run is the first analysis of a fresh program.
-  Facts = SourceFacts{};
-  const int source = file.Open();
-  bool source_open = true;
+  SourceFacts facts;
+  FileHandle source = file.Open();
   try {
-    const EngineStatus status = AnalyzeSource(source, host);
-    // A fatal outcome closes the source.
-    source_open = status == EngineStatus::Completed;
-    if (status == EngineStatus::Completed) CheckFacts();
+    if (AnalyzeSource(source, facts, host) == EngineStatus::Completed) CheckFacts(facts);
   } catch (const PlatformError&) {
-    // A zero mux rate: the handle stays open for the front end to close.
+    // A zero mux rate: the analysis stops, and the handle closes itself.
   }
-  if (source_open) FileClose(source);
   return 0;
 }

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "file_io.h"
+#include "file_handle.h"
 #include "temp_file.h"
 
 namespace splicery::fuzz {
@@ -38,11 +38,11 @@ class ScratchSource {
 
   const std::string& Path() const { return path_; }
 
-  // The engine closes its handles on every path it returns by; a handle it
-  // leaked would still hold the lock and refuse this open.
-  int Open() const {
-    const int handle = FileOpen(path_);
-    if (handle < 0) Violated("the source cannot be opened: a handle of an earlier run still holds it");
+  // Every handle of an earlier run is closed by now; one that leaked would
+  // still hold the lock and refuse this open.
+  FileHandle Open() const {
+    FileHandle handle = FileHandle::OpenForReading(path_);
+    if (!handle.IsOpen()) Violated("the source cannot be opened: a handle of an earlier run still holds it");
     return handle;
   }
 

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <string>
 
-#include "quiet_host.h"
+#include "number_text.h"
+#include "recording_host.h"
 #include "scratch_files.h"
 #include "stream_engine.h"
+#include "stream_fixture.h"
 #include "temp_file.h"
 #include "write_input.h"
 
@@ -16,17 +18,14 @@ namespace {
 using namespace splicery;
 
 // A write that completed leaves a closed stream whose length is the count it reported.
-void CheckTarget(const std::string& target_path, const fuzz::QuietHost& host) {
+void CheckTarget(const std::string& target_path, const RecordingHost& host) {
   const std::vector<std::uint8_t> target = TempFolder::Read(target_path);
   const std::string reported = "[INFO] Wrote " + IntegerText(static_cast<std::int64_t>(target.size())) + " bytes";
-  if (host.LastWritingLine() != reported) {
-    fuzz::Violated("the target holds " + std::to_string(target.size()) + " bytes but the log says '" +
-                   host.LastWritingLine() + "'");
+  const std::string last = host.writing_log.empty() ? std::string() : host.writing_log.back();
+  if (last != reported) {
+    fuzz::Violated("the target holds " + std::to_string(target.size()) + " bytes but the log says '" + last + "'");
   }
-  if (target.size() < kEndCodeBytes.size() ||
-      !std::equal(kEndCodeBytes.begin(), kEndCodeBytes.end(), target.end() - kEndCodeBytes.size())) {
-    fuzz::Violated("the target does not end with the end code");
-  }
+  if (!fixture::EndsWithEndCode(target)) fuzz::Violated("the target does not end with the end code");
 }
 
 }  // namespace
@@ -34,33 +33,20 @@ void CheckTarget(const std::string& target_path, const fuzz::QuietHost& host) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto input = fuzz::SplitWriteInput(data, size);
   if (!input) return 0;
-
   const fuzz::ScratchSource file(input->source);
   const std::string target_path = fuzz::ScratchFolder().Path("target.mpg");
-  fuzz::QuietHost host(input->start_text, input->end_text);
-  Facts = SourceFacts{};
-  const int source = file.Open();
-  const int target = FileCreate(target_path);
-  if (target < 0) fuzz::Violated("the target cannot be created: a handle of an earlier run still holds it");
-
-  bool handles_open = true;
+  RecordingHost host;
+  SourceFacts facts;
+  FileHandle source = file.Open();
+  FileHandle target = FileHandle::Create(target_path);
+  if (!target.IsOpen()) fuzz::Violated("the target cannot be created: a handle of an earlier run still holds it");
   try {
-    const EngineStatus analysed = AnalyzeSource(source, host);
-    if (analysed != EngineStatus::Completed) {
-      // The analysis closed the source; the target is the front end's to close.
-      FileClose(target);
-      handles_open = false;
-    } else {
-      const EngineStatus written = WriteCut(source, target, host);
-      handles_open = false;  // the writer closes both
-      if (written == EngineStatus::Completed) CheckTarget(target_path, host);
+    if (AnalyzeSource(source, facts, host) == EngineStatus::Completed) {
+      const CutRequest request{input->start_text, input->end_text, "target.mpg"};
+      if (WriteCut(source, target, facts, request, host) == EngineStatus::Completed) CheckTarget(target_path, host);
     }
   } catch (const PlatformError&) {
-    // A conversion or floating-point error leaves both handles open.
-  }
-  if (handles_open) {
-    FileClose(source);
-    FileClose(target);
+    // A conversion or floating-point error leaves both handles open; they close themselves.
   }
   fuzz::ScratchSource::Remove(target_path);
   return 0;

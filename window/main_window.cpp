@@ -11,6 +11,7 @@
 #include "banner_art.h"
 #include "error_box.h"
 #include "screen_scale.h"
+#include "splicery_version.h"
 #include "stream_engine.h"
 
 using splicery::EngineStatus;
@@ -27,6 +28,10 @@ std::string PathOf(const QString& file_name) { return QFile::encodeName(file_nam
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setupUi(this);
   setObjectName(QStringLiteral("Form1"));
+  // The form's texts leave the version's place open.
+  setWindowTitle(windowTitle().arg(QStringLiteral(SPLICERY_SHORT_VERSION)));
+  Label5->setText(Label5->text().arg(QStringLiteral(SPLICERY_SHORT_VERSION)));
+  Memo3->setPlainText(Memo3->toPlainText().arg(QStringLiteral(SPLICERY_SHORT_VERSION)));
   // File names are case-sensitive here, so each pattern comes in both cases.
   OpenDialog1 =
       new FileDialog(FileDialog::Purpose::Open,
@@ -44,8 +49,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   ApplyFonts();
   ApplyGlyphs();
 
-  host_ = std::make_unique<WindowEngineHost>(
-      EngineFacingWidgets{Memo1, Memo2, Edit3, Edit4, SaveDialog1, ProgressBar1, BitBtn4});
+  host_ = std::make_unique<WindowEngineHost>(EngineFacingWidgets{Memo1, Memo2, ProgressBar1, BitBtn4});
   ConnectHandlers();
 
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -109,11 +113,10 @@ void TForm1::ConnectHandlers() {
   });
 }
 
-FrameScale TForm1::Scale() const { return FrameScale(splicery::Facts.TotalFrames); }
+FrameScale TForm1::Scale() const { return FrameScale(Facts.TotalFrames); }
 
 void TForm1::FormCreate() {
-  SourceHandle = splicery::kNoHandle;
-  TargetHandle = splicery::kNoHandle;
+  ReleaseFiles();
   PageControl1->setCurrentWidget(TabSheet1);
 }
 
@@ -133,52 +136,37 @@ void TForm1::UpdateNext() { BitBtn1->setEnabled(!Edit1->text().isEmpty() && !Edi
 
 // The edits only show the choices; the files used are the dialogs' names.
 void TForm1::BitBtn1Click() {
-  const QString source = OpenDialog1->FileName();
-  SourceHandle = splicery::FileOpen(PathOf(source));
-  if (SourceHandle < 0) {
-    Memo1->appendPlainText(QStringLiteral("[ERROR] Error reading source file: ") + source);
-    return;
-  }
-  const QString target = SaveDialog1->FileName();
-  TargetHandle = splicery::FileCreate(PathOf(target));
-  if (TargetHandle < 0) {
-    Memo1->appendPlainText(QStringLiteral("[ERROR] Error writting target file: ") + target);
-    splicery::FileClose(SourceHandle);
-    SourceHandle = splicery::kNoHandle;
-    return;
-  }
+  std::optional<splicery::OpenFiles> files =
+      splicery::OpenSourceAndTarget(PathOf(OpenDialog1->FileName()), PathOf(SaveDialog1->FileName()), *host_);
+  if (!files) return;
+  SourceHandle = std::move(files->source);
+  TargetHandle = std::move(files->target);
 
   Memo1->clear();
   EngineStatus analysed;
   try {
-    analysed = splicery::AnalyzeSource(SourceHandle, *host_);
+    analysed = splicery::AnalyzeSource(SourceHandle, Facts, *host_);
   } catch (const splicery::PlatformError&) {
-    splicery::FileClose(SourceHandle);
-    AbandonAnalysis();
+    ReleaseFiles();
     throw;
   }
   if (analysed != EngineStatus::Completed) {
-    // The engine has closed the source already; the line that says why is
-    // on page 2, which the user does not get to see.
-    AbandonAnalysis();
+    // The line that says why is on page 2, which the user does not get to see.
+    ReleaseFiles();
     ShowErrorBox(this, host_->LastLine());
     return;
   }
   PageControl1->setCurrentWidget(TabSheet2);
 }
 
-void TForm1::AbandonAnalysis() {
-  splicery::FileClose(TargetHandle);
-  SourceHandle = splicery::kNoHandle;
-  TargetHandle = splicery::kNoHandle;
+void TForm1::ReleaseFiles() {
+  SourceHandle = splicery::FileHandle();
+  TargetHandle = splicery::FileHandle();
 }
 
 void TForm1::BitBtn2Click() {
-  splicery::FileClose(SourceHandle);
-  splicery::FileClose(TargetHandle);
+  ReleaseFiles();
   PageControl1->setCurrentWidget(TabSheet1);
-  SourceHandle = splicery::kNoHandle;
-  TargetHandle = splicery::kNoHandle;
 }
 
 void TForm1::BitBtn3Click() {
@@ -192,7 +180,9 @@ void TForm1::BitBtn3Click() {
   QString failure;
   writing_ = true;
   try {
-    written = splicery::WriteCut(SourceHandle, TargetHandle, *host_);
+    const splicery::CutRequest request{Edit3->text().toStdString(), Edit4->text().toStdString(),
+                                       PathOf(SaveDialog1->FileName())};
+    written = splicery::WriteCut(SourceHandle, TargetHandle, Facts, request, *host_);
   } catch (const splicery::PlatformError& error) {
     failure = QString::fromUtf8(error.what());
   }
@@ -203,7 +193,7 @@ void TForm1::BitBtn3Click() {
     ShowErrorBox(this, failure);
     ReturnToPageTwo();
   }
-  if (splicery::FatalExitStatus(written) != 0) AbandonWrite();
+  if (splicery::IsFatal(written)) AbandonWrite();
   if (PageControl1->currentWidget() == TabSheet3) {
     BitBtn4->setEnabled(false);
     BitBtn5->setEnabled(true);
@@ -213,8 +203,6 @@ void TForm1::BitBtn3Click() {
 
 // The writer has closed both files after a fatal failure; the wizard starts over.
 void TForm1::AbandonWrite() {
-  SourceHandle = splicery::kNoHandle;
-  TargetHandle = splicery::kNoHandle;
   ShowErrorBox(this, host_->LastLine());
   PageControl1->setCurrentWidget(TabSheet1);
 }
@@ -234,7 +222,7 @@ void TForm1::BitBtn5Click() {
 
 void TForm1::TabSheet2Show() {
   const FrameScale scale = Scale();
-  Label7->setText(QString::number(splicery::Facts.TotalFrames));
+  Label7->setText(QString::number(Facts.TotalFrames));
   TrackBar1->SetMaximum(scale.Maximum());
   TrackBar1->SetTickSpacing(scale.TickSpacing());
   TrackBar1->SetPageSize(scale.TickSpacing());

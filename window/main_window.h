@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "file_dialog.h"
-#include "file_io.h"
 #include "frame_scale.h"
+#include "stream_engine.h"
 #include "ui_main_window.h"
 #include "window_engine_host.h"
 
@@ -20,9 +20,12 @@ class TForm1 : public QWidget, public Ui::TForm1 {
 
   // Page 2: the track bar moves the start mark (true) or the end mark (false).
   bool EditingStart = true;
-  // Owned from page 1's NEXT until the writer or page 2's Previous closes them.
-  int SourceHandle = splicery::kNoHandle;
-  int TargetHandle = splicery::kNoHandle;
+  // Held from page 1's NEXT until the writer closes them or page 2's Previous
+  // lets them go.
+  splicery::FileHandle SourceHandle;
+  splicery::FileHandle TargetHandle;
+  // What the last analysis found; each analysis overwrites what it finds.
+  splicery::SourceFacts Facts;
 
   FileDialog* OpenDialog1;
   FileDialog* SaveDialog1;
@@ -50,7 +53,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void ApplyGlyphs();
   void ConnectHandlers();
   void UpdateNext();
-  void AbandonAnalysis();
+  void ReleaseFiles();
   void AbandonWrite();
   void ReturnToPageTwo();
   FrameScale Scale() const;

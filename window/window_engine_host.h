@@ -1,5 +1,5 @@
-// The window's services for the stream engine: the two logs, the frame
-// texts, the target's name, the progress bar and the break control.
+// The window's services for the stream engine: the two logs, the progress
+// bar and the break control.
 #pragma once
 
 #include <QString>
@@ -7,17 +7,12 @@
 #include "break_watch.h"
 #include "engine_host.h"
 
-class FileDialog;
-class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 
 struct EngineFacingWidgets {
   QPlainTextEdit* analysis_log;
   QPlainTextEdit* writing_log;
-  QLineEdit* start_frame;
-  QLineEdit* end_frame;
-  FileDialog* target_dialog;
   QProgressBar* progress;
   QWidget* break_control;
 };
@@ -27,9 +22,6 @@ class WindowEngineHost : public splicery::EngineHost {
   explicit WindowEngineHost(const EngineFacingWidgets& widgets) : widgets_(widgets) {}
 
   void AppendLogLine(splicery::LogKind log, const std::string& line) override;
-  std::string StartFrameText() override;
-  std::string EndFrameText() override;
-  std::string TargetFileName() override;
   void SetProgress(int percent) override;
   void FocusBreakControl() override;
   int TakeBreakRequests() override;

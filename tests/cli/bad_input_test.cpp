@@ -19,6 +19,7 @@ namespace splicery {
 namespace {
 
 using fixture::Bytes;
+using fixture::EndsWithEndCode;
 
 enum class TargetPlace {
   Fresh,          // a new file beside the source
@@ -50,11 +51,6 @@ std::string Replaced(std::string line, const std::string& target) {
   const std::string mark = "{target}";
   if (const auto at = line.find(mark); at != std::string::npos) line.replace(at, mark.size(), target);
   return line;
-}
-
-bool EndsWithEndCode(const Bytes& bytes) {
-  return bytes.size() >= kEndCodeBytes.size() &&
-         std::equal(kEndCodeBytes.begin(), kEndCodeBytes.end(), bytes.end() - kEndCodeBytes.size());
 }
 
 class BadInputTest : public ::testing::TestWithParam<BadInput> {};

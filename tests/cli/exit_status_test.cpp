@@ -19,11 +19,7 @@ namespace splicery {
 namespace {
 
 using fixture::Bytes;
-
-bool EndsWithEndCode(const Bytes& bytes) {
-  return bytes.size() >= kEndCodeBytes.size() &&
-         std::equal(kEndCodeBytes.begin(), kEndCodeBytes.end(), bytes.end() - kEndCodeBytes.size());
-}
+using fixture::EndsWithEndCode;
 
 TEST(CliExitStatus, ConvertDoneIs0) {
   TempFolder folder;

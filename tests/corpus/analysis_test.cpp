@@ -7,10 +7,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "corpus_analysis.h"
 #include "corpus_sources.h"
 #include "dat_file.h"
 #include "media_probe.h"
-#include "source_analysis.h"
+#include "stream_layout.h"
 
 namespace splicery::corpus {
 namespace {

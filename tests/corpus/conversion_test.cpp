@@ -8,8 +8,9 @@
 #include "corpus_sources.h"
 #include "dat_file.h"
 #include "external_tools.h"
-#include "file_bytes.h"
 #include "media_probe.h"
+#include "stream_fixture.h"
+#include "temp_file.h"
 
 namespace splicery::corpus {
 namespace {
@@ -47,10 +48,10 @@ TEST_P(CorpusConversion, HoldsTheStreamFromItsFirstPackThenTheEndCode) {
     expected = dat->UserDataFrom(dat->FirstPackSector());
   } else {
     // Each plain corpus stream starts with its first pack.
-    expected = ReadFileBytes(source_);
+    expected = TempFolder::Read(source_);
   }
-  expected.insert(expected.end(), kEndCode.begin(), kEndCode.end());
-  const std::vector<std::uint8_t> converted = ReadFileBytes(target_);
+  expected.insert(expected.end(), kEndCodeBytes.begin(), kEndCodeBytes.end());
+  const std::vector<std::uint8_t> converted = TempFolder::Read(target_);
   EXPECT_TRUE(converted == expected) << FirstDifference(converted, expected);
 }
 
@@ -77,16 +78,16 @@ TEST_P(CorpusDatConversion, HoldsWhatCdxa2mpegExtracts) {
   const std::filesystem::path peer_target = target_.parent_path() / "cdxa2mpeg.mpg";
   const CommandResult peer = RunCommand({"cdxa2mpeg", source_.string(), peer_target.string()});
   ASSERT_EQ(peer.exit_status, 0) << peer.err;
-  const std::vector<std::uint8_t> extracted = ReadFileBytes(peer_target);
-  const std::vector<std::uint8_t> converted = ReadFileBytes(target_);
+  const std::vector<std::uint8_t> extracted = TempFolder::Read(peer_target);
+  const std::vector<std::uint8_t> converted = TempFolder::Read(target_);
   ASSERT_FALSE(extracted.empty());
-  ASSERT_GE(converted.size(), extracted.size() + kEndCode.size());
+  ASSERT_GE(converted.size(), extracted.size() + kEndCodeBytes.size());
   EXPECT_TRUE(std::equal(extracted.begin(), extracted.end(), converted.begin()))
       << FirstDifference(std::vector<std::uint8_t>(converted.begin(), converted.begin() + extracted.size()), extracted);
-  EXPECT_TRUE(std::all_of(converted.begin() + extracted.size(), converted.end() - kEndCode.size(),
+  EXPECT_TRUE(std::all_of(converted.begin() + extracted.size(), converted.end() - kEndCodeBytes.size(),
                           [](std::uint8_t byte) { return byte == 0; }))
       << "the conversion holds data after what cdxa2mpeg extracts";
-  EXPECT_TRUE(EndsWithEndCode(converted));
+  EXPECT_TRUE(fixture::EndsWithEndCode(converted));
 }
 
 std::vector<CorpusSource> DatSources() {

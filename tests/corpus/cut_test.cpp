@@ -13,12 +13,13 @@
 #include <functional>
 #include <tuple>
 
+#include "corpus_analysis.h"
 #include "corpus_sources.h"
 #include "dat_file.h"
 #include "external_tools.h"
-#include "file_bytes.h"
 #include "media_probe.h"
-#include "source_analysis.h"
+#include "stream_fixture.h"
+#include "temp_file.h"
 
 namespace splicery::corpus {
 namespace {
@@ -114,7 +115,7 @@ TEST_P(CorpusCut, DecodesAsTheSourceBetweenItsJunctions) {
                                         std::to_string(frames.start), "--end", std::to_string(frames.end)});
   ASSERT_EQ(cut.exit_status, 0) << cut.out << cut.err;
   EXPECT_EQ(cut.out.find("Can't find I frame"), std::string::npos) << cut.out;
-  EXPECT_TRUE(EndsWithEndCode(ReadFileBytes(target)));
+  EXPECT_TRUE(fixture::EndsWithEndCode(TempFolder::Read(target)));
 
   const DecodedMedia decoded = DecodeMedia(target);
   EXPECT_EQ(decoded.exit_status, 0) << decoded.messages;

@@ -9,6 +9,7 @@ namespace {
 
 using fixture::AudioPack;
 using fixture::Bytes;
+using fixture::EndCode;
 using fixture::PictureType;
 using fixture::VideoPack;
 
@@ -24,7 +25,7 @@ struct CutFromFrameOne {
   EngineRun run;
   explicit CutFromFrameOne(const Bytes& source) : run(source) {
     EXPECT_EQ(run.Analyze(), EngineStatus::Completed);
-    EXPECT_EQ(run.Write("1", std::to_string(Facts.TotalFrames)), EngineStatus::Completed);
+    EXPECT_EQ(run.Write("1", std::to_string(run.facts.TotalFrames)), EngineStatus::Completed);
   }
   Bytes Target() const { return run.Target(); }
   const std::vector<std::string>& Log() const { return run.host.writing_log; }
@@ -40,14 +41,11 @@ TEST(CutEstimate, AlignsTheExtendedEstimateDownToFourAndNotBeforeTheFirstPack) {
       {501, 500000},
       {502, 501000},
   };
-  for (const auto& c : cases) {
-    Facts = SourceFacts{};
-    Facts.SourceSize = 1000000;
-    Facts.TotalFrames = 1000;
-    Facts.FirstPackPos = 68;
-    Facts.StartFrame = c.start_frame;
-    EXPECT_EQ(CutEstimate(), c.estimate) << c.start_frame;
-  }
+  SourceFacts facts;
+  facts.SourceSize = 1000000;
+  facts.TotalFrames = 1000;
+  facts.FirstPackPos = 68;
+  for (const auto& c : cases) EXPECT_EQ(CutEstimate(facts, c.start_frame), c.estimate) << c.start_frame;
 }
 
 TEST(CutLeadIn, DatSourcesGetTheFirstTwoSectorsOfUserData) {

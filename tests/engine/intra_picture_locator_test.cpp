@@ -1,7 +1,8 @@
+#include "intra_picture_locator.h"
+
 #include <gtest/gtest.h>
 
 #include "engine_run.h"
-#include "target_output.h"
 #include "vcd_packs.h"
 
 namespace splicery {
@@ -12,21 +13,16 @@ using fixture::Bytes;
 using fixture::PictureType;
 using fixture::VideoPack;
 
-// Runs the locator from `from` over a source whose facts are set by hand.
+// Runs the locator from `from` over a source whose layout is set by hand:
+// DAT sectors from offset 44, or plain.
 struct Locator {
   EngineRun run;
-  std::unique_ptr<WorkBuffer> buffer = WorkBuffer::Take();
-  std::unique_ptr<TargetOutput> output;
+  std::unique_ptr<SourceReader> reader = SourceReader::Take(run.source);
+  SourceLayout layout;
 
-  Locator(const Bytes& source, int is_dat) : run(source), output(TargetOutput::Open(run.target)) {
-    Facts.IsDat = is_dat;
-    Facts.DatDataStart = 44;
-  }
+  Locator(const Bytes& source, int is_dat) : run(source), layout(is_dat ? RawSectorLayout(44) : PlainLayout()) {}
 
-  std::int32_t Find(std::int32_t from) {
-    CutContext cut{run.source, run.host, *buffer, *output};
-    return FindIFrame(cut, from);
-  }
+  std::int32_t Find(std::int32_t from) { return FindIFrame(*reader, layout, run.host, from); }
 
   int Warnings() const {
     return static_cast<int>(

@@ -24,12 +24,12 @@ TEST(SourceAnalysis, LogsWhatItFindsInADatFile) {
   // RIFF header (44) | sector: sync at 44, user data at 68 = pack, system header, video | sector
   EngineRun run(fixture::DatFile({fixture::PlainStream(600), {}}));
   ASSERT_EQ(run.Analyze(), EngineStatus::Completed);
-  EXPECT_EQ(Facts.IsDat, 1);
-  EXPECT_EQ(Facts.DatDataStart, 44);
-  EXPECT_EQ(Facts.FirstPackPos, 68);
-  EXPECT_EQ(Facts.SysHeaderPos, 80);
-  EXPECT_EQ(Facts.SysHeaderLength, 12);
-  EXPECT_EQ(Facts.MuxRate, 3528);
+  EXPECT_EQ(run.facts.IsDat, 1);
+  EXPECT_EQ(run.facts.DatDataStart, 44);
+  EXPECT_EQ(run.facts.FirstPackPos, 68);
+  EXPECT_EQ(run.facts.SysHeaderPos, 80);
+  EXPECT_EQ(run.facts.SysHeaderLength, 12);
+  EXPECT_EQ(run.facts.MuxRate, 3528);
   EXPECT_EQ(run.host.analysis_log, (std::vector<std::string>{
                                        "[INFO] File size: 4748 bytes",
                                        "[INFO] SOURCE file is DAT format.",
@@ -38,7 +38,7 @@ TEST(SourceAnalysis, LogsWhatItFindsInADatFile) {
                                        "[INFO] Aspect MInfo.ratio: 1, Frame Rate: 29.96",
                                        "[INFO] Total Frames: 0",
                                    }));
-  EXPECT_TRUE(IsOpen(run.source));
+  EXPECT_TRUE(run.source.IsOpen());
 }
 
 TEST(SourceAnalysis, TellsDatFromPlainByTheSyncPatternInTheFirstBlock) {
@@ -56,7 +56,7 @@ TEST(SourceAnalysis, TellsDatFromPlainByTheSyncPatternInTheFirstBlock) {
   for (const auto& c : cases) {
     EngineRun run(c.source);
     run.Analyze();
-    EXPECT_EQ(Facts.IsDat, c.is_dat) << c.name;
+    EXPECT_EQ(run.facts.IsDat, c.is_dat) << c.name;
     EXPECT_EQ(run.host.analysis_log.at(1),
               c.is_dat ? "[INFO] SOURCE file is DAT format." : "[INFO] SOURCE fle is not DAT format")
         << c.name;
@@ -83,18 +83,16 @@ TEST(SourceAnalysis, FatalOutcomesLogTheirLineAndCloseTheSource) {
     EngineRun run(c.source);
     EXPECT_EQ(run.Analyze(), c.status) << c.name;
     EXPECT_EQ(run.host.analysis_log.back(), c.last_line) << c.name;
-    EXPECT_FALSE(IsOpen(run.source)) << c.name;
+    EXPECT_FALSE(run.source.IsOpen()) << c.name;
+    EXPECT_TRUE(IsFatal(c.status)) << c.name;
   }
-  EXPECT_EQ(FatalExitStatus(EngineStatus::SourceTooShort), 1);
-  EXPECT_EQ(FatalExitStatus(EngineStatus::NotMpeg), 2);
-  EXPECT_EQ(FatalExitStatus(EngineStatus::SourceTooLarge), 2);
-  EXPECT_EQ(FatalExitStatus(EngineStatus::Completed), 0);
+  EXPECT_FALSE(IsFatal(EngineStatus::Completed));
 }
 
 TEST(SourceAnalysis, MinimalSourcesComplete) {
   EngineRun plain(fixture::PlainStream(5980));
   EXPECT_EQ(plain.Analyze(), EngineStatus::Completed);
-  EXPECT_EQ(Facts.FirstPackPos, 0);
+  EXPECT_EQ(plain.facts.FirstPackPos, 0);
 
   // Sync at 44 and the headers in the first sector: 4744 bytes are enough.
   Bytes dat = fixture::DatFile({fixture::PlainStream(600), {}});
@@ -108,10 +106,11 @@ TEST(SourceAnalysis, RefusesASourceBeyondThe32BitOffsets) {
   const std::string path = folder.Write("huge.mpg", fixture::PlainStream(6000));
   ASSERT_EQ(::truncate(path.c_str(), 2147483648LL), 0);  // sparse: costs no disk
   RecordingHost host;
-  const int source = FileOpen(path);
-  EXPECT_EQ(AnalyzeSource(source, host), EngineStatus::SourceTooLarge);
+  SourceFacts facts;
+  FileHandle source = FileHandle::OpenForReading(path);
+  EXPECT_EQ(AnalyzeSource(source, facts, host), EngineStatus::SourceTooLarge);
   EXPECT_EQ(host.analysis_log, std::vector<std::string>{"[ERROR] SOURCE file is too large!"});
-  EXPECT_FALSE(IsOpen(source));
+  EXPECT_FALSE(source.IsOpen());
 }
 
 TEST(SourceAnalysis, CountsFramesInExtendedPrecision) {
@@ -126,7 +125,7 @@ TEST(SourceAnalysis, CountsFramesInExtendedPrecision) {
   for (const auto& c : cases) {
     EngineRun run(fixture::PlainStream(c.size, 3528, c.rate_code));
     ASSERT_EQ(run.Analyze(), EngineStatus::Completed);
-    EXPECT_EQ(Facts.TotalFrames, c.total_frames);
+    EXPECT_EQ(run.facts.TotalFrames, c.total_frames);
     EXPECT_EQ(run.host.analysis_log.back(), "[INFO] Total Frames: " + std::to_string(c.total_frames));
   }
 }
@@ -160,8 +159,8 @@ TEST(SourceAnalysis, FindsOnlyTheFirstOfEachHeader) {
   stream = Placed(stream, 1000, fixture::PackHeader(1000) + fixture::SequenceHeader(720, 576, 3, 3));
   EngineRun run(stream);
   ASSERT_EQ(run.Analyze(), EngineStatus::Completed);
-  EXPECT_EQ(Facts.MuxRate, 3528);
-  EXPECT_EQ(Facts.VideoWidth, 352);
+  EXPECT_EQ(run.facts.MuxRate, 3528);
+  EXPECT_EQ(run.facts.VideoWidth, 352);
   EXPECT_EQ(run.host.analysis_log.at(3), "[INFO] Video Width: 352, Video Height: 240");
 }
 
@@ -178,7 +177,7 @@ TEST(SourceAnalysis, LooksForTheSystemHeaderOnlyUntilTheOtherTwoAreKnown) {
   for (const auto& c : cases) {
     EngineRun run(Placed(PlainWithoutSystemHeader(9000), c.offset, system_header));
     ASSERT_EQ(run.Analyze(), EngineStatus::Completed) << c.name;
-    EXPECT_EQ(Facts.SysHeaderPos, c.sys_header_pos) << c.name;
+    EXPECT_EQ(run.facts.SysHeaderPos, c.sys_header_pos) << c.name;
     EXPECT_EQ(run.host.analysis_log.back() == "[WARN] Can't find SYSTEM HEADER", c.sys_header_pos == -1) << c.name;
   }
 }
@@ -189,7 +188,7 @@ TEST(SourceAnalysis, SeesAHeaderCutByTheBlockEndInTheOverlap) {
   stream = Placed(stream, 2990, fixture::PackHeader());
   EngineRun run(stream);
   ASSERT_EQ(run.Analyze(), EngineStatus::Completed);
-  EXPECT_EQ(Facts.FirstPackPos, 2990);
+  EXPECT_EQ(run.facts.FirstPackPos, 2990);
 }
 
 TEST(SourceAnalysis, AZeroMuxRateRaisesTheFloatingPointError) {
@@ -211,9 +210,25 @@ TEST(SourceAnalysis, AZeroMuxRateRaisesTheFloatingPointError) {
     } catch (const FloatingPointError& error) {
       EXPECT_STREQ(error.what(), c.message) << c.name;
     }
-    EXPECT_TRUE(IsOpen(run.source)) << "the front end closes it";
+    EXPECT_TRUE(run.source.IsOpen()) << "the front end closes it";
     EXPECT_EQ(run.host.analysis_log.back(), "[INFO] Aspect MInfo.ratio: 1, Frame Rate: 29.96") << c.name;
   }
+}
+
+// One record serves the whole run: a plain source without a system header
+// leaves the previous source's first sector and system header length in it.
+TEST(SourceAnalysis, ANewSourceKeepsWhatItDoesNotOverwrite) {
+  EngineRun dat(fixture::DatFile({fixture::PlainStream(600), {}}));
+  ASSERT_EQ(dat.Analyze(), EngineStatus::Completed);
+
+  EngineRun plain(PlainWithoutSystemHeader(6000));
+  plain.facts = dat.facts;
+  ASSERT_EQ(plain.Analyze(), EngineStatus::Completed);
+  EXPECT_EQ(plain.facts.IsDat, 0);
+  EXPECT_EQ(plain.facts.FirstPackPos, 0);
+  EXPECT_EQ(plain.facts.SysHeaderPos, -1);
+  EXPECT_EQ(plain.facts.SysHeaderLength, 12) << "kept from the DAT";
+  EXPECT_EQ(plain.facts.DatDataStart, 44) << "kept from the DAT";
 }
 
 }  // namespace

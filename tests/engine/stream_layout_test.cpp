@@ -1,6 +1,8 @@
+#include "stream_layout.h"
+
 #include <gtest/gtest.h>
 
-#include "stream_engine.h"
+#include "find_pattern.h"
 #include "stream_fixture.h"
 
 namespace splicery {

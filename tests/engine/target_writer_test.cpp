@@ -11,6 +11,7 @@ namespace splicery {
 namespace {
 
 using fixture::Bytes;
+using fixture::EndCode;
 
 Bytes Tail(const Bytes& bytes, std::size_t count) {
   return Bytes(bytes.end() - static_cast<std::ptrdiff_t>(count), bytes.end());
@@ -20,7 +21,7 @@ TEST(TargetWriter, CopiesAPlainSourceWholeInBlocksWithProgress) {
   const Bytes source = fixture::PlainStream(10000);
   EngineRun run(source);
   ASSERT_EQ(run.Analyze(), EngineStatus::Completed);
-  ASSERT_EQ(run.Write("0", std::to_string(Facts.TotalFrames)), EngineStatus::Completed);
+  ASSERT_EQ(run.WriteWhole(), EngineStatus::Completed);
 
   EXPECT_EQ(run.Target(), source + EndCode());
   EXPECT_EQ(run.host.progress, (std::vector<int>{0, 20, 40, 61, 81}));
@@ -28,8 +29,8 @@ TEST(TargetWriter, CopiesAPlainSourceWholeInBlocksWithProgress) {
   EXPECT_TRUE(run.host.focused);
   EXPECT_EQ(run.host.writing_log,
             (std::vector<std::string>{"[INFO] Start writting target file target.mpg", "[INFO] Wrote 10004 bytes"}));
-  EXPECT_FALSE(IsOpen(run.source));
-  EXPECT_FALSE(IsOpen(run.target));
+  EXPECT_FALSE(run.source.IsOpen());
+  EXPECT_FALSE(run.target.IsOpen());
 }
 
 TEST(TargetWriter, ConvertsADatToTheUserDataOfItsSectors) {
@@ -38,7 +39,7 @@ TEST(TargetWriter, ConvertsADatToTheUserDataOfItsSectors) {
   for (int i = 1; i < 5; ++i) user_data.push_back(fixture::Filler(2324, static_cast<std::uint8_t>(0x10 + i)));
   EngineRun run(fixture::DatFile(user_data));
   ASSERT_EQ(run.Analyze(), EngineStatus::Completed);
-  ASSERT_EQ(run.Write("0", std::to_string(Facts.TotalFrames)), EngineStatus::Completed);
+  ASSERT_EQ(run.WriteWhole(), EngineStatus::Completed);
 
   Bytes expected;
   for (Bytes data : user_data) expected += (data.resize(kSectorUserDataSize, 0xFF), data);
@@ -56,7 +57,7 @@ TEST(TargetWriter, CopiesLargeSourcesAcrossReadAheadChunks) {
   }
   EngineRun run(source);
   ASSERT_EQ(run.Analyze(), EngineStatus::Completed);
-  ASSERT_EQ(run.Write("0", std::to_string(Facts.TotalFrames)), EngineStatus::Completed);
+  ASSERT_EQ(run.WriteWhole(), EngineStatus::Completed);
   EXPECT_EQ(run.Target(), source + EndCode());
 }
 
@@ -71,14 +72,13 @@ TEST(EndPosition, EstimatesInExtendedPrecisionAndCountsTheLastFramesToTheEnd) {
       {0, 998, 1000000},                                                // TotalFrames - 2 runs to the end
       {0, 5000, 1000000}, {0, -1, 0},       {1, 996, 44 + 423 * 2352},  // moved back to a sector start
   };
+  SourceFacts facts;
+  facts.SourceSize = 1000000;
+  facts.TotalFrames = 1000;
   for (const auto& c : cases) {
-    Facts = SourceFacts{};
-    Facts.SourceSize = 1000000;
-    Facts.TotalFrames = 1000;
-    Facts.IsDat = c.is_dat;
-    Facts.DatDataStart = 44;
-    Facts.EndFrame = c.end_frame;
-    EXPECT_EQ(EndPosition(), c.end) << c.end_frame;
+    facts.IsDat = c.is_dat;
+    facts.DatDataStart = 44;
+    EXPECT_EQ(EndPosition(facts, LayoutOf(facts), c.end_frame), c.end) << c.end_frame;
   }
 }
 
@@ -105,13 +105,13 @@ TEST(TargetWriter, ABreakStopsAfterTheCurrentBlockAndStillClosesTheStream) {
     EngineRun run(source);
     ASSERT_EQ(run.Analyze(), EngineStatus::Completed);
     run.host.breaks_per_poll = c.presses;
-    EXPECT_EQ(run.Write("0", std::to_string(Facts.TotalFrames)), EngineStatus::UserBreak);
+    EXPECT_EQ(run.WriteWhole(), EngineStatus::UserBreak);
     const Bytes copied(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(2048 * c.blocks));
     EXPECT_EQ(run.Target(), copied + EndCode());
     EXPECT_EQ(std::count(run.host.writing_log.begin(), run.host.writing_log.end(), "[WARN] User break"), c.warnings);
     EXPECT_EQ(run.host.writing_log.back(), "[INFO] Wrote " + std::to_string(2048 * c.blocks + 4) + " bytes");
-    EXPECT_FALSE(IsOpen(run.source));
-    EXPECT_FALSE(IsOpen(run.target));
+    EXPECT_FALSE(run.source.IsOpen());
+    EXPECT_FALSE(run.target.IsOpen());
   }
 }
 
@@ -121,13 +121,13 @@ TEST(TargetWriter, PlatformErrorsComeBeforeAnythingIsWritten) {
     ASSERT_EQ(run.Analyze(), EngineStatus::Completed);
     EXPECT_THROW(run.Write("abc", "5"), ConversionError);
     EXPECT_TRUE(run.host.writing_log.empty());
-    EXPECT_TRUE(IsOpen(run.source) && IsOpen(run.target));
+    EXPECT_TRUE(run.source.IsOpen() && run.target.IsOpen());
   }
   {
     EngineRun run(fixture::PlainStream(10000));
     ASSERT_EQ(run.Analyze(), EngineStatus::Completed);
-    ASSERT_EQ(Facts.TotalFrames, 1);
-    Facts.TotalFrames = 0;
+    ASSERT_EQ(run.facts.TotalFrames, 1);
+    run.facts.TotalFrames = 0;
     try {
       run.Write("5", "10");
       ADD_FAILURE();
@@ -136,7 +136,7 @@ TEST(TargetWriter, PlatformErrorsComeBeforeAnythingIsWritten) {
     }
     EXPECT_EQ(run.host.writing_log, std::vector<std::string>{"[INFO] Start writting target file target.mpg"});
     EXPECT_TRUE(run.Target().empty());
-    EXPECT_TRUE(IsOpen(run.source) && IsOpen(run.target));
+    EXPECT_TRUE(run.source.IsOpen() && run.target.IsOpen());
   }
 }
 
@@ -146,15 +146,13 @@ TEST(TargetWriter, AFailedWriteIsReportedAndTheTargetStillEndsWithTheEndCode) {
   const Bytes source = fixture::PlainStream(10000);
   EngineRun run(source);
   ASSERT_EQ(run.Analyze(), EngineStatus::Completed);
-  run.host.start_text = "0";
-  run.host.end_text = std::to_string(Facts.TotalFrames);
 
   const pid_t child = ::fork();
   if (child == 0) {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{kLimit, kLimit};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    const EngineStatus status = WriteCut(run.source, run.target, run.host);
+    const EngineStatus status = run.WriteWhole();
     const auto& log = run.host.writing_log;
     const bool reported = log.size() >= 2 && log[log.size() - 2] == "[ERROR] Can't write TARGET file!" &&
                           log.back() == "[INFO] Wrote " + std::to_string(kLimit) + " bytes";

@@ -1,5 +1,5 @@
 // An engine host for tests: keeps the log lines and progress values, and
-// answers with the frame texts and break presses it is given.
+// answers with the break presses it is given.
 #pragma once
 
 #include <deque>
@@ -15,9 +15,6 @@ class RecordingHost : public EngineHost {
   std::vector<std::string> analysis_log;
   std::vector<std::string> writing_log;
   std::vector<int> progress;
-  std::string start_text = "0";
-  std::string end_text = "0";
-  std::string target_name = "target.mpg";
   bool focused = false;
   // Break presses to report at successive polls; polls beyond the list report none.
   std::deque<int> breaks_per_poll;
@@ -26,9 +23,6 @@ class RecordingHost : public EngineHost {
   void AppendLogLine(LogKind log, const std::string& line) override {
     (log == LogKind::Analysis ? analysis_log : writing_log).push_back(line);
   }
-  std::string StartFrameText() override { return start_text; }
-  std::string EndFrameText() override { return end_text; }
-  std::string TargetFileName() override { return target_name; }
   void SetProgress(int percent) override { progress.push_back(percent); }
   void FocusBreakControl() override { focused = true; }
   int TakeBreakRequests() override {

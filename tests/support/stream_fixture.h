@@ -1,6 +1,7 @@
 // Tiny MPEG-1 program streams and DAT files built byte by byte.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,10 +31,14 @@ inline Bytes WithLength(std::uint8_t code, std::size_t length) {
   return bytes;
 }
 
-// 00 00 01 BA | 5 bytes of clock reference | 22-bit mux rate between marker bits.
-inline Bytes PackHeader(int mux_rate = 3528) {
+// 00 00 01 BA | 33-bit system clock reference between marker bits | 22-bit
+// mux rate between marker bits.
+inline Bytes PackHeader(int mux_rate = 3528, std::uint64_t clock = 0) {
   const std::uint32_t field = (1u << 23) | (static_cast<std::uint32_t>(mux_rate) << 1) | 1u;
-  Bytes bytes = StartCode(kPackCode) + Bytes{0x21, 0x00, 0x01, 0x00, 0x01};
+  Bytes bytes = StartCode(kPackCode);
+  bytes += Bytes{static_cast<std::uint8_t>(0x21 | ((clock >> 29) & 0x0E)), static_cast<std::uint8_t>(clock >> 22),
+                 static_cast<std::uint8_t>(((clock >> 14) & 0xFE) | 1), static_cast<std::uint8_t>(clock >> 7),
+                 static_cast<std::uint8_t>(((clock << 1) & 0xFE) | 1)};
   bytes += Bytes{static_cast<std::uint8_t>(field >> 16), static_cast<std::uint8_t>(field >> 8),
                  static_cast<std::uint8_t>(field)};
   return bytes;
@@ -60,9 +65,13 @@ inline Bytes GroupOfPicturesHeader() { return StartCode(kGroupOfPicturesCode) + 
 
 enum class PictureType { Intra = 1, Predicted = 2, Bidirectional = 3 };
 
-// 00 00 01 00 | temporal reference and picture_coding_type in bits 5..3 of byte 5.
-inline Bytes PictureHeader(PictureType type) {
-  return StartCode(kPictureCode) + Bytes{0x00, static_cast<std::uint8_t>(static_cast<int>(type) << 3), 0xFF, 0xF8};
+// 00 00 01 00 | 10-bit temporal reference, 3-bit picture_coding_type, and a
+// vbv_delay of 0xFFFF (variable rate).
+inline Bytes PictureHeader(PictureType type, int temporal_reference = 0) {
+  return StartCode(kPictureCode) +
+         Bytes{static_cast<std::uint8_t>(temporal_reference >> 2),
+               static_cast<std::uint8_t>((temporal_reference & 3) << 6 | static_cast<int>(type) << 3 | 0x07), 0xFF,
+               0xF8};
 }
 
 inline Bytes Packet(std::uint8_t stream_code, const Bytes& data) { return WithLength(stream_code, data.size()) + data; }
@@ -94,6 +103,15 @@ inline Bytes MixedPacks(int count, std::size_t size, int mux_rate) {
     }
   }
   return packs;
+}
+
+// 00 00 01 B9, which closes every target.
+inline Bytes EndCode() { return {kEndCodeBytes.begin(), kEndCodeBytes.end()}; }
+
+inline bool EndsWithEndCode(const Bytes& bytes) {
+  return bytes.size() >= kEndCodeBytes.size() &&
+         std::equal(kEndCodeBytes.begin(), kEndCodeBytes.end(),
+                    bytes.end() - static_cast<std::ptrdiff_t>(kEndCodeBytes.size()));
 }
 
 // The 44-byte RIFF/CDXA header in front of the raw sectors of a DAT file.
@@ -131,6 +149,105 @@ inline Bytes PlainStream(std::size_t size, int mux_rate = 3528, int rate_code = 
   Bytes stream = PackHeader(mux_rate) + SystemHeader() + VideoPacket(video + Filler(100));
   stream.resize(size, 0xFF);
   return stream;
+}
+
+// The shape of a stream of whole packs that players accept: a system header
+// for one video and one audio stream in the first pack, and one video packet
+// in every pack, whose picture is intra-coded (behind a sequence header and a
+// closed GOP) every few packs.
+struct StreamShape {
+  int packs = 40;
+  int mux_rate = 3528;  // units of 50 bytes per second, as on a Video CD
+  int rate_code = 4;    // 29.97 pictures per second
+  int intra_every = 4;
+};
+
+inline constexpr std::size_t kShapedPlainPackSize = 2048;
+
+// pack header | [system header] | video packet (no time stamps): [sequence
+// header 352 x 240, aspect code 12 | closed GOP] | picture header | filler
+// without start codes that differs from pack to pack, to `size` bytes.
+inline Bytes ShapedPack(int index, std::size_t size, const StreamShape& shape) {
+  const std::uint32_t bound = (1u << 23) | (static_cast<std::uint32_t>(shape.mux_rate) << 1) | 1u;
+  Bytes pack = PackHeader(shape.mux_rate, 1200u * static_cast<std::uint64_t>(index));
+  if (index == 0) {
+    // rate bound | one audio stream at most | one video stream | video stream 0 and its buffer bound
+    pack += WithLength(kSystemHeaderCode, 9) + Bytes{static_cast<std::uint8_t>(bound >> 16),
+                                                     static_cast<std::uint8_t>(bound >> 8),
+                                                     static_cast<std::uint8_t>(bound),
+                                                     0x04,
+                                                     0xE1,
+                                                     0xFF,
+                                                     0xE0,
+                                                     0xE0,
+                                                     0x2E};
+  }
+  Bytes data = {0x0F};  // no time stamps
+  const bool intra = index % shape.intra_every == 0;
+  if (intra) {
+    // bit rate 2875, marker, VBV buffer size 20, no quantiser matrices
+    const std::uint32_t tail = (2875u << 14) | (1u << 13) | (20u << 3);
+    data += StartCode(kSequenceHeaderCode) + Bytes{0x16,
+                                                   0x00,
+                                                   0xF0,
+                                                   static_cast<std::uint8_t>(0xC0 | shape.rate_code),
+                                                   static_cast<std::uint8_t>(tail >> 24),
+                                                   static_cast<std::uint8_t>(tail >> 16),
+                                                   static_cast<std::uint8_t>(tail >> 8),
+                                                   static_cast<std::uint8_t>(tail)};
+    data += StartCode(kGroupOfPicturesCode) + Bytes{0x00, 0x08, 0x00, 0x40};
+  }
+  data += PictureHeader(intra ? PictureType::Intra : PictureType::Predicted, index % shape.intra_every);
+  const std::size_t room = size - pack.size() - kPacketHeaderSize;
+  for (int i = 0; data.size() < room; ++i) data.push_back(static_cast<std::uint8_t>(0x40 + (index + i) % 0x3F));
+  return pack + VideoPacket(data);
+}
+
+// Packs of 2048 bytes.
+inline Bytes ShapedPlainStream(const StreamShape& shape) {
+  Bytes stream;
+  for (int i = 0; i < shape.packs; ++i) stream += ShapedPack(i, kShapedPlainPackSize, shape);
+  return stream;
+}
+
+// A plain stream whose analysis counts exactly `frames` frames: 25 pictures
+// a second and a size half a frame above `frames` at a small mux rate.
+inline Bytes PlainStreamOfFrames(int frames) {
+  // Four packs at least, so that the analysis finds all it reads.
+  const int smallest = 4 * static_cast<int>(kShapedPlainPackSize);
+  const int mux_rate = std::max(1, (smallest + 2 * frames - 1) / (2 * frames));
+  // Frames = size * 25 / (mux rate * 50): two bytes a frame per unit of mux rate.
+  const std::size_t size = std::size_t{2} * static_cast<std::size_t>(frames) * mux_rate + mux_rate;
+  const StreamShape shape{
+      .packs = static_cast<int>(size / kShapedPlainPackSize) + 1, .mux_rate = mux_rate, .rate_code = 3};
+  Bytes stream = ShapedPlainStream(shape);
+  stream.resize(size);
+  return stream;
+}
+
+// The CDXA header, then one raw sector per pack of 2324 bytes: sync | address
+// (sector number in its second) | mode 2 | form 2 video subheader, twice |
+// the pack | a zero error-detection code.
+inline Bytes ShapedDatFile(const StreamShape& shape) {
+  Bytes sectors;
+  for (int i = 0; i < shape.packs; ++i) {
+    sectors += Bytes(kCdSyncPattern.begin(), kCdSyncPattern.end());
+    sectors +=
+        Bytes{0x00, 0x02, static_cast<std::uint8_t>(i % 75), 0x02, 0x01, 0x01, 0x62, 0x0F, 0x01, 0x01, 0x62, 0x0F};
+    sectors += ShapedPack(i, kSectorUserDataSize, shape) + Bytes(kSectorTrailerSize, 0x00);
+  }
+  return CdxaHeader(sectors.size()) + sectors;
+}
+
+// The user data of every whole sector of a DAT file made by ShapedDatFile.
+inline Bytes UserDataOf(const Bytes& dat) {
+  constexpr std::size_t kCdxaHeaderSize = 44;
+  Bytes data;
+  for (std::size_t at = kCdxaHeaderSize; at + kRawSectorSize <= dat.size(); at += kRawSectorSize) {
+    const auto user_data = dat.begin() + static_cast<std::ptrdiff_t>(at + kSectorHeaderSize);
+    data.insert(data.end(), user_data, user_data + kSectorUserDataSize);
+  }
+  return data;
 }
 
 }  // namespace splicery::fixture

@@ -1,31 +1,39 @@
-// Small MPEG-1 sources for the window's tests: a plain system stream of
-// whole packs, and the same packs in the raw sectors of a Video CD DAT file.
+// The shared byte fixtures as the window's tests use them: Qt byte arrays
+// and file names.
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
-struct StreamShape {
-  int packs = 40;
-  int mux_rate = 3528;  // units of 50 bytes per second, as on a Video CD
-  int rate_code = 4;    // 29.97 pictures per second
-  int intra_every = 4;  // every fourth pack starts an intra-coded picture
-};
+#include "stream_fixture.h"
 
-// Packs of 2048 bytes; the first holds the system and sequence headers.
-QByteArray PlainStream(const StreamShape& shape);
+using splicery::fixture::StreamShape;
 
-// A plain stream whose analysis counts exactly `frames` frames: 25 pictures
-// a second and a size half a frame above `frames` at a small mux rate.
-QByteArray PlainStreamOfFrames(int frames);
+inline QByteArray ToQByteArray(const splicery::fixture::Bytes& bytes) {
+  return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
 
-// A RIFF/CDXA header, then one 2352-byte raw sector per pack of 2324 bytes.
-QByteArray DatFile(const StreamShape& shape);
+inline QByteArray PlainStream(const StreamShape& shape) {
+  return ToQByteArray(splicery::fixture::ShapedPlainStream(shape));
+}
+inline QByteArray PlainStreamOfFrames(int frames) {
+  return ToQByteArray(splicery::fixture::PlainStreamOfFrames(frames));
+}
+inline QByteArray DatFile(const StreamShape& shape) { return ToQByteArray(splicery::fixture::ShapedDatFile(shape)); }
 
-// The user data of every sector of a DAT file made by DatFile.
-QByteArray UserDataOf(const QByteArray& dat);
+inline QByteArray UserDataOf(const QByteArray& dat) {
+  return ToQByteArray(splicery::fixture::UserDataOf(splicery::fixture::Bytes(dat.begin(), dat.end())));
+}
 
-inline const QByteArray kEndCode("\x00\x00\x01\xB9", 4);
+inline const QByteArray kEndCode = ToQByteArray(splicery::fixture::EndCode());
 
-QByteArray ReadWhole(const QString& path);
-void WriteWhole(const QString& path, const QByteArray& bytes);
+inline QByteArray ReadWhole(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline void WriteWhole(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(bytes);
+}

@@ -137,8 +137,8 @@ void WizardFlowTest::WholeSourceRunsThroughAllPages() {
   // Previous gives both files back and leaves the empty target behind.
   QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
   QCOMPARE(wizard.Page(), form.TabSheet1);
-  QCOMPARE(form.SourceHandle, splicery::kNoHandle);
-  QCOMPARE(form.TargetHandle, splicery::kNoHandle);
+  QVERIFY(!form.SourceHandle.IsOpen());
+  QVERIFY(!form.TargetHandle.IsOpen());
   QVERIFY(IsReleased(source));
   QVERIFY(IsReleased(target));
   QCOMPARE(QFileInfo(target).size(), 0);
@@ -215,7 +215,7 @@ void WizardFlowTest::FileThatCannotBeOpenedStaysOnPageOne() {
 
   QCOMPARE(wizard.Page(), form.TabSheet1);
   QVERIFY(wizard.AnalysisLog().endsWith(QString(expected_line).replace("%source", source)));
-  QCOMPARE(form.SourceHandle, splicery::kNoHandle);
+  QVERIFY(!form.SourceHandle.IsOpen());
   if (case_name == "same") QCOMPARE(ReadWhole(source), source_bytes);
   if (QFile::exists(source)) QVERIFY(IsReleased(source));
   if (case_name == "gone") QVERIFY(!QFile::exists(target));
@@ -349,7 +349,7 @@ void WizardFlowTest::WriterErrorReturnsToPageTwo() {
   QCOMPARE(wizard.Page(), form.TabSheet2);
   QCOMPARE(form.Edit3->text(), start_text);
   QCOMPARE(form.Edit4->text(), end_text);
-  QVERIFY(form.SourceHandle >= 0);
+  QVERIFY(form.SourceHandle.IsOpen());
   QVERIFY(!IsReleased(source));
   QCOMPARE(QFileInfo(target).size(), 0);
 
@@ -393,8 +393,8 @@ void WizardFlowTest::FatalAnalysisShowsWhyAndReleasesFiles() {
   QVERIFY(box.shown);
   QCOMPARE(box.text, shown);
   QCOMPARE(wizard.Page(), form.TabSheet1);
-  QCOMPARE(form.SourceHandle, splicery::kNoHandle);
-  QCOMPARE(form.TargetHandle, splicery::kNoHandle);
+  QVERIFY(!form.SourceHandle.IsOpen());
+  QVERIFY(!form.TargetHandle.IsOpen());
   QVERIFY(IsReleased(source));
   QVERIFY(IsReleased(target));
 }
@@ -410,8 +410,8 @@ void WizardFlowTest::FloatingPointErrorInAnalysisReleasesFiles() {
   wizard.Analyse(source, target);
   QCOMPARE(box.text, "Floating point division by zero.");
   QCOMPARE(wizard.Page(), form.TabSheet1);
-  QCOMPARE(form.SourceHandle, splicery::kNoHandle);
-  QCOMPARE(form.TargetHandle, splicery::kNoHandle);
+  QVERIFY(!form.SourceHandle.IsOpen());
+  QVERIFY(!form.TargetHandle.IsOpen());
   QVERIFY(IsReleased(source));
   QVERIFY(IsReleased(target));
 

@@ -51,7 +51,5 @@ class Wizard {
 
 // True when the file can be taken again, i.e. the window holds it no longer.
 inline bool IsReleased(const QString& path) {
-  const int handle = splicery::FileOpen(QFile::encodeName(path).toStdString());
-  splicery::FileClose(handle);
-  return handle >= 0;
+  return splicery::FileHandle::OpenForReading(QFile::encodeName(path).toStdString()).IsOpen();
 }

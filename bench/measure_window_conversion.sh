@@ -3,14 +3,14 @@
 # against splicery-cli convert on the same file, and how soon Cancel stops a
 # write in the window. Run by hand; the large files are removed at the end.
 #
-# Usage: tests/window/measure_window_conversion.sh [BUILD_FOLDER]   (default: build-window)
+# Usage: bench/measure_window_conversion.sh [BUILD_FOLDER]   (default: build-window)
 # The build folder needs splicery-cli, window_conversion_timing and extract_vcd_dats.
 set -euo pipefail
 
-repo=$(cd "$(dirname "$0")/../.." && pwd)
+repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$repo/build-window}" && pwd)
 cli=$build/cli/splicery-cli
-window=$build/tests/window/window_conversion_timing
+window=$build/bench/window_conversion_timing
 rounds=${ROUNDS:-5}
 target_megabytes=300
 

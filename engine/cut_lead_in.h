@@ -1,0 +1,27 @@
+// The stream headers a cut needs in front of its first pack.
+#pragma once
+
+#include <cstdint>
+
+#include "engine_host.h"
+#include "source_facts.h"
+#include "source_layout.h"
+#include "source_reader.h"
+#include "target_output.h"
+
+namespace splicery {
+
+// What one write shares between the writer, the lead-in and the locator.
+struct CutContext {
+  const SourceFacts& facts;
+  SourceLayout layout;
+  SourceReader& reader;
+  TargetOutput& target;
+  EngineHost& host;
+};
+
+// Writes the lead-in a cut from `start_frame` needs and returns the offset at
+// which the copy starts.
+std::int32_t PrepareCutStart(CutContext& cut, std::int32_t start_frame);
+
+}  // namespace splicery

@@ -1,0 +1,43 @@
+// A file descriptor that closes itself. An open handle holds an exclusive
+// advisory lock on its file, so a second open of the same file fails while
+// it is held: the source can never be chosen as the target.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace splicery {
+
+class FileHandle {
+ public:
+  FileHandle() = default;
+  ~FileHandle() { Close(); }
+  FileHandle(FileHandle&& other) noexcept : descriptor_(other.Release()) {}
+  FileHandle& operator=(FileHandle&& other) noexcept;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+
+  // An existing regular file, for reading; not open on failure or when the file is held.
+  static FileHandle OpenForReading(const std::string& path);
+  // Creates or empties a file for reading and writing; not open on failure or
+  // when the file is held. An existing file is emptied only once the hold is taken.
+  static FileHandle Create(const std::string& path);
+
+  bool IsOpen() const { return descriptor_ >= 0; }
+  int Descriptor() const { return descriptor_; }
+  // The file's length in bytes; -1 when it cannot be told.
+  std::int64_t Size() const;
+  void Close();
+
+ private:
+  explicit FileHandle(int descriptor) : descriptor_(descriptor) {}
+  int Release() {
+    const int descriptor = descriptor_;
+    descriptor_ = -1;
+    return descriptor;
+  }
+
+  int descriptor_ = -1;
+};
+
+}  // namespace splicery
