@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Times a DAT-to-MPEG conversion of about 300 MB against a plain file copy and
-# two peers, and a cut from the middle against a copy of the part it takes.
-# Run by hand; it is not part of the test suite.
+# Times a DAT-to-MPEG conversion of about 300 MB and the copy of a plain MPEG
+# file of that size against a plain file copy and two peers, a cut from the
+# middle against a copy of the part it takes, the window's write against the
+# command line's, and the cost per megabyte from 30 MB to 2 GB. Prints a
+# verdict for every goal. Run by hand; it is not part of the test suite.
 #
 # Usage: bench/convert_benchmark.sh [BUILD_FOLDER]   (default: build)
 # The build folder must hold splicery-cli and the corpus tools
@@ -23,8 +25,9 @@ for tool in ffmpeg vcdimager cdxa2mpeg /usr/bin/time; do
 done
 
 work=$build/bench-work
-# Source, one target at a time and the corpus: about three times the source.
-needed_kb=$((target_megabytes * 1024 * 3))
+# Sources of 300 MB (DAT and plain), 30 MB and 2 GB (sparse, but its target is
+# not), one target at a time and the corpus.
+needed_kb=$((target_megabytes * 1024 * 4 + 2200 * 1024))
 free_kb=$(df -Pk "$build" | awk 'NR == 2 { print $4 }')
 if [ "$free_kb" -lt "$needed_kb" ]; then
   echo "need $((needed_kb / 1024)) MB free in $build, have $((free_kb / 1024)) MB" >&2
@@ -60,6 +63,11 @@ seconds_of() {
 copy_whole() { cat "$src" > "$dst"; }
 copy_through_user_space() { dd if="$src" of="$dst" bs=1M status=none; }
 cli_convert() { "$cli" convert "$src" "$dst"; }
+plain=$work/source.mpg
+"$cli" convert "$src" "$plain" > /dev/null
+cat "$plain" > /dev/null
+copy_plain_whole() { cat "$plain" > "$dst"; }
+cli_copy_plain() { "$cli" convert "$plain" "$dst"; }
 cdxa_convert() { cdxa2mpeg -q "$src" "$dst"; }
 ffmpeg_convert() { ffmpeg -nostdin -v error -y -i "$src" -c copy -f mpeg "$dst"; }
 
@@ -78,8 +86,9 @@ copy_part() {
      count=$((end_position - start_position)) status=none
 }
 
-names=(cat dd splicery-cli cdxa2mpeg ffmpeg dd-part splicery-cut)
-runs=(copy_whole copy_through_user_space cli_convert cdxa_convert ffmpeg_convert copy_part cli_cut)
+names=(cat dd splicery-cli cdxa2mpeg ffmpeg dd-part splicery-cut cat-plain splicery-plain)
+runs=(copy_whole copy_through_user_space cli_convert cdxa_convert ffmpeg_convert copy_part cli_cut copy_plain_whole
+      cli_copy_plain)
 declare -A times
 for ((round = 0; round < rounds; ++round)); do
   # Rotate the order each round, so no runner always goes first.
@@ -109,8 +118,55 @@ for name in dd-part splicery-cut; do
 done
 echo "splicery-cli convert peak memory: $peak_kb kB"
 
+plain_floor=$(median "${times[cat-plain]}")
+plain_median=$(median "${times[splicery-plain]}")
+echo "plain source: $(stat -c %s "$plain") bytes"
+printf '%-14s %9.3f %9.2f\n' cat "$plain_floor" 1
+printf '%-14s %9.3f %9.2f\n' splicery-cli "$plain_median" "$(awk -v a="$plain_median" -v b="$plain_floor" 'BEGIN { print a / b }')"
+
+# The window's write of the same DAT, when the window is built.
+window=$build/bench/window_conversion_timing
+window_median=
+if [ -x "$window" ]; then
+  window_times=
+  for ((round = 0; round < rounds; ++round)); do
+    window_times+="$(QT_QPA_PLATFORM=offscreen "$window" "$src" "$dst" 2> /dev/null | sed -n 's/write seconds: //p') "
+    rm -f "$dst"
+    sync
+  done
+  window_median=$(median "$window_times")
+  echo "window write   $window_median s"
+fi
+
+# Seconds per megabyte of a conversion at three sizes: the head of the DAT
+# (30 MB), the whole of it, and the DAT made sparse up to 2 GiB - 1.
+small=$work/small.dat
+"$repo/bench/make_large_dat.sh" "$small" 30 "$build"
+cat "$small" > /dev/null
+huge=$work/huge.dat
+cp --sparse=always "$src" "$huge"
+truncate -s $((2147483647)) "$huge"
+per_megabyte() {
+  local file=$1 count=$2 list=
+  for ((round = 0; round < count; ++round)); do list+="$(seconds_of "$cli" convert "$file" "$dst") "; done
+  awk -v s="$(median "$list")" -v b="$(stat -c %s "$file")" 'BEGIN { printf "%.5f\n", s / (b / 1048576) }'
+}
+small_cost=$(per_megabyte "$small" "$rounds")
+large_cost=$(per_megabyte "$src" "$rounds")
+huge_cost=$(per_megabyte "$huge" 3)
+rm -f "$huge"
+echo "seconds per MB: 30 MB $small_cost, 300 MB $large_cost, 2 GiB - 1 $huge_cost"
+
 cli_median=$(median "${times[splicery-cli]}")
+cut_median=$(median "${times[splicery-cut]}")
 verdict() { if awk "BEGIN { exit !($1) }"; then echo "met"; else echo "MISSED"; fi; }
-echo "goal: conversion within 1.2 x cat: $(verdict "$cli_median <= 1.2 * $floor")"
+echo "goal: DAT conversion within 1.1 x cat: $(verdict "$cli_median <= 1.1 * $floor")"
+echo "goal: plain copy within 1.1 x cat: $(verdict "$plain_median <= 1.1 * $plain_floor")"
+echo "goal: middle cut within 1.1 x dd of its bytes: $(verdict "$cut_median <= 1.1 * $part_floor")"
 echo "goal: faster than cdxa2mpeg and ffmpeg: $(verdict "$cli_median < $(median "${times[cdxa2mpeg]}") && $cli_median < $(median "${times[ffmpeg]}")")"
 echo "goal: peak memory under 16 MB: $(verdict "$peak_kb < 16384")"
+if [ -n "$window_median" ]; then
+  echo "goal: window write within 1.1 x the command line: $(verdict "$window_median <= 1.1 * $cli_median")"
+fi
+# Flat: no size costs more than 1.25 x the cheapest per megabyte.
+echo "goal: cost per MB flat from 30 MB to 2 GB: $(verdict "$(printf '%s\n' "$small_cost" "$large_cost" "$huge_cost" | sort -g | sed -n '3p') <= 1.25 * $(printf '%s\n' "$small_cost" "$large_cost" "$huge_cost" | sort -g | sed -n '1p')")"

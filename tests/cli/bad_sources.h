@@ -28,16 +28,6 @@ inline Bytes Cuttable() {
   return Pack(SystemHeader() + VideoPacket(FirstVideoData()), kPackSize, kMuxRate) + FollowingPacks();
 }
 
-// Deterministic bytes from `lowest` to 255: with a lowest of 1 they hold no
-// start code and no sync pattern.
-inline Bytes RandomBytes(std::size_t count, unsigned seed, int lowest = 0) {
-  std::mt19937 generator(seed);
-  std::uniform_int_distribution<int> byte(lowest, 255);
-  Bytes bytes(count);
-  for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(byte(generator));
-  return bytes;
-}
-
 // The CDXA header, then one sector per pack of Cuttable(): 44 + 17 × 2352 = 40,028 bytes.
 inline Bytes CuttableDat() {
   const Bytes plain = Cuttable();

@@ -49,16 +49,66 @@ TEST(TargetWriter, ConvertsADatToTheUserDataOfItsSectors) {
 
 TEST(TargetWriter, CopiesLargeSourcesAcrossReadAheadChunks) {
   // Pseudo-random bytes after the headers: a whole copy is byte for byte the source.
-  Bytes source = fixture::PlainStream(3 * 1024 * 1024 + 777);
-  std::uint32_t state = 12345;
-  for (std::size_t i = 200; i < source.size(); ++i) {
-    state = state * 1103515245u + 12345u;
-    source[i] = static_cast<std::uint8_t>(state >> 24);
-  }
+  const Bytes source = fixture::PlainStream(200) + fixture::RandomBytes(3 * 1024 * 1024 + 577, 12345);
   EngineRun run(source);
   ASSERT_EQ(run.Analyze(), EngineStatus::Completed);
   ASSERT_EQ(run.WriteWhole(), EngineStatus::Completed);
   EXPECT_EQ(run.Target(), source + EndCode());
+}
+
+// The user data of consecutive sectors.
+std::vector<Bytes> SectorsOf(const Bytes& stream) {
+  std::vector<Bytes> sectors;
+  for (std::size_t at = 0; at < stream.size(); at += kSectorUserDataSize) {
+    const auto from = stream.begin() + static_cast<std::ptrdiff_t>(at);
+    sectors.emplace_back(
+        from, from + static_cast<std::ptrdiff_t>(std::min<std::size_t>(kSectorUserDataSize, stream.size() - at)));
+  }
+  return sectors;
+}
+
+// Another process truncates the source while it is copied: the copy ends
+// with what the source still held, and the target is still a closed stream
+// whose length the log tells.
+TEST(TargetWriter, ASourceThatShrinksDuringTheCopyEndsTheCopy) {
+  constexpr std::size_t kShrunkSize = 4 << 20;
+  struct ShrinkingHost : RecordingHost {
+    std::string path;
+    bool shrunk = false;
+    void SetProgress(int percent) override {
+      RecordingHost::SetProgress(percent);
+      if (shrunk || percent < 10) return;
+      shrunk = true;
+      const pid_t child = ::fork();
+      if (child == 0) ::_exit(::truncate(path.c_str(), kShrunkSize) == 0 ? 0 : 1);
+      int status = 0;
+      ::waitpid(child, &status, 0);
+    }
+  };
+  const struct {
+    const char* name;
+    Bytes source;
+  } cases[] = {
+      {"plain", fixture::PlainStream(200) + fixture::RandomBytes(20 << 20, 7)},
+      {"DAT", fixture::DatFile(SectorsOf(fixture::PlainStream(200) + fixture::RandomBytes(9000 * 2324, 9)))},
+  };
+  for (const auto& c : cases) {
+    EngineRun run(c.source);
+    ShrinkingHost host;
+    host.path = run.source_path;
+    ASSERT_EQ(AnalyzeSource(run.source, run.facts, host), EngineStatus::Completed) << c.name;
+    const CutRequest whole{"0", std::nullopt, "target.mpg"};
+    EXPECT_EQ(WriteCut(run.source, run.target, run.facts, whole, host), EngineStatus::Completed) << c.name;
+    ASSERT_TRUE(host.shrunk) << c.name;
+
+    const Bytes target = run.Target();
+    const Bytes full = c.name == std::string("DAT") ? fixture::UserDataOf(c.source) : c.source;
+    ASSERT_TRUE(fixture::EndsWithEndCode(target)) << c.name;
+    const Bytes copied(target.begin(), target.end() - 4);
+    EXPECT_LT(copied.size(), full.size()) << c.name;
+    EXPECT_TRUE(std::equal(copied.begin(), copied.end(), full.begin())) << c.name << ": not the source's bytes";
+    EXPECT_EQ(host.writing_log.back(), "[INFO] Wrote " + std::to_string(target.size()) + " bytes") << c.name;
+  }
 }
 
 TEST(EndPosition, EstimatesInExtendedPrecisionAndCountsTheLastFramesToTheEnd) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,16 @@ inline Bytes operator+(Bytes a, const Bytes& b) { return a += b; }
 
 // Bytes that hold no start code prefix.
 inline Bytes Filler(std::size_t count, std::uint8_t value = 0xFF) { return Bytes(count, value); }
+
+// Deterministic bytes from `lowest` to 255: with a lowest of 1 they hold no
+// start code and no sync pattern.
+inline Bytes RandomBytes(std::size_t count, unsigned seed, int lowest = 0) {
+  std::mt19937 generator(seed);
+  std::uniform_int_distribution<int> byte(lowest, 255);
+  Bytes bytes(count);
+  for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(byte(generator));
+  return bytes;
+}
 
 inline Bytes StartCode(std::uint8_t code) { return {0x00, 0x00, 0x01, code}; }
 
