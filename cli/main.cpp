@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console_host.h"
+#include "disc_commands.h"
 #include "stream_engine.h"
 
 namespace {
@@ -24,12 +25,16 @@ constexpr const char* kUsage =
     "  splicery-cli info SOURCE\n"
     "  splicery-cli convert SOURCE TARGET\n"
     "  splicery-cli cut SOURCE TARGET [--start N] [--end M]\n"
+    "  splicery-cli tracks IMAGE\n"
+    "  splicery-cli check SOURCE [--track N]\n"
     "  splicery-cli --help | --version\n"
     "\n"
     "info     analyses SOURCE (a Video CD DAT file or an MPEG-1 file) and prints what it found.\n"
     "convert  writes the whole of SOURCE to TARGET as a plain MPEG file.\n"
     "cut      writes frames N (default 0) to M (default the last) of SOURCE to TARGET,\n"
-    "         starting at a pack that begins an intra-coded picture.\n";
+    "         starting at a pack that begins an intra-coded picture.\n"
+    "tracks   lists the MPEG tracks of a Video CD image (a CUE sheet or a TOC file).\n"
+    "check    lists the damaged sectors of a DAT file, or of track N of a disc image.\n";
 
 struct Request {
   std::string command;
@@ -123,6 +128,7 @@ int main(int argc, char** argv) {
     std::printf("splicery-cli %s\n", SPLICERY_VERSION);
     return kExitDone;
   }
+  if (const std::optional<int> status = RunDiscCommand(args)) return *status;
   const std::optional<Request> request = ParseArguments(args);
   if (!request) {
     std::fputs(kUsage, stderr);
