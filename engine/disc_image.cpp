@@ -31,11 +31,11 @@ constexpr std::int64_t kSectorsPerLibraryRead = 256;
 
 // libcdio and libvcdinfo report problems through process-wide log handlers
 // that print to standard error; while one of these lives, their messages are
-// kept instead, so the last one can go into an error.
+// kept instead, and the first, which names the cause, can go into an error.
 class LibraryMessages {
  public:
   LibraryMessages() : previous_cdio_(cdio_log_set_handler(&KeepCdio)), previous_vcd_(vcd_log_set_handler(&KeepVcd)) {
-    last_message_.clear();
+    first_message_.clear();
   }
   ~LibraryMessages() {
     cdio_log_set_handler(previous_cdio_);
@@ -44,17 +44,17 @@ class LibraryMessages {
   LibraryMessages(const LibraryMessages&) = delete;
   LibraryMessages& operator=(const LibraryMessages&) = delete;
 
-  static std::string Detail() { return last_message_.empty() ? std::string() : " (" + last_message_ + ")"; }
+  static std::string Detail() { return first_message_.empty() ? std::string() : " (" + first_message_ + ")"; }
 
  private:
   static void KeepCdio(cdio_log_level_t level, const char message[]) {
-    if (level >= CDIO_LOG_WARN) last_message_ = message;
+    if (level >= CDIO_LOG_WARN && first_message_.empty()) first_message_ = message;
   }
   static void KeepVcd(vcd_log_level_t level, const char message[]) {
-    if (level >= VCD_LOG_WARN) last_message_ = message;
+    if (level >= VCD_LOG_WARN && first_message_.empty()) first_message_ = message;
   }
 
-  static inline thread_local std::string last_message_;
+  static inline thread_local std::string first_message_;
   cdio_log_handler_t previous_cdio_;
   vcd_log_handler_t previous_vcd_;
 };
