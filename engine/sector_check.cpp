@@ -45,9 +45,16 @@ unsigned SectorFaults(const std::uint8_t* sector) {
 
 SectorHealth CheckSectorHealth(const ByteSource& source) {
   SectorHealth health;
-  std::vector<std::uint8_t> buffer(kSectorsPerRead * kRawSectorSize);
-  const std::size_t head = source.ReadAt(0, std::span(buffer).first(std::min<std::size_t>(
-                                                buffer.size(), static_cast<std::size_t>(kFirstSectorSearchLimit))));
+  // No bigger than the source: a small source is checked without a megabyte to clear.
+  std::vector<std::uint8_t> buffer(
+      static_cast<std::size_t>(std::min<std::int64_t>(kSectorsPerRead * kRawSectorSize, source.Size())));
+  const std::size_t head_wanted =
+      static_cast<std::size_t>(std::min<std::int64_t>(source.Size(), kFirstSectorSearchLimit));
+  const std::size_t head = source.ReadAt(0, std::span(buffer).first(head_wanted));
+  if (head != head_wanted) {
+    health.read_failed = true;
+    return health;
+  }
   const std::int64_t first = FirstSectorOffset(std::span(buffer).first(head));
   const std::int64_t bytes = std::max<std::int64_t>(source.Size() - first, 0);
   health.total_sectors = (bytes + kRawSectorSize - 1) / kRawSectorSize;
