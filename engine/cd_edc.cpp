@@ -44,10 +44,15 @@ std::uint32_t CdEdc(std::span<const std::uint8_t> bytes) {
   std::size_t left = bytes.size();
   for (; left >= kSlices; left -= kSlices, at += kSlices) {
     const std::uint32_t first = crc ^ LittleEndian32(at);
-    std::uint32_t next = kTables[15][first & 0xFF] ^ kTables[14][(first >> 8) & 0xFF] ^
-                         kTables[13][(first >> 16) & 0xFF] ^ kTables[12][first >> 24];
-    for (int i = 4; i < kSlices; ++i) next ^= kTables[kSlices - 1 - i][at[i]];
-    crc = next;
+    const std::uint32_t second = LittleEndian32(at + 4);
+    const std::uint32_t third = LittleEndian32(at + 8);
+    const std::uint32_t fourth = LittleEndian32(at + 12);
+    crc = kTables[15][first & 0xFF] ^ kTables[14][(first >> 8) & 0xFF] ^ kTables[13][(first >> 16) & 0xFF] ^
+          kTables[12][first >> 24] ^ kTables[11][second & 0xFF] ^ kTables[10][(second >> 8) & 0xFF] ^
+          kTables[9][(second >> 16) & 0xFF] ^ kTables[8][second >> 24] ^ kTables[7][third & 0xFF] ^
+          kTables[6][(third >> 8) & 0xFF] ^ kTables[5][(third >> 16) & 0xFF] ^ kTables[4][third >> 24] ^
+          kTables[3][fourth & 0xFF] ^ kTables[2][(fourth >> 8) & 0xFF] ^ kTables[1][(fourth >> 16) & 0xFF] ^
+          kTables[0][fourth >> 24];
   }
   for (; left > 0; --left, ++at) crc = (crc >> 8) ^ kTables[0][(crc ^ *at) & 0xFF];
   return crc;
