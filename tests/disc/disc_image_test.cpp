@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <variant>
 
 #include "disc_track_source.h"
@@ -142,7 +141,9 @@ TEST(DiscTrackSourceTest, RefusesATrackTheDiscDoesNotHave) {
 std::string CueText(const std::function<std::string(std::string)>& edit) {
   std::ifstream in(CuePath(TwoTrackImage()));
   std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  text = std::regex_replace(text, std::regex("FILE \"[^\"]*\""), "FILE \"disc.bin\"");
+  // vcdimager names the BIN as it was given, here with its whole path.
+  const std::size_t name = text.find('"') + 1;
+  text.replace(name, text.find('"', name) - name, "disc.bin");
   return edit(text);
 }
 
@@ -165,7 +166,8 @@ struct BadImageCase {
 std::string Same(std::string text) { return text; }
 
 std::string ReplaceTrack2Mode(std::string text, const std::string& mode) {
-  return std::regex_replace(text, std::regex("TRACK 02 MODE2/2352"), "TRACK 02 " + mode);
+  const std::string track2 = "TRACK 02 MODE2/2352";
+  return text.replace(text.find(track2), track2.size(), "TRACK 02 " + mode);
 }
 
 const std::vector<BadImageCase>& BadImageCases() {
