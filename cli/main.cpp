@@ -1,4 +1,5 @@
-// splicery-cli: the wizard's road without a window.
+// splicery-cli: the wizard's road without a window, and the disc commands.
+#include <charconv>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "console_host.h"
+#include "disc_commands.h"
+#include "disc_image.h"
 #include "exit_status.h"
 #include "splicery_version.h"
 #include "stream_engine.h"
@@ -17,49 +20,83 @@ using namespace splicery;
 
 constexpr const char* kUsage =
     "Usage:\n"
-    "  splicery-cli info SOURCE\n"
-    "  splicery-cli convert SOURCE TARGET\n"
-    "  splicery-cli cut SOURCE TARGET [--start N] [--end M]\n"
+    "  splicery-cli info SOURCE [--track N]\n"
+    "  splicery-cli convert SOURCE TARGET [--track N]\n"
+    "  splicery-cli cut SOURCE TARGET [--start N] [--end M] [--track N]\n"
+    "  splicery-cli tracks IMAGE\n"
+    "  splicery-cli check SOURCE [--track N]\n"
     "  splicery-cli --help | --version\n"
     "\n"
     "info     analyses SOURCE (a Video CD DAT file or an MPEG-1 file) and prints what it found.\n"
     "convert  writes the whole of SOURCE to TARGET as a plain MPEG file.\n"
     "cut      writes frames N (default 0) to M (default the last) of SOURCE to TARGET,\n"
-    "         starting at a pack that begins an intra-coded picture.\n";
+    "         starting at a pack that begins an intra-coded picture.\n"
+    "tracks   lists the MPEG tracks of a Video CD image (a CUE sheet or a TOC file).\n"
+    "check    lists the damaged sectors of a DAT file, or of a disc image's track.\n"
+    "\n"
+    "SOURCE may be a Video CD image (a CUE sheet or a TOC file) with --track N, the\n"
+    "track's number as on the disc (the first MPEG track is 2).\n";
 
 struct Arguments {
   std::string command;
-  std::string source;
-  std::optional<std::string> target;
+  std::vector<std::string> files;
+  std::optional<int> track;
   CutRequest cut;
 };
+
+std::optional<int> TrackNumberOf(const std::string& text) {
+  int number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return number;
+}
+
+// The number of files each command takes.
+std::optional<std::size_t> FilesOf(const std::string& command) {
+  if (command == "info" || command == "tracks" || command == "check") return 1;
+  if (command == "convert" || command == "cut") return 2;
+  return std::nullopt;
+}
 
 std::optional<Arguments> ParseArguments(const std::vector<std::string>& args) {
   if (args.empty()) return std::nullopt;
   Arguments parsed{args[0], {}, {}, {}};
-  std::vector<std::string> files;
+  const std::optional<std::size_t> wanted = FilesOf(parsed.command);
+  if (!wanted) return std::nullopt;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const bool has_value = i + 1 < args.size();
     if (parsed.command == "cut" && args[i] == "--start" && has_value) {
       parsed.cut.start_frame_text = args[++i];
     } else if (parsed.command == "cut" && args[i] == "--end" && has_value) {
       parsed.cut.end_frame_text = args[++i];
+    } else if (parsed.command != "tracks" && args[i] == "--track" && has_value) {
+      parsed.track = TrackNumberOf(args[++i]);
+      if (!parsed.track) return std::nullopt;
     } else {
-      files.push_back(args[i]);
+      parsed.files.push_back(args[i]);
     }
   }
-  const std::size_t wanted = parsed.command == "info" ? 1 : 2;
-  const bool known = parsed.command == "info" || parsed.command == "convert" || parsed.command == "cut";
-  if (!known || files.size() != wanted) return std::nullopt;
-  parsed.source = files[0];
-  if (wanted == 2) parsed.target = parsed.cut.target_name = files[1];
+  if (parsed.files.size() != *wanted) return std::nullopt;
+  if (*wanted == 2) parsed.cut.target_name = parsed.files[1];
   return parsed;
 }
 
+// An image needs a track; the refusal lists them.
+std::optional<int> RefuseImageWithoutTrack(const Arguments& args) {
+  const std::string& source = args.files[0];
+  if (args.track || !LooksLikeDiscImage(source)) return std::nullopt;
+  const DiscImageOpening opened = DiscImage::Open(source);
+  std::fprintf(stderr, "[ERROR] %s\n",
+               opened.image ? TrackNeededMessage(source, *opened.image).c_str() : opened.message.c_str());
+  return opened.image ? kExitUsage : kExitFailed;
+}
+
 // Opens, analyses and, unless only the analysis is asked for, writes.
-int Run(const Arguments& args) {
+int RunStreamCommand(const Arguments& args) {
+  if (const std::optional<int> refused = RefuseImageWithoutTrack(args)) return *refused;
   ConsoleHost host;
-  std::optional<OpenFiles> files = OpenSourceAndTarget(args.source, args.target, host);
+  const std::optional<std::string> target = args.files.size() == 2 ? std::optional(args.files[1]) : std::nullopt;
+  std::optional<OpenFiles> files = OpenSourceAndTarget({args.files[0], args.track}, target, host);
   if (!files) return kExitFailed;
 
   try {
@@ -71,6 +108,12 @@ int Run(const Arguments& args) {
     std::fprintf(stderr, "%s\n", error.what());
     return kExitFailed;
   }
+}
+
+int Run(const Arguments& args) {
+  if (args.command == "tracks") return RunTracks(args.files[0]);
+  if (args.command == "check") return RunCheck(args.files[0], args.track);
+  return RunStreamCommand(args);
 }
 
 }  // namespace

@@ -1,13 +1,66 @@
+#include <variant>
+
+#include "disc_image.h"
+#include "disc_track_source.h"
+#include "file_source.h"
 #include "stream_engine.h"
 
 namespace splicery {
 
-std::optional<OpenFiles> OpenSourceAndTarget(const std::string& source_path,
-                                             const std::optional<std::string>& target_path, EngineHost& host) {
-  OpenFiles files{FileHandle::OpenForReading(source_path), {}};
-  if (!files.source.IsOpen()) {
-    host.AppendLogLine(LogKind::Analysis, "[ERROR] Error reading source file: " + source_path);
-    return std::nullopt;
+namespace {
+
+// A disc image's track, with the image and its data file held as a source
+// file is, so that neither can be chosen as the target and emptied.
+class HeldTrackSource : public ByteSource {
+ public:
+  HeldTrackSource(DiscTrackSource track, FileHandle image, FileHandle data)
+      : track_(std::move(track)), image_(std::move(image)), data_(std::move(data)) {}
+
+  std::int64_t Size() const override { return track_.Size(); }
+  std::size_t ReadAt(std::int64_t offset, std::span<std::uint8_t> into) const override {
+    return track_.ReadAt(offset, into);
+  }
+
+ private:
+  DiscTrackSource track_;
+  FileHandle image_;
+  FileHandle data_;
+};
+
+// The track a choice names, or why there is none.
+std::variant<std::unique_ptr<ByteSource>, std::string> OpenTrack(const SourceChoice& choice) {
+  if (!choice.track) return choice.path + " is a disc image: choose one of its tracks";
+  const DiscImageOpening opened = DiscImage::Open(choice.path);
+  if (!opened.image) return opened.message;
+  auto track = DiscTrackSource::Open(*opened.image, *choice.track);
+  if (const auto* why = std::get_if<std::string>(&track)) return *why;
+  FileHandle image = FileHandle::OpenForReading(choice.path);
+  FileHandle data = FileHandle::OpenForReading(opened.image->DataFile());
+  if (!image.IsOpen() || (!opened.image->DataFile().empty() && !data.IsOpen())) {
+    return "The disc image " + choice.path + " is held by another program";
+  }
+  return std::make_unique<HeldTrackSource>(std::move(std::get<DiscTrackSource>(track)), std::move(image),
+                                           std::move(data));
+}
+
+}  // namespace
+
+std::optional<OpenFiles> OpenSourceAndTarget(const SourceChoice& choice, const std::optional<std::string>& target_path,
+                                             EngineHost& host) {
+  OpenFiles files;
+  if (LooksLikeDiscImage(choice.path)) {
+    auto track = OpenTrack(choice);
+    if (const auto* why = std::get_if<std::string>(&track)) {
+      host.AppendLogLine(LogKind::Analysis, "[ERROR] " + *why);
+      return std::nullopt;
+    }
+    files.source = std::move(std::get<std::unique_ptr<ByteSource>>(track));
+  } else {
+    files.source = FileSource::Open(choice.path);
+    if (!files.source) {
+      host.AppendLogLine(LogKind::Analysis, "[ERROR] Error reading source file: " + choice.path);
+      return std::nullopt;
+    }
   }
   if (target_path) {
     files.target = FileHandle::Create(*target_path);

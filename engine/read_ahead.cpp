@@ -1,26 +1,21 @@
 #include "read_ahead.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <new>
 
-#include "source_reader.h"
-
 namespace splicery {
 
-std::unique_ptr<ReadAhead> ReadAhead::Open(int handle) {
-  ::posix_fadvise(handle, 0, 0, POSIX_FADV_SEQUENTIAL);
+std::unique_ptr<ReadAhead> ReadAhead::Open(const ByteSource& source) {
   std::unique_ptr<std::uint8_t[]> chunk(new (std::nothrow) std::uint8_t[kChunkSize]);
   if (!chunk) return nullptr;
-  return std::unique_ptr<ReadAhead>(new (std::nothrow) ReadAhead(handle, std::move(chunk)));
+  return std::unique_ptr<ReadAhead>(new (std::nothrow) ReadAhead(source, std::move(chunk)));
 }
 
 void ReadAhead::Refill() {
   chunk_start_ = position_;
   chunk_length_ = 0;
   chunk_reaches_end_ = true;
-  chunk_length_ = static_cast<int>(ReadFully(handle_, position_, {chunk_.get(), kChunkSize}));
+  chunk_length_ = position_ < 0 ? 0 : static_cast<int>(source_.ReadAt(position_, {chunk_.get(), kChunkSize}));
   chunk_reaches_end_ = chunk_length_ < kChunkSize;
 }
 

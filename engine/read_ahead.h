@@ -6,6 +6,8 @@
 #include <memory>
 #include <span>
 
+#include "byte_source.h"
+
 namespace splicery {
 
 class ReadAhead {
@@ -13,7 +15,7 @@ class ReadAhead {
   static constexpr int kChunkSize = 1 << 20;
 
   // Null when the heap has no room for the chunk.
-  static std::unique_ptr<ReadAhead> Open(int handle);
+  static std::unique_ptr<ReadAhead> Open(const ByteSource& source);
 
   std::int64_t Position() const { return position_; }
   void MoveTo(std::int64_t position) { position_ = position; }
@@ -30,10 +32,11 @@ class ReadAhead {
   std::span<const std::uint8_t> Take(int count);
 
  private:
-  ReadAhead(int handle, std::unique_ptr<std::uint8_t[]> chunk) : handle_(handle), chunk_(std::move(chunk)) {}
+  ReadAhead(const ByteSource& source, std::unique_ptr<std::uint8_t[]> chunk)
+      : source_(source), chunk_(std::move(chunk)) {}
   void Refill();
 
-  int handle_;
+  const ByteSource& source_;
   std::int64_t position_ = 0;
   std::unique_ptr<std::uint8_t[]> chunk_;
   std::int64_t chunk_start_ = 0;

@@ -24,7 +24,7 @@ Extended FrameRateOf(int code) {
 
 class Analysis {
  public:
-  Analysis(FileHandle& source, SourceReader& reader, SourceFacts& facts, EngineHost& host)
+  Analysis(std::unique_ptr<ByteSource>& source, SourceReader& reader, SourceFacts& facts, EngineHost& host)
       : source_(source), reader_(reader), facts_(facts), host_(host) {}
 
   EngineStatus Run() {
@@ -71,7 +71,7 @@ class Analysis {
 
   EngineStatus Fail(const std::string& line, EngineStatus status) {
     Log(line);
-    source_.Close();
+    source_.reset();
     return status;
   }
 
@@ -129,7 +129,7 @@ class Analysis {
     Log("[INFO] Total Frames: " + IntegerText(facts_.TotalFrames));
   }
 
-  FileHandle& source_;
+  std::unique_ptr<ByteSource>& source_;
   SourceReader& reader_;
   SourceFacts& facts_;
   EngineHost& host_;
@@ -140,20 +140,20 @@ class Analysis {
 
 }  // namespace
 
-EngineStatus AnalyzeSource(FileHandle& source, SourceFacts& facts, EngineHost& host) {
-  const std::int64_t size = source.Size();
+EngineStatus AnalyzeSource(std::unique_ptr<ByteSource>& source, SourceFacts& facts, EngineHost& host) {
+  const std::int64_t size = source->Size();
   if (size > std::numeric_limits<std::int32_t>::max()) {
     host.AppendLogLine(LogKind::Analysis, "[ERROR] SOURCE file is too large!");
-    source.Close();
+    source.reset();
     return EngineStatus::SourceTooLarge;
   }
   facts.SourceSize = static_cast<std::int32_t>(size < 0 ? 0 : size);
   host.AppendLogLine(LogKind::Analysis, "[INFO] File size: " + IntegerText(facts.SourceSize) + " bytes");
 
-  const std::unique_ptr<SourceReader> reader = SourceReader::Take(source);
+  const std::unique_ptr<SourceReader> reader = SourceReader::Take(*source);
   if (!reader) {
     host.AppendLogLine(LogKind::Analysis, "[ERROR] Not enough memory!");
-    source.Close();
+    source.reset();
     return EngineStatus::NotEnoughMemory;
   }
   return Analysis(source, *reader, facts, host).Run();

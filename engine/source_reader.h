@@ -7,7 +7,7 @@
 #include <memory>
 #include <span>
 
-#include "file_handle.h"
+#include "byte_source.h"
 
 namespace splicery {
 
@@ -16,7 +16,7 @@ class SourceReader {
   static constexpr int kBufferSize = 3000;
 
   // Null when the heap has no block to give.
-  static std::unique_ptr<SourceReader> Take(const FileHandle& source);
+  static std::unique_ptr<SourceReader> Take(const ByteSource& source);
 
   // Up to `count` bytes (never more than kBufferSize) from `offset` on, fewer
   // at the end of the file, none on failure or before the file's start. What
@@ -27,15 +27,11 @@ class SourceReader {
   std::span<const std::uint8_t> Contents() const { return {buffer_.get(), kBufferSize}; }
 
  private:
-  SourceReader(int descriptor, std::unique_ptr<std::uint8_t[]> buffer)
-      : descriptor_(descriptor), buffer_(std::move(buffer)) {}
+  SourceReader(const ByteSource& source, std::unique_ptr<std::uint8_t[]> buffer)
+      : source_(source), buffer_(std::move(buffer)) {}
 
-  int descriptor_;
+  const ByteSource& source_;
   std::unique_ptr<std::uint8_t[]> buffer_;
 };
-
-// Reads all `count` bytes from `offset` into `into` unless the file ends or
-// fails first; returns how many arrived.
-std::size_t ReadFully(int descriptor, std::int64_t offset, std::span<std::uint8_t> into);
 
 }  // namespace splicery

@@ -55,17 +55,17 @@ FrameRange FramesOf(const CutRequest& request, const SourceFacts& facts) {
 
 }  // namespace
 
-EngineStatus WriteCut(FileHandle& source, FileHandle& target, const SourceFacts& facts, const CutRequest& request,
-                      EngineHost& host) {
+EngineStatus WriteCut(std::unique_ptr<ByteSource>& source, FileHandle& target, const SourceFacts& facts,
+                      const CutRequest& request, EngineHost& host) {
   const FrameRange frames = FramesOf(request, facts);
   host.AppendLogLine(LogKind::Writing, "[INFO] Start writting target file " + request.target_name);
 
-  const std::unique_ptr<SourceReader> reader = SourceReader::Take(source);
+  const std::unique_ptr<SourceReader> reader = SourceReader::Take(*source);
   const std::unique_ptr<TargetOutput> output = TargetOutput::Open(target.Descriptor());
-  const std::unique_ptr<ReadAhead> input = ReadAhead::Open(source.Descriptor());
+  const std::unique_ptr<ReadAhead> input = ReadAhead::Open(*source);
   if (!reader || !output || !input) {
     host.AppendLogLine(LogKind::Writing, "[ERROR] Not enough memory!");
-    source.Close();
+    source.reset();
     target.Close();
     return EngineStatus::NotEnoughMemory;
   }
@@ -88,7 +88,7 @@ EngineStatus WriteCut(FileHandle& source, FileHandle& target, const SourceFacts&
   // Also after a break, so that an interrupted target is still a closed stream.
   output->FinishWithEndCode();
   target.Close();
-  source.Close();
+  source.reset();
   if (output->Failed()) host.AppendLogLine(LogKind::Writing, "[ERROR] Can't write TARGET file!");
   host.AppendLogLine(LogKind::Writing, "[INFO] Wrote " + IntegerText(output->Written()) + " bytes");
 

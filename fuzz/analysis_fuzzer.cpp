@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RecordingHost host;
   // Every run is the first analysis of a fresh program.
   SourceFacts facts;
-  FileHandle source = file.Open();
+  std::unique_ptr<ByteSource> source = file.Open();
   try {
     if (AnalyzeSource(source, facts, host) == EngineStatus::Completed) CheckFacts(facts);
   } catch (const PlatformError&) {

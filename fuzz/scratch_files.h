@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "file_handle.h"
+#include "file_source.h"
 #include "temp_file.h"
 
 namespace splicery::fuzz {
@@ -40,10 +40,10 @@ class ScratchSource {
 
   // Every handle of an earlier run is closed by now; one that leaked would
   // still hold the lock and refuse this open.
-  FileHandle Open() const {
-    FileHandle handle = FileHandle::OpenForReading(path_);
-    if (!handle.IsOpen()) Violated("the source cannot be opened: a handle of an earlier run still holds it");
-    return handle;
+  std::unique_ptr<ByteSource> Open() const {
+    std::unique_ptr<ByteSource> source = FileSource::Open(path_);
+    if (!source) Violated("the source cannot be opened: a handle of an earlier run still holds it");
+    return source;
   }
 
   static void Remove(const std::string& path) {

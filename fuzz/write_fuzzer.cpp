@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string target_path = fuzz::ScratchFolder().Path("target.mpg");
   RecordingHost host;
   SourceFacts facts;
-  FileHandle source = file.Open();
+  std::unique_ptr<ByteSource> source = file.Open();
   FileHandle target = FileHandle::Create(target_path);
   if (!target.IsOpen()) fuzz::Violated("the target cannot be created: a handle of an earlier run still holds it");
   try {

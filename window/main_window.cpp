@@ -136,8 +136,8 @@ void TForm1::UpdateNext() { BitBtn1->setEnabled(!Edit1->text().isEmpty() && !Edi
 
 // The edits only show the choices; the files used are the dialogs' names.
 void TForm1::BitBtn1Click() {
-  std::optional<splicery::OpenFiles> files =
-      splicery::OpenSourceAndTarget(PathOf(OpenDialog1->FileName()), PathOf(SaveDialog1->FileName()), *host_);
+  std::optional<splicery::OpenFiles> files = splicery::OpenSourceAndTarget(
+      {PathOf(OpenDialog1->FileName()), std::nullopt}, PathOf(SaveDialog1->FileName()), *host_);
   if (!files) return;
   SourceHandle = std::move(files->source);
   TargetHandle = std::move(files->target);
@@ -160,7 +160,7 @@ void TForm1::BitBtn1Click() {
 }
 
 void TForm1::ReleaseFiles() {
-  SourceHandle = splicery::FileHandle();
+  SourceHandle.reset();
   TargetHandle = splicery::FileHandle();
 }
 

@@ -22,7 +22,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   bool EditingStart = true;
   // Held from page 1's NEXT until the writer closes them or page 2's Previous
   // lets them go.
-  splicery::FileHandle SourceHandle;
+  std::unique_ptr<splicery::ByteSource> SourceHandle;
   splicery::FileHandle TargetHandle;
   // What the last analysis found; each analysis overwrites what it finds.
   splicery::SourceFacts Facts;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "file_source.h"
 #include "source_reader.h"
 #include "temp_file.h"
 
@@ -48,8 +49,8 @@ TEST(SourceReader, ReadsAtAnOffsetAtMostABufferFull) {
   TempFolder folder;
   std::vector<std::uint8_t> bytes(5000);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
-  const FileHandle source = FileHandle::OpenForReading(folder.Write("source.dat", bytes));
-  const std::unique_ptr<SourceReader> reader = SourceReader::Take(source);
+  const std::unique_ptr<FileSource> source = FileSource::Open(folder.Write("source.dat", bytes));
+  const std::unique_ptr<SourceReader> reader = SourceReader::Take(*source);
   const struct {
     std::int64_t offset;
     int count;

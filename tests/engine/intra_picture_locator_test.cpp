@@ -17,7 +17,7 @@ using fixture::VideoPack;
 // DAT sectors from offset 44, or plain.
 struct Locator {
   EngineRun run;
-  std::unique_ptr<SourceReader> reader = SourceReader::Take(run.source);
+  std::unique_ptr<SourceReader> reader = SourceReader::Take(*run.source);
   SourceLayout layout;
 
   Locator(const Bytes& source, int is_dat) : run(source), layout(is_dat ? RawSectorLayout(44) : PlainLayout()) {}

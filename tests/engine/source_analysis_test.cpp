@@ -38,7 +38,7 @@ TEST(SourceAnalysis, LogsWhatItFindsInADatFile) {
                                        "[INFO] Aspect MInfo.ratio: 1, Frame Rate: 29.96",
                                        "[INFO] Total Frames: 0",
                                    }));
-  EXPECT_TRUE(run.source.IsOpen());
+  EXPECT_TRUE((run.source != nullptr));
 }
 
 TEST(SourceAnalysis, TellsDatFromPlainByTheSyncPatternInTheFirstBlock) {
@@ -83,7 +83,7 @@ TEST(SourceAnalysis, FatalOutcomesLogTheirLineAndCloseTheSource) {
     EngineRun run(c.source);
     EXPECT_EQ(run.Analyze(), c.status) << c.name;
     EXPECT_EQ(run.host.analysis_log.back(), c.last_line) << c.name;
-    EXPECT_FALSE(run.source.IsOpen()) << c.name;
+    EXPECT_FALSE((run.source != nullptr)) << c.name;
     EXPECT_TRUE(IsFatal(c.status)) << c.name;
   }
   EXPECT_FALSE(IsFatal(EngineStatus::Completed));
@@ -107,10 +107,10 @@ TEST(SourceAnalysis, RefusesASourceBeyondThe32BitOffsets) {
   ASSERT_EQ(::truncate(path.c_str(), 2147483648LL), 0);  // sparse: costs no disk
   RecordingHost host;
   SourceFacts facts;
-  FileHandle source = FileHandle::OpenForReading(path);
+  std::unique_ptr<ByteSource> source = FileSource::Open(path);
   EXPECT_EQ(AnalyzeSource(source, facts, host), EngineStatus::SourceTooLarge);
   EXPECT_EQ(host.analysis_log, std::vector<std::string>{"[ERROR] SOURCE file is too large!"});
-  EXPECT_FALSE(source.IsOpen());
+  EXPECT_EQ(source, nullptr);
 }
 
 TEST(SourceAnalysis, CountsFramesInExtendedPrecision) {
@@ -210,7 +210,7 @@ TEST(SourceAnalysis, AZeroMuxRateRaisesTheFloatingPointError) {
     } catch (const FloatingPointError& error) {
       EXPECT_STREQ(error.what(), c.message) << c.name;
     }
-    EXPECT_TRUE(run.source.IsOpen()) << "the front end closes it";
+    EXPECT_TRUE((run.source != nullptr)) << "the front end closes it";
     EXPECT_EQ(run.host.analysis_log.back(), "[INFO] Aspect MInfo.ratio: 1, Frame Rate: 29.96") << c.name;
   }
 }

@@ -29,7 +29,7 @@ TEST(TargetWriter, CopiesAPlainSourceWholeInBlocksWithProgress) {
   EXPECT_TRUE(run.host.focused);
   EXPECT_EQ(run.host.writing_log,
             (std::vector<std::string>{"[INFO] Start writting target file target.mpg", "[INFO] Wrote 10004 bytes"}));
-  EXPECT_FALSE(run.source.IsOpen());
+  EXPECT_FALSE((run.source != nullptr));
   EXPECT_FALSE(run.target.IsOpen());
 }
 
@@ -160,7 +160,7 @@ TEST(TargetWriter, ABreakStopsAfterTheCurrentBlockAndStillClosesTheStream) {
     EXPECT_EQ(run.Target(), copied + EndCode());
     EXPECT_EQ(std::count(run.host.writing_log.begin(), run.host.writing_log.end(), "[WARN] User break"), c.warnings);
     EXPECT_EQ(run.host.writing_log.back(), "[INFO] Wrote " + std::to_string(2048 * c.blocks + 4) + " bytes");
-    EXPECT_FALSE(run.source.IsOpen());
+    EXPECT_FALSE((run.source != nullptr));
     EXPECT_FALSE(run.target.IsOpen());
   }
 }
@@ -171,7 +171,7 @@ TEST(TargetWriter, PlatformErrorsComeBeforeAnythingIsWritten) {
     ASSERT_EQ(run.Analyze(), EngineStatus::Completed);
     EXPECT_THROW(run.Write("abc", "5"), ConversionError);
     EXPECT_TRUE(run.host.writing_log.empty());
-    EXPECT_TRUE(run.source.IsOpen() && run.target.IsOpen());
+    EXPECT_TRUE((run.source != nullptr) && run.target.IsOpen());
   }
   {
     EngineRun run(fixture::PlainStream(10000));
@@ -186,7 +186,7 @@ TEST(TargetWriter, PlatformErrorsComeBeforeAnythingIsWritten) {
     }
     EXPECT_EQ(run.host.writing_log, std::vector<std::string>{"[INFO] Start writting target file target.mpg"});
     EXPECT_TRUE(run.Target().empty());
-    EXPECT_TRUE(run.source.IsOpen() && run.target.IsOpen());
+    EXPECT_TRUE((run.source != nullptr) && run.target.IsOpen());
   }
 }
 

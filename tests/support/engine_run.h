@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "file_source.h"
 #include "recording_host.h"
 #include "stream_engine.h"
 #include "stream_fixture.h"
@@ -19,13 +20,13 @@ struct EngineRun {
   SourceFacts facts;
   std::string source_path;
   std::string target_path;
-  FileHandle source;
+  std::unique_ptr<ByteSource> source;
   FileHandle target;
 
   explicit EngineRun(const fixture::Bytes& source_bytes)
       : source_path(folder.Write("source.dat", source_bytes)),
         target_path(folder.Path("target.mpg")),
-        source(FileHandle::OpenForReading(source_path)),
+        source(FileSource::Open(source_path)),
         target(FileHandle::Create(target_path)) {}
 
   EngineStatus Analyze() { return AnalyzeSource(source, facts, host); }

@@ -137,7 +137,7 @@ void WizardFlowTest::WholeSourceRunsThroughAllPages() {
   // Previous gives both files back and leaves the empty target behind.
   QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
   QCOMPARE(wizard.Page(), form.TabSheet1);
-  QVERIFY(!form.SourceHandle.IsOpen());
+  QVERIFY(!form.SourceHandle);
   QVERIFY(!form.TargetHandle.IsOpen());
   QVERIFY(IsReleased(source));
   QVERIFY(IsReleased(target));
@@ -215,7 +215,7 @@ void WizardFlowTest::FileThatCannotBeOpenedStaysOnPageOne() {
 
   QCOMPARE(wizard.Page(), form.TabSheet1);
   QVERIFY(wizard.AnalysisLog().endsWith(QString(expected_line).replace("%source", source)));
-  QVERIFY(!form.SourceHandle.IsOpen());
+  QVERIFY(!form.SourceHandle);
   if (case_name == "same") QCOMPARE(ReadWhole(source), source_bytes);
   if (QFile::exists(source)) QVERIFY(IsReleased(source));
   if (case_name == "gone") QVERIFY(!QFile::exists(target));
@@ -349,7 +349,7 @@ void WizardFlowTest::WriterErrorReturnsToPageTwo() {
   QCOMPARE(wizard.Page(), form.TabSheet2);
   QCOMPARE(form.Edit3->text(), start_text);
   QCOMPARE(form.Edit4->text(), end_text);
-  QVERIFY(form.SourceHandle.IsOpen());
+  QVERIFY(form.SourceHandle);
   QVERIFY(!IsReleased(source));
   QCOMPARE(QFileInfo(target).size(), 0);
 
@@ -393,7 +393,7 @@ void WizardFlowTest::FatalAnalysisShowsWhyAndReleasesFiles() {
   QVERIFY(box.shown);
   QCOMPARE(box.text, shown);
   QCOMPARE(wizard.Page(), form.TabSheet1);
-  QVERIFY(!form.SourceHandle.IsOpen());
+  QVERIFY(!form.SourceHandle);
   QVERIFY(!form.TargetHandle.IsOpen());
   QVERIFY(IsReleased(source));
   QVERIFY(IsReleased(target));
@@ -410,7 +410,7 @@ void WizardFlowTest::FloatingPointErrorInAnalysisReleasesFiles() {
   wizard.Analyse(source, target);
   QCOMPARE(box.text, "Floating point division by zero.");
   QCOMPARE(wizard.Page(), form.TabSheet1);
-  QVERIFY(!form.SourceHandle.IsOpen());
+  QVERIFY(!form.SourceHandle);
   QVERIFY(!form.TargetHandle.IsOpen());
   QVERIFY(IsReleased(source));
   QVERIFY(IsReleased(target));

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Times a sector check of a DAT file of about 300 MB against reading it with
+# cat, both from the page cache. Run by hand; it is not part of the test suite.
+#
+# Usage: bench/check_benchmark.sh [BUILD_FOLDER]   (default: build)
+# The build folder must hold splicery-cli and the corpus tools. Needs ffmpeg and vcdimager.
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$repo/build}" && pwd)
+cli=$build/cli/splicery-cli
+rounds=${ROUNDS:-5}
+target_megabytes=300
+
+[ -x "$cli" ] || { echo "missing $cli: build $build first" >&2; exit 1; }
+work=$(mktemp -d "$build/check-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+src=$work/source.dat
+"$repo/bench/make_large_dat.sh" "$src" "$target_megabytes" "$build"
+cat "$src" > /dev/null
+cat "$src" > /dev/null
+
+seconds_of() {
+  local started=$EPOCHREALTIME
+  "$@" > /dev/null
+  local ended=$EPOCHREALTIME
+  echo "$started $ended" | awk '{ printf "%.4f\n", $2 - $1 }'
+}
+read_with_cat() { cat "$src"; }
+check() { "$cli" check "$src"; }
+
+declare -A times
+for ((round = 0; round < rounds; ++round)); do
+  times[cat]+="$(seconds_of read_with_cat) "
+  times[check]+="$(seconds_of check) "
+done
+median() { tr ' ' '\n' <<< "$1" | grep -v '^$' | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+echo "source: $(stat -c %s "$src") bytes; $("$cli" check "$src" | tail -n 1); $rounds rounds, medians"
+floor=$(median "${times[cat]}")
+printf '%-10s %9s %9s\n' runner seconds "x cat"
+for name in cat check; do
+  m=$(median "${times[$name]}")
+  printf '%-10s %9.3f %9.2f\n' "$name" "$m" "$(awk -v a="$m" -v b="$floor" 'BEGIN { print a / b }')"
+done
+verdict=$(awk -v a="$(median "${times[check]}")" -v b="$floor" 'BEGIN { print (a <= 2 * b) ? "met" : "MISSED" }')
+echo "goal: check within 2 x cat: $verdict"

@@ -1,0 +1,93 @@
+#include "disc_commands.h"
+
+#include <cstdio>
+#include <memory>
+#include <variant>
+
+#include "disc_image.h"
+#include "disc_track_source.h"
+#include "exit_status.h"
+#include "file_source.h"
+#include "sector_check.h"
+
+namespace splicery {
+
+namespace {
+
+std::string TrackLine(const DiscTrack& track) {
+  std::string line = "Track " + std::to_string(track.number) + ": " +
+                     (track.file_name.empty() ? std::string("(no MPEGAV file)") : track.file_name) + ", " +
+                     std::to_string(track.file_sectors) + " sectors (" + SectorsAsTime(track.file_sectors) + "), " +
+                     std::to_string(track.entry_sectors.size()) + " entry points";
+  if (!track.entry_sectors.empty()) {
+    line += " at";
+    for (const std::int64_t sector : track.entry_sectors) line += " " + std::to_string(sector);
+  }
+  return line;
+}
+
+void PrintError(const std::string& message) { std::fprintf(stderr, "[ERROR] %s\n", message.c_str()); }
+
+int PrintHealth(const ByteSource& source, const std::string& name) {
+  const SectorHealth health = CheckSectorHealth(source);
+  for (const DamagedSector& sector : health.damaged) {
+    std::printf("Sector %lld at offset %lld: %s\n", static_cast<long long>(sector.number),
+                static_cast<long long>(sector.offset), SectorFaultText(sector.faults).c_str());
+  }
+  if (health.read_failed) {
+    PrintError("Error reading " + name + " after sector " + std::to_string(health.total_sectors));
+    return kExitFailed;
+  }
+  std::printf("%zu damaged sectors of %lld\n", health.damaged.size(), static_cast<long long>(health.total_sectors));
+  return kExitDone;
+}
+
+}  // namespace
+
+int RunTracks(const std::string& image) {
+  const DiscImageOpening opened = DiscImage::Open(image);
+  if (!opened.image) {
+    PrintError(opened.message);
+    return kExitFailed;
+  }
+  for (const DiscTrack& track : opened.image->Tracks()) std::printf("%s\n", TrackLine(track).c_str());
+  return kExitDone;
+}
+
+std::string TrackNeededMessage(const std::string& image_name, const DiscImage& image) {
+  std::string message = image_name + " is a disc image: choose one of its tracks with --track N";
+  for (const DiscTrack& track : image.Tracks()) message += "\n  " + TrackLine(track);
+  return message;
+}
+
+int RunCheck(const std::string& source, std::optional<int> track) {
+  if (!LooksLikeDiscImage(source)) {
+    if (track) {
+      PrintError("--track is for disc images; " + source + " is read as a DAT file");
+      return kExitUsage;
+    }
+    const std::unique_ptr<FileSource> dat = FileSource::Open(source);
+    if (!dat) {
+      PrintError("Error reading source file: " + source);
+      return kExitFailed;
+    }
+    return PrintHealth(*dat, source);
+  }
+  const DiscImageOpening opened = DiscImage::Open(source);
+  if (!opened.image) {
+    PrintError(opened.message);
+    return kExitFailed;
+  }
+  if (!track) {
+    PrintError(TrackNeededMessage(source, *opened.image));
+    return kExitUsage;
+  }
+  const auto track_source = DiscTrackSource::Open(*opened.image, *track);
+  if (const auto* why = std::get_if<std::string>(&track_source)) {
+    PrintError(*why);
+    return kExitFailed;
+  }
+  return PrintHealth(std::get<DiscTrackSource>(track_source), source);
+}
+
+}  // namespace splicery

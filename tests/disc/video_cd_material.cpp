@@ -1,0 +1,128 @@
+#include "video_cd_material.h"
+
+#include <gtest/gtest.h>
+
+#include "external_tools.h"
+#include "temp_file.h"
+
+namespace splicery::disc {
+
+namespace {
+
+using corpus::RunCommand;
+using corpus::ToolAvailable;
+
+// Kept in the build folder between runs and between the test processes, made
+// first by the disc.make test.
+std::filesystem::path MaterialFolder() {
+  const std::filesystem::path folder = SPLICERY_DISC_MATERIAL_DIR;
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+// Each test process's own files.
+const TempFolder& ProcessFolder() {
+  static const TempFolder folder;
+  return folder;
+}
+
+std::filesystem::path Made(const std::vector<std::string>& command, const std::filesystem::path& result) {
+  if (!std::filesystem::exists(result)) {
+    const corpus::CommandResult run = RunCommand(command);
+    EXPECT_EQ(run.exit_status, 0) << command[0] << ": " << run.err;
+  }
+  return result;
+}
+
+// One second of its own tone for each track.
+std::filesystem::path Stream(int index) {
+  const std::filesystem::path path = MaterialFolder() / ("stream" + std::to_string(index) + ".mpg");
+  if (std::filesystem::exists(path)) return path;
+  // Written under another name first, so that a stopped run leaves no half stream behind.
+  const std::filesystem::path part = path.string() + ".part.mpg";
+  Made({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+        "testsrc2=size=352x240:rate=30000/1001", "-f", "lavfi", "-i",
+        "sine=frequency=" + std::to_string(440 + 110 * index) + ":sample_rate=44100", "-t", "1", "-target", "ntsc-vcd",
+        part.string()},
+       part);
+  std::filesystem::rename(part, path);
+  return path;
+}
+
+std::vector<std::string> Streams(int count) {
+  std::vector<std::string> streams;
+  for (int index = 0; index < count; ++index) streams.push_back(Stream(index).string());
+  return streams;
+}
+
+}  // namespace
+
+const std::vector<VideoCdImage>& VideoCdImages() {
+  static const std::vector<VideoCdImage> images = {
+      {"Vcd11OneTrack", "vcd11", 1},
+      {"Vcd2TwoTracks", "vcd2", 2},
+      {"Vcd11ThreeTracks", "vcd11", 3},
+      {"Vcd2ThreeTracks", "vcd2", 3},
+  };
+  return images;
+}
+
+std::string MaterialUnavailableReason() {
+  for (const char* tool : {"ffmpeg", "vcdimager"}) {
+    if (!ToolAvailable(tool)) return std::string(tool) + " is not installed";
+  }
+  return {};
+}
+
+std::filesystem::path ImageFolder(const VideoCdImage& image) {
+  const std::filesystem::path folder = MaterialFolder() / image.name;
+  if (std::filesystem::exists(folder / "MPEGAV")) return folder;
+  std::filesystem::create_directories(folder);
+  std::vector<std::string> command = {"vcdimager", "--type=" + image.type,
+                                      "--cue-file=" + (folder / "disc.cue").string(),
+                                      "--bin-file=" + (folder / "disc.bin").string()};
+  for (const std::string& stream : Streams(image.tracks)) command.push_back(stream);
+  Made(command, folder / "disc.cue");
+  Made({SPLICERY_EXTRACT_VCD_DATS, (folder / "disc.bin").string(), (folder / "MPEGAV").string()}, folder / "MPEGAV");
+  return folder;
+}
+
+std::filesystem::path CuePath(const VideoCdImage& image) { return ImageFolder(image) / "disc.cue"; }
+std::filesystem::path BinPath(const VideoCdImage& image) { return ImageFolder(image) / "disc.bin"; }
+
+std::filesystem::path DatPath(const VideoCdImage& image, int track) {
+  const int file = track - 1;
+  return ImageFolder(image) / "MPEGAV" / ("AVSEQ" + std::string(file < 10 ? "0" : "") + std::to_string(file) + ".DAT");
+}
+
+std::filesystem::path TocImagePath() {
+  if (!ToolAvailable("vcdxgen") || !ToolAvailable("vcdxbuild")) return {};
+  const std::filesystem::path folder = MaterialFolder() / "toc";
+  std::filesystem::create_directories(folder);
+  std::vector<std::string> generate = {"vcdxgen", "--type=vcd2", "--output-file=" + (folder / "disc.xml").string()};
+  for (const std::string& stream : Streams(2)) generate.push_back(stream);
+  Made(generate, folder / "disc.xml");
+  // vcdxbuild writes its data files into the working folder; give it absolute names.
+  Made({"vcdxbuild", "--cdrdao-file=" + (folder / "disc").string(), (folder / "disc.xml").string()},
+       folder / "disc.toc");
+  return folder / "disc.toc";
+}
+
+std::filesystem::path ScratchFolder(const std::string& name) {
+  const std::filesystem::path folder = std::filesystem::path(ProcessFolder().Path(name));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+TEST(DiscMaterial, Make) {
+  if (const std::string reason = MaterialUnavailableReason(); !reason.empty()) GTEST_SKIP() << reason;
+  for (const VideoCdImage& image : VideoCdImages()) EXPECT_TRUE(std::filesystem::exists(DatPath(image, 2)));
+  TocImagePath();
+}
+
+std::string ImageName(const VideoCdImage& image) { return image.name; }
+
+void PrintTo(const VideoCdImage& image, std::ostream* out) { *out << image.name; }
+
+}  // namespace splicery::disc

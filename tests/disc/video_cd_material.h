@@ -1,0 +1,41 @@
+// Video CD images made once per test run: short NTSC Video CD streams from
+// ffmpeg, authored by vcdimager into CUE/BIN images of one to three tracks,
+// and each image's DAT files as a copy from the mounted disc gives them.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace splicery::disc {
+
+struct VideoCdImage {
+  std::string name;  // a test-name suffix
+  std::string type;  // vcdimager's --type
+  int tracks;
+};
+
+const std::vector<VideoCdImage>& VideoCdImages();
+
+// Why no images can be made here; empty when they can.
+std::string MaterialUnavailableReason();
+
+// The folder of the image's CUE, BIN and MPEGAV/AVSEQnn.DAT files, made on first use.
+std::filesystem::path ImageFolder(const VideoCdImage& image);
+std::filesystem::path CuePath(const VideoCdImage& image);
+std::filesystem::path BinPath(const VideoCdImage& image);
+// The DAT file of MPEG track `track` (2 for AVSEQ01.DAT).
+std::filesystem::path DatPath(const VideoCdImage& image, int track);
+
+// The same disc written by vcdxbuild as a TOC file with a data file for each
+// track and pregap, in its own folder; empty when vcdxgen or vcdxbuild is missing.
+std::filesystem::path TocImagePath();
+
+// A fresh folder for one test's own files, inside the run's material folder.
+std::filesystem::path ScratchFolder(const std::string& name);
+
+std::string ImageName(const VideoCdImage& image);
+void PrintTo(const VideoCdImage& image, std::ostream* out);
+
+}  // namespace splicery::disc
