@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console_host.h"
+#include "index_commands.h"
 #include "stream_engine.h"
 
 namespace {
@@ -123,6 +124,7 @@ int main(int argc, char** argv) {
     std::printf("splicery-cli %s\n", SPLICERY_VERSION);
     return kExitDone;
   }
+  if (const std::optional<int> status = RunIndexCommand(args)) return *status;
   const std::optional<Request> request = ParseArguments(args);
   if (!request) {
     std::fputs(kUsage, stderr);

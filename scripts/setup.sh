@@ -2,7 +2,7 @@
 # tests and the program need when they are missing, and defines the build step.
 
 packages=(cmake g++ make pkg-config libgtest-dev qt6-base-dev fonts-arphic-uming
-          ffmpeg vcdimager clang libclang-rt-14-dev xvfb xauth time locales)
+          libavcodec-dev libavutil-dev libswscale-dev ffmpeg vcdimager clang libclang-rt-14-dev xvfb xauth time locales)
 
 missing=()
 for package in "${packages[@]}"; do
