@@ -1,5 +1,7 @@
 #include "picture_index.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -12,13 +14,38 @@ namespace splicery {
 
 namespace {
 
-// Video bytes gathered before they are searched for start codes.
-constexpr std::size_t kWindowSize = 1024 * 1024;
 // Bytes from a start code's first byte that the header fields read take: a
 // GOP header's flags are in its eighth.
 constexpr std::size_t kHeaderLookahead = 8;
+// A payload's last bytes, where a start code may begin whose fields the next payload holds.
+constexpr std::size_t kSeamSize = kHeaderLookahead - 1;
+constexpr std::size_t kBlock = 16;
 // Progress is told about this often.
 constexpr std::int64_t kProgressStep = 4 * 1024 * 1024;
+
+// Calls `found(position)` for each prefix 00 00 01 that begins in [begin, stop)
+// of `bytes`, of which `size` may be read.
+template <typename Found>
+void FindStartCodes(const std::uint8_t* bytes, std::size_t begin, std::size_t stop, std::size_t size, Found&& found) {
+  // Sixteen positions at a time: where 00, 00 and 01 line up.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i one = _mm_set1_epi8(1);
+  std::size_t at = begin;
+  for (; at + kBlock <= stop && at + kBlock + 2 <= size; at += kBlock) {
+    const auto shifted = [&](std::size_t by) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + by));
+    };
+    const __m128i prefix =
+        _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(shifted(0), zero), _mm_cmpeq_epi8(shifted(1), zero)),
+                      _mm_cmpeq_epi8(shifted(2), one));
+    for (unsigned starts = static_cast<unsigned>(_mm_movemask_epi8(prefix)); starts != 0; starts &= starts - 1) {
+      found(at + static_cast<std::size_t>(__builtin_ctz(starts)));
+    }
+  }
+  for (; at < stop && at + 2 < size; ++at) {
+    if (bytes[at] == 0x00 && bytes[at + 1] == 0x00 && bytes[at + 2] == 0x01) found(at);
+  }
+}
 
 struct PendingPicture {
   int temporal_reference;
@@ -27,9 +54,8 @@ struct PendingPicture {
   PictureCodingType type;
 };
 
-// Where a window byte came from: one entry per packet payload.
-struct Piece {
-  std::int64_t window_start;
+// Where a byte came from.
+struct Origin {
   std::int64_t logical;
   std::int64_t pack_logical;
 };
@@ -42,75 +68,65 @@ struct StartCodeSite {
 
 class IndexBuilder {
  public:
-  IndexBuilder(const StreamGeometry& geometry, DamageLog& damage) : geometry_(geometry), damage_(damage) {
-    window_.reserve(kWindowSize + LogicalStreamReader::kMaxEnsure);
-  }
+  IndexBuilder(const StreamGeometry& geometry, DamageLog& damage) : geometry_(geometry), damage_(damage) {}
 
+  // Searches the payload where it lies; only the few bytes at its end, where
+  // a start code may begin that the next payload ends, are kept aside.
   void Append(const VideoPayload& payload) {
-    pieces_.push_back({static_cast<std::int64_t>(window_.size()), payload.logical, payload.pack_logical});
-    window_.insert(window_.end(), payload.data, payload.data + payload.size);
-    if (window_.size() >= kWindowSize) {
-      Scan(false);
-      Compact();
+    if (payload.size < kHeaderLookahead) {
+      Keep(payload, 0);
+      SearchSeam(seam_.size() - std::min(seam_.size(), kSeamSize));
+      return;
     }
+    if (!seam_.empty()) {
+      const std::size_t carried = seam_.size();
+      seam_.insert(seam_.end(), payload.data, payload.data + kHeaderLookahead);
+      SearchSeam(carried);
+      seam_.clear();
+      seam_origins_.clear();
+    }
+    const std::size_t size = payload.size;
+    FindStartCodes(payload.data, 0, size - kSeamSize, size, [&](std::size_t at) {
+      OnStartCode(payload.data + at, size - at,
+                  {payload.logical + static_cast<std::int64_t>(at), payload.pack_logical});
+    });
+    Keep(payload, size - kSeamSize);
   }
 
   PictureIndex Finish(std::uint8_t stream_code) {
-    Scan(true);
+    SearchSeam(seam_.size());
     FinishGop();
     index_.video_stream_code = stream_code;
     return std::move(index_);
   }
 
  private:
-  void Scan(bool final) {
-    const std::uint8_t* w = window_.data();
-    const std::size_t size = window_.size();
-    const std::size_t stop = final ? size : (size > kHeaderLookahead ? size - kHeaderLookahead : 0);
-    // Start codes beginning before `stop`; their 01 byte lies two further on.
-    std::size_t from = scanned_ + 2;
-    const std::size_t search_end = std::min(size, stop + 2);
-    while (from < search_end) {
-      const void* hit = std::memchr(w + from, 0x01, search_end - from);
-      if (hit == nullptr) break;
-      const std::size_t one = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - w);
-      if (w[one - 1] == 0x00 && w[one - 2] == 0x00 && one + 1 < size) OnStartCode(one - 2);
-      from = one + 1;
+  void Keep(const VideoPayload& payload, std::size_t from) {
+    for (std::size_t i = from; i < payload.size; ++i) {
+      seam_.push_back(payload.data[i]);
+      seam_origins_.push_back({payload.logical + static_cast<std::int64_t>(i), payload.pack_logical});
     }
-    scanned_ = std::max(scanned_, stop);
   }
 
-  // Drops the searched bytes but the few a start code may still begin in.
-  void Compact() {
-    const std::size_t drop = scanned_;
-    window_.erase(window_.begin(), window_.begin() + static_cast<std::ptrdiff_t>(drop));
-    std::size_t first_kept = 0;
-    while (first_kept + 1 < pieces_.size() && pieces_[first_kept + 1].window_start <= static_cast<std::int64_t>(drop)) {
-      ++first_kept;
-    }
-    pieces_.erase(pieces_.begin(), pieces_.begin() + static_cast<std::ptrdiff_t>(first_kept));
-    for (Piece& piece : pieces_) piece.window_start -= static_cast<std::int64_t>(drop);
-    scanned_ = 0;
-    piece_cursor_ = 0;
+  // Looks for start codes beginning in the seam's first `count` bytes, then drops those.
+  void SearchSeam(std::size_t count) {
+    FindStartCodes(seam_.data(), 0, count, seam_.size(),
+                   [&](std::size_t at) { OnStartCode(seam_.data() + at, seam_.size() - at, seam_origins_[at]); });
+    seam_.erase(seam_.begin(), seam_.begin() + static_cast<std::ptrdiff_t>(count));
+    seam_origins_.erase(seam_origins_.begin(), seam_origins_.begin() + static_cast<std::ptrdiff_t>(count));
   }
 
-  StartCodeSite SiteOf(std::size_t at) {
-    const std::int64_t position = static_cast<std::int64_t>(at);
-    while (piece_cursor_ + 1 < pieces_.size() && pieces_[piece_cursor_ + 1].window_start <= position) {
-      ++piece_cursor_;
-    }
-    const Piece& piece = pieces_[piece_cursor_];
-    const std::int64_t logical = piece.logical + (position - piece.window_start);
-    return {FileOffsetOf(geometry_, logical), FileOffsetOf(geometry_, piece.pack_logical),
-            CutOffsetOf(geometry_, piece.pack_logical)};
+  StartCodeSite SiteOf(const Origin& origin) const {
+    return {FileOffsetOf(geometry_, origin.logical), FileOffsetOf(geometry_, origin.pack_logical),
+            CutOffsetOf(geometry_, origin.pack_logical)};
   }
 
-  void OnStartCode(std::size_t at) {
-    const std::uint8_t* h = window_.data() + at;
+  // `h` is a start code prefix with `present` bytes from it, at least its code byte.
+  void OnStartCode(const std::uint8_t* h, std::size_t present, const Origin& origin) {
+    if (present < 4) return;
     const std::uint8_t code = h[3];
     if (code != kPictureCode && code <= kLastSliceCode && !awaiting_sequence_end_) return;
-    const std::size_t present = window_.size() - at;
-    const StartCodeSite site = SiteOf(at);
+    const StartCodeSite site = SiteOf(origin);
     if (awaiting_sequence_end_ && code != kUserDataCode && code != kExtensionCode) {
       index_.sequence_headers.back().end_offset = site.offset;
       awaiting_sequence_end_ = false;
@@ -202,10 +218,8 @@ class IndexBuilder {
   const StreamGeometry& geometry_;
   DamageLog& damage_;
   PictureIndex index_;
-  std::vector<std::uint8_t> window_;
-  std::vector<Piece> pieces_;
-  std::size_t scanned_ = 0;
-  std::size_t piece_cursor_ = 0;
+  std::vector<std::uint8_t> seam_;
+  std::vector<Origin> seam_origins_;
   std::vector<PendingPicture> pending_;
   bool gop_open_ = false;
   bool awaiting_sequence_end_ = false;
