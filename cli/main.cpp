@@ -11,6 +11,7 @@
 #include "disc_commands.h"
 #include "disc_image.h"
 #include "exit_status.h"
+#include "index_commands.h"
 #include "splicery_version.h"
 #include "stream_engine.h"
 
@@ -23,6 +24,8 @@ constexpr const char* kUsage =
     "  splicery-cli info SOURCE [--track N]\n"
     "  splicery-cli convert SOURCE TARGET [--track N]\n"
     "  splicery-cli cut SOURCE TARGET [--start N] [--end M] [--track N]\n"
+    "  splicery-cli frames SOURCE [--track N]\n"
+    "  splicery-cli preview SOURCE FRAME OUT.png [--track N]\n"
     "  splicery-cli tracks IMAGE\n"
     "  splicery-cli check SOURCE [--track N]\n"
     "  splicery-cli --help | --version\n"
@@ -31,6 +34,9 @@ constexpr const char* kUsage =
     "convert  writes the whole of SOURCE to TARGET as a plain MPEG file.\n"
     "cut      writes frames N (default 0) to M (default the last) of SOURCE to TARGET,\n"
     "         starting at a pack that begins an intra-coded picture.\n"
+    "frames   lists every picture of SOURCE in display order: number, type, time, cut start\n"
+    "         offset and picture offset, then a summary line.\n"
+    "preview  writes the picture at which a cut from FRAME begins to OUT.png.\n"
     "tracks   lists the MPEG tracks of a Video CD image (a CUE sheet or a TOC file).\n"
     "check    lists the damaged sectors of a DAT file, or of a disc image's track.\n"
     "\n"
@@ -53,8 +59,9 @@ std::optional<int> TrackNumberOf(const std::string& text) {
 
 // The number of files each command takes.
 std::optional<std::size_t> FilesOf(const std::string& command) {
-  if (command == "info" || command == "tracks" || command == "check") return 1;
+  if (command == "info" || command == "frames" || command == "tracks" || command == "check") return 1;
   if (command == "convert" || command == "cut") return 2;
+  if (command == "preview") return 3;
   return std::nullopt;
 }
 
@@ -77,7 +84,7 @@ std::optional<Arguments> ParseArguments(const std::vector<std::string>& args) {
     }
   }
   if (parsed.files.size() != *wanted) return std::nullopt;
-  if (*wanted == 2) parsed.cut.target_name = parsed.files[1];
+  if (parsed.command == "convert" || parsed.command == "cut") parsed.cut.target_name = parsed.files[1];
   return parsed;
 }
 
@@ -93,9 +100,8 @@ std::optional<int> RefuseImageWithoutTrack(const Arguments& args) {
 
 // Opens, analyses and, unless only the analysis is asked for, writes.
 int RunStreamCommand(const Arguments& args) {
-  if (const std::optional<int> refused = RefuseImageWithoutTrack(args)) return *refused;
   ConsoleHost host;
-  const std::optional<std::string> target = args.files.size() == 2 ? std::optional(args.files[1]) : std::nullopt;
+  const std::optional<std::string> target = args.command == "info" ? std::nullopt : std::optional(args.files[1]);
   std::optional<OpenFiles> files = OpenSourceAndTarget({args.files[0], args.track}, target, host);
   if (!files) return kExitFailed;
 
@@ -113,6 +119,10 @@ int RunStreamCommand(const Arguments& args) {
 int Run(const Arguments& args) {
   if (args.command == "tracks") return RunTracks(args.files[0]);
   if (args.command == "check") return RunCheck(args.files[0], args.track);
+  if (const std::optional<int> refused = RefuseImageWithoutTrack(args)) return *refused;
+  const SourceChoice source{args.files[0], args.track};
+  if (args.command == "frames") return RunFrames(source);
+  if (args.command == "preview") return RunPreview(source, args.files[1], args.files[2]);
   return RunStreamCommand(args);
 }
 

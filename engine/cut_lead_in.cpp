@@ -103,18 +103,27 @@ void WritePlainLeadIn(CutContext& cut) {
 
 }  // namespace
 
+std::int32_t LocateCutStart(SourceReader& reader, const SourceFacts& facts, const SourceLayout& layout,
+                            EngineHost& host, std::int32_t estimate) {
+  std::int32_t position = estimate;
+  if (layout.raw_sectors) {
+    position = layout.SectorStartAtOrBefore(position);
+  } else if (facts.SysHeaderPos == -1) {
+    const int pack = FindPackStart(reader.ReadAt(position, SourceReader::kBufferSize));
+    if (pack != -1) position += pack;
+  }
+  return FindIFrame(reader, layout, host, position);
+}
+
+// The estimate comes first: a frame count of 0 stops the cut before anything is written.
 std::int32_t PrepareCutStart(CutContext& cut, std::int32_t start_frame) {
-  std::int32_t position = CutEstimate(cut.facts, start_frame);
+  const std::int32_t estimate = CutEstimate(cut.facts, start_frame);
   if (cut.layout.raw_sectors) {
     WriteSectorLeadIn(cut);
-    position = cut.layout.SectorStartAtOrBefore(position);
-  } else if (cut.facts.SysHeaderPos == -1) {
-    const int pack = FindPackStart(cut.reader.ReadAt(position, SourceReader::kBufferSize));
-    if (pack != -1) position += pack;
-  } else {
+  } else if (cut.facts.SysHeaderPos != -1) {
     WritePlainLeadIn(cut);
   }
-  return FindIFrame(cut.reader, cut.layout, cut.host, position);
+  return LocateCutStart(cut.reader, cut.facts, cut.layout, cut.host, estimate);
 }
 
 }  // namespace splicery

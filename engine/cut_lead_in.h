@@ -20,6 +20,12 @@ struct CutContext {
   EngineHost& host;
 };
 
+// Where a cut whose start was estimated at `estimate` begins: the first pack
+// from there on that starts an intra-coded picture (a sector start in a DAT
+// source).
+std::int32_t LocateCutStart(SourceReader& reader, const SourceFacts& facts, const SourceLayout& layout,
+                            EngineHost& host, std::int32_t estimate);
+
 // Writes the lead-in a cut from `start_frame` needs and returns the offset at
 // which the copy starts.
 std::int32_t PrepareCutStart(CutContext& cut, std::int32_t start_frame);

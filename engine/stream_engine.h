@@ -42,6 +42,12 @@ std::optional<OpenFiles> OpenSourceAndTarget(const SourceChoice& choice, const s
 // source then stays open.
 EngineStatus AnalyzeSource(std::unique_ptr<ByteSource>& source, SourceFacts& facts, EngineHost& host);
 
+// The offset at which a cut from `start_frame` begins, as a write from there
+// logs it in "[INFO] Start Position: ", without writing anything. A frame
+// count of 0 raises FloatingPointError.
+std::int32_t FindCutStart(const ByteSource& source, const SourceFacts& facts, std::int32_t start_frame,
+                          EngineHost& host);
+
 // Writes the frames the request names to the target and closes both files.
 // A frame text that is not an integer raises ConversionError and a zero frame
 // count FloatingPointError before anything is written; both files stay open then.

@@ -65,3 +65,16 @@ inline int RateCodeOf(const std::uint8_t* h) { return h[7] & 0x0F; }
 inline bool IsIntraPicture(const std::uint8_t* h) { return (h[5] & 0x38) == 0x08; }
 
 }  // namespace splicery
+
+// Codes and sizes the picture index reads as well.
+namespace splicery {
+
+inline constexpr std::uint8_t kUserDataCode = 0xB2;
+inline constexpr std::uint8_t kExtensionCode = 0xB5;
+inline constexpr std::uint8_t kPrivateStream2Code = 0xBF;
+inline constexpr std::uint8_t kLastVideoStreamCode = 0xEF;
+inline constexpr std::uint8_t kLastSliceCode = 0xAF;
+// An MPEG-2 pack header before its stuffing bytes; the low 3 bits of its last byte count them.
+inline constexpr int kMpeg2PackHeaderSize = 14;
+
+}  // namespace splicery

@@ -1,3 +1,4 @@
+#include <new>
 #include <string>
 
 #include "cut_lead_in.h"
@@ -54,6 +55,14 @@ FrameRange FramesOf(const CutRequest& request, const SourceFacts& facts) {
 }
 
 }  // namespace
+
+std::int32_t FindCutStart(const ByteSource& source, const SourceFacts& facts, std::int32_t start_frame,
+                          EngineHost& host) {
+  const std::int32_t estimate = CutEstimate(facts, start_frame);
+  const std::unique_ptr<SourceReader> reader = SourceReader::Take(source);
+  if (!reader) throw std::bad_alloc();
+  return LocateCutStart(*reader, facts, LayoutOf(facts), host, estimate);
+}
 
 EngineStatus WriteCut(std::unique_ptr<ByteSource>& source, FileHandle& target, const SourceFacts& facts,
                       const CutRequest& request, EngineHost& host) {

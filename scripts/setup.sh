@@ -2,8 +2,8 @@
 # tests and the program need when they are missing, and defines the build step.
 
 packages=(cmake g++ make pkg-config libgtest-dev qt6-base-dev fonts-arphic-uming
-          ffmpeg vcdimager libcdio-dev libiso9660-dev libvcdinfo-dev clang libclang-rt-14-dev xvfb xauth
-          time locales)
+          ffmpeg vcdimager libcdio-dev libiso9660-dev libvcdinfo-dev libavcodec-dev libavutil-dev libswscale-dev
+          clang libclang-rt-14-dev xvfb xauth time locales)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -40,9 +40,15 @@ void KeepOutputFolderOnlyOnFailure() {
   if (!::testing::Test::HasFailure()) std::filesystem::remove_all(OutputFolderPath());
 }
 
+// Emptied the first time a test asks for it, so that what an earlier run left
+// there is gone but what this test put there stays.
 std::filesystem::path CurrentTestOutputFolder() {
+  static std::filesystem::path emptied;
   const std::filesystem::path folder = OutputFolderPath();
-  std::filesystem::remove_all(folder);
+  if (folder != emptied) {
+    std::filesystem::remove_all(folder);
+    emptied = folder;
+  }
   std::filesystem::create_directories(folder);
   return folder;
 }

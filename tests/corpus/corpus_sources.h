@@ -20,7 +20,7 @@ const std::vector<CorpusSource>& CorpusSources();
 std::filesystem::path CorpusPath(const CorpusSource& source);
 std::filesystem::path CliPath();
 
-// A folder for the running test's outputs, created empty.
+// A folder for the running test's outputs, empty when the test first asks for it.
 std::filesystem::path CurrentTestOutputFolder();
 
 // Removes the running test's output folder, unless the test failed, when it stays for a look.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Makes the real-material test corpus in OUTPUT_FOLDER: three short MPEG-1
-# program streams (NTSC and PAL Video CD, and a 320x240 23.976 fps film stream
-# with 4096-byte packs and its own mux rate), a Video CD image authored from
-# the two Video CD streams, and that disc's MPEGAV DAT files as a copy from a
+# Makes the real-material test corpus in OUTPUT_FOLDER: four short MPEG-1
+# program streams (NTSC and PAL Video CD, a 320x240 23.976 fps film stream
+# with 4096-byte packs and its own mux rate, and an NTSC stream with
+# B pictures), a Video CD image authored from the two Video CD streams, and that disc's MPEGAV DAT files as a copy from a
 # mounted disc gives them.
 #
 # Usage: make_corpus.sh OUTPUT_FOLDER EXTRACT_VCD_DATS_PROGRAM
@@ -46,6 +46,10 @@ encode -f lavfi -i "testsrc2=size=352x288:rate=25" -f lavfi -i "sine=frequency=5
 encode -f lavfi -i "testsrc2=size=320x240:rate=24000/1001" -f lavfi -i "sine=frequency=659:sample_rate=48000" \
   -t "$seconds" -f vcd -c:v mpeg1video -b:v 1500k -minrate 1500k -maxrate 1500k -bufsize 327680 -g 12 \
   -c:a mp2 -b:a 128k -packetsize 4096 -muxrate 1688000 film.mpg
+# Two B pictures between anchors, in open groups of pictures whose first
+# B pictures refer to the group before.
+encode -f lavfi -i "testsrc2=size=352x240:rate=30000/1001" -f lavfi -i "sine=frequency=392:sample_rate=44100" \
+  -t "$seconds" -target ntsc-vcd -bf 2 -g 15 bframes.mpg
 
 vcdimager --type=vcd2 --cue-file=vcd.cue --bin-file=vcd.bin ntsc-vcd.mpg pal-vcd.mpg > vcdimager.log 2>&1
 # AVSEQ01.DAT holds the NTSC stream, AVSEQ02.DAT the PAL one.

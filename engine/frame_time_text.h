@@ -1,0 +1,21 @@
+// A frame's time as h:mm:ss.ff, ff counting the frames within the second.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace splicery {
+
+struct PictureRate {
+  int numerator;
+  int denominator;
+};
+
+// The exact picture rate of a sequence header's rate code (29.97 is 30000/1001); none for codes not defined.
+std::optional<PictureRate> PictureRateOfCode(int rate_code);
+
+// E.g. frame 36 at 30000/1001 is "0:00:01.06": the second starts at frame 30.
+std::string FrameTimeText(std::int64_t frame, PictureRate rate);
+
+}  // namespace splicery
