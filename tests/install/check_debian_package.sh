@@ -3,13 +3,14 @@
 # and that this system has them, then unpacks it and runs its splicery-cli
 # with the system's libraries.
 set -euo pipefail
-build=$1
-version=$2
+cpack=$1
+build=$2
+version=$3
 
 work=$(mktemp -d)
 trap 'rm -rf -- "$work"' EXIT
 
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" > "$work/cpack.log" || {
+"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" > "$work/cpack.log" || {
   cat "$work/cpack.log"
   exit 1
 }

@@ -2,6 +2,8 @@
 # The manual pages render without a warning from groff or man, and the page
 # of splicery-cli documents every command and option its --help names.
 set -euo pipefail
+# man would otherwise complain about a locale this machine lacks.
+export LC_ALL=C.UTF-8
 cli=$1
 shift
 pages=("$@")

@@ -3,13 +3,14 @@
 # desktop application is where the desktop looks for it, and that the
 # installed command runs.
 set -euo pipefail
-build=$1
-stage=$2
-version=$3
-with_window=$4
+cmake=$1
+build=$2
+stage=$3
+version=$4
+with_window=$5
 
 rm -rf -- "$stage"
-cmake --install "$build" --prefix "$stage" > /dev/null
+"$cmake" --install "$build" --prefix "$stage" > /dev/null
 
 expected=(bin/splicery-cli share/man/man1/splicery-cli.1 share/doc/splicery/copyright)
 if [ "$with_window" = ON ]; then
