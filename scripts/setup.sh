@@ -1,9 +1,10 @@
 # Sourced by run.sh and test.sh: installs the Debian packages the build, the
 # tests and the program need when they are missing, and defines the build step.
 
-packages=(cmake g++ make pkg-config libgtest-dev qt6-base-dev fonts-arphic-uming
+packages=(cmake g++ make pkg-config libgtest-dev qt6-base-dev libqt6svg6 fonts-arphic-uming
           ffmpeg vcdimager libcdio-dev libiso9660-dev libvcdinfo-dev libavcodec-dev libavutil-dev libswscale-dev
-          clang libclang-rt-14-dev xvfb xauth time locales)
+          clang libclang-rt-14-dev xvfb xauth time locales
+          desktop-file-utils appstream man-db groff-base dpkg-dev)
 
 missing=()
 for package in "${packages[@]}"; do

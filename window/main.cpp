@@ -5,12 +5,16 @@
 #include "application_identity.h"
 #include "error_box.h"
 #include "main_window.h"
+#include "source_choice.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   NameApplication(application);
   try {
     TForm1 Form1;
+    // A file manager's "Open with" names the source.
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() > 1) ChooseSource(Form1, arguments.at(1));
     Form1.show();
     QApplication::exec();
   } catch (const std::exception& error) {

@@ -11,6 +11,7 @@
 #include "banner_art.h"
 #include "error_box.h"
 #include "screen_scale.h"
+#include "source_choice.h"
 #include "splicery_version.h"
 #include "stream_engine.h"
 
@@ -42,12 +43,15 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
   SaveDialog1->setDefaultSuffix(QStringLiteral("MPG"));
 
-  // Pages change only through the wizard's buttons.
+  // Pages change only through the wizard's buttons. The hidden tab bar would
+  // still take Tab's turn at the end of the keyboard order, and keep it.
   PageControl1->tabBar()->hide();
+  PageControl1->tabBar()->setFocusPolicy(Qt::NoFocus);
   Image1->setPixmap(BannerArt());
   BitBtn4->setShortcut(Qt::Key_Escape);
   ApplyFonts();
   ApplyGlyphs();
+  AcceptSourceDrops(*this);
 
   host_ = std::make_unique<WindowEngineHost>(EngineFacingWidgets{Memo1, Memo2, ProgressBar1, BitBtn4});
   ConnectHandlers();

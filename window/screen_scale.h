@@ -1,5 +1,5 @@
-// The window is laid out at 120 dots per inch; on another screen every place,
-// size and font of the form grows or shrinks by the same factor.
+// The window is laid out at 120 dots per inch; on another screen every size
+// bound, margin, spacing and font of the form grows or shrinks by the same factor.
 #pragma once
 
 class QWidget;

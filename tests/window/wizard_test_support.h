@@ -1,6 +1,7 @@
 // A shown and active wizard window over files in a temporary folder.
 #pragma once
 
+#include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,6 +43,15 @@ class Wizard {
   }
 
   QWidget* Page() const { return form.PageControl1->currentWidget(); }
+
+  // Straight to a page, as for a look at its controls: without the page's
+  // show handler, so page 2 needs no analysed source, but its frame edits
+  // then hold no frames for their exit handlers.
+  void ShowPage(QWidget* page) {
+    const QSignalBlocker quiet(form.PageControl1);
+    form.PageControl1->setCurrentWidget(page);
+  }
+
   QString AnalysisLog() const { return form.Memo1->toPlainText(); }
   QString WritingLog() const { return form.Memo2->toPlainText(); }
 

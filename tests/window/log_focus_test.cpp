@@ -1,0 +1,90 @@
+// The read-only logs take part in the keyboard order like any other control:
+// Tab and Shift+Tab go on from them, and a log with the focus shows it.
+#include <QPlainTextEdit>
+#include <QtTest>
+
+#include "application_identity.h"
+#include "wizard_test_support.h"
+
+namespace {
+
+// The page reached the way a user reaches it, so that leaving page 2's
+// frame edits finds texts their exit handlers take.
+void OpenPage(Wizard& wizard, int page) {
+  const QString source = wizard.Store("source.mpg", PlainStream({}));
+  wizard.Choose(source, wizard.PathOf("target.mpg"));
+  if (page >= 2) QTest::mouseClick(wizard.form.BitBtn1, Qt::LeftButton);
+  if (page == 3) QTest::mouseClick(wizard.form.BitBtn3, Qt::LeftButton);
+}
+
+}  // namespace
+
+class LogFocusTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { NameApplication(*qApp); }
+
+  void TabGoesOnFromTheLog_data();
+  void TabGoesOnFromTheLog();
+  void FocusShowsOnTheLog_data() { TabGoesOnFromTheLog_data(); }
+  void FocusShowsOnTheLog();
+};
+
+void LogFocusTest::TabGoesOnFromTheLog_data() {
+  QTest::addColumn<int>("page");
+  QTest::addColumn<QString>("log");
+  QTest::addColumn<QString>("before");
+  QTest::addColumn<QString>("after");
+  QTest::newRow("page 1") << 1 << "Memo3"
+                          << "Edit2"
+                          << "BitBtn1";
+  // From the last control of the page round to the first.
+  QTest::newRow("page 2") << 2 << "Memo1"
+                          << "BitBtn2"
+                          << "Edit3";
+  // Cancel is off once the write is done.
+  QTest::newRow("page 3") << 3 << "Memo2"
+                          << "BitBtn5"
+                          << "BitBtn5";
+}
+
+void LogFocusTest::TabGoesOnFromTheLog() {
+  QFETCH(int, page);
+  QFETCH(QString, log);
+  QFETCH(QString, before);
+  QFETCH(QString, after);
+  Wizard wizard;
+  OpenPage(wizard, page);
+  auto* memo = wizard.form.findChild<QPlainTextEdit*>(log);
+  const QString text = memo->toPlainText();
+
+  memo->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(memo, Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget()->objectName(), after);
+
+  memo->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(memo, Qt::Key_Backtab, Qt::ShiftModifier);
+  QCOMPARE(QApplication::focusWidget()->objectName(), before);
+  QCOMPARE(memo->toPlainText(), text);
+}
+
+// Reached with Tab, the log looks different from the log without the focus.
+void LogFocusTest::FocusShowsOnTheLog() {
+  QFETCH(int, page);
+  QFETCH(QString, log);
+  QFETCH(QString, before);
+  Wizard wizard;
+  OpenPage(wizard, page);
+  auto* memo = wizard.form.findChild<QPlainTextEdit*>(log);
+
+  wizard.form.findChild<QWidget*>(before)->setFocus(Qt::TabFocusReason);
+  QTRY_VERIFY(!memo->hasFocus());
+  const QImage without_focus = memo->grab().toImage();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTRY_VERIFY(memo->hasFocus());
+  QVERIFY(memo->grab().toImage() != without_focus);
+}
+
+QTEST_MAIN(LogFocusTest)
+#include "log_focus_test.moc"

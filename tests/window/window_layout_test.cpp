@@ -1,0 +1,122 @@
+// The window's layout: as small as it can be made, every control of every
+// page still shows whole and apart from the others; made larger, the page's
+// log takes the room and the buttons keep to the corner.
+#include <QtTest>
+
+#include "application_identity.h"
+#include "wizard_test_support.h"
+
+namespace {
+
+// The banner and the page: the controls a user sees at once.
+QList<QWidget*> ControlsShownWith(TForm1& form, QWidget* page) {
+  QList<QWidget*> controls = {form.Panel1};
+  for (QWidget* parent : {static_cast<QWidget*>(form.Panel1), page}) {
+    for (QWidget* control : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (!control->objectName().startsWith(QLatin1String("qt_"))) controls << control;
+    }
+  }
+  return controls;
+}
+
+// The size below which a control is cut: its caption for a label or a
+// button, the least Qt gives it for anything else.
+QSize WholeSize(const QWidget* control) {
+  QSize whole = control->minimumSizeHint().expandedTo(control->minimumSize());
+  if (control->inherits("QLabel") || control->inherits("QAbstractButton"))
+    whole = whole.expandedTo(control->sizeHint());
+  return whole.boundedTo(control->maximumSize());
+}
+
+QRect PlaceInForm(const TForm1& form, const QWidget* control) {
+  return QRect(control->mapTo(&form, QPoint(0, 0)), control->size());
+}
+
+void AddPageRows() {
+  QTest::addColumn<QString>("page");
+  QTest::addColumn<QString>("log");
+  QTest::addColumn<QString>("corner_button");
+  QTest::newRow("page 1") << "TabSheet1"
+                          << "Memo3"
+                          << "BitBtn1";
+  QTest::newRow("page 2") << "TabSheet2"
+                          << "Memo1"
+                          << "BitBtn3";
+  QTest::newRow("page 3") << "TabSheet3"
+                          << "Memo2"
+                          << "BitBtn5";
+}
+
+template <typename T = QWidget>
+T* Named(TForm1& form, const QString& name) {
+  T* control = form.findChild<T*>(name);
+  if (control == nullptr) qFatal("no control named %s", qPrintable(name));
+  return control;
+}
+
+}  // namespace
+
+class WindowLayoutTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { NameApplication(*qApp); }
+
+  void SmallestWindowShowsEveryControl_data() { AddPageRows(); }
+  void SmallestWindowShowsEveryControl();
+  void LogTakesTheRoomOfALargerWindow_data() { AddPageRows(); }
+  void LogTakesTheRoomOfALargerWindow();
+};
+
+void WindowLayoutTest::SmallestWindowShowsEveryControl() {
+  QFETCH(QString, page);
+  Wizard wizard;
+  TForm1& form = wizard.form;
+  wizard.ShowPage(Named(form, page));
+  form.resize(1, 1);
+  QTRY_COMPARE(form.size(), form.minimumSize());
+  QVERIFY(!form.minimumSize().isEmpty());
+
+  const QList<QWidget*> controls = ControlsShownWith(form, Named(form, page));
+  for (QWidget* control : controls) {
+    const QRect place = PlaceInForm(form, control);
+    QVERIFY2(control->isVisible(), qPrintable(control->objectName()));
+    QVERIFY2(form.rect().contains(place), qPrintable(control->objectName()));
+    QVERIFY2(control->width() >= WholeSize(control).width() && control->height() >= WholeSize(control).height(),
+             qPrintable(control->objectName()));
+    for (QWidget* other : controls) {
+      if (other == control || other->parentWidget() != control->parentWidget()) continue;
+      QVERIFY2(!place.intersects(PlaceInForm(form, other)),
+               qPrintable(control->objectName() + " covers " + other->objectName()));
+    }
+  }
+}
+
+void WindowLayoutTest::LogTakesTheRoomOfALargerWindow() {
+  QFETCH(QString, page);
+  QFETCH(QString, log);
+  QFETCH(QString, corner_button);
+  Wizard wizard;
+  TForm1& form = wizard.form;
+  QWidget* shown = Named(form, page);
+  QWidget* memo = Named(form, log);
+  QWidget* button = Named(form, corner_button);
+  wizard.ShowPage(shown);
+  // A little above the least, so that every control has the size it asks for.
+  const QSize roomy = form.minimumSize() + QSize(40, 40);
+  form.resize(roomy);
+  QTRY_COMPARE(form.size(), roomy);
+  const QSize small_log = memo->size();
+  const QSize small_button = button->size();
+  const QPoint button_from_corner = shown->rect().bottomRight() - button->geometry().bottomRight();
+
+  const QSize more(300, 200);
+  form.resize(roomy + more);
+  QTRY_COMPARE(form.size(), roomy + more);
+  QCOMPARE(memo->size(), small_log + more);
+  QCOMPARE(button->size(), small_button);
+  QCOMPARE(shown->rect().bottomRight() - button->geometry().bottomRight(), button_from_corner);
+}
+
+QTEST_MAIN(WindowLayoutTest)
+#include "window_layout_test.moc"

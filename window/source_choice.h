@@ -1,0 +1,14 @@
+// The source chosen without the open dialog: a file dropped on page 1 or
+// named on the command line. Either stands in for the dialog's choice, so
+// NEXT opens that file.
+#pragma once
+
+class QString;
+class TForm1;
+
+// Fills Source as choosing `file_name` in the open dialog does, when it names
+// an existing file; returns whether it did.
+bool ChooseSource(TForm1& form, const QString& file_name);
+
+// Page 1, its path edits and its log included, takes a single file dropped on it.
+void AcceptSourceDrops(TForm1& form);
