@@ -10,6 +10,7 @@
 #include "console_host.h"
 #include "disc_commands.h"
 #include "disc_image.h"
+#include "exact_cut.h"
 #include "exit_status.h"
 #include "index_commands.h"
 #include "splicery_version.h"
@@ -23,7 +24,7 @@ constexpr const char* kUsage =
     "Usage:\n"
     "  splicery-cli info SOURCE [--track N]\n"
     "  splicery-cli convert SOURCE TARGET [--track N]\n"
-    "  splicery-cli cut SOURCE TARGET [--start N] [--end M] [--track N]\n"
+    "  splicery-cli cut SOURCE TARGET [--start N] [--end M] [--exact] [--track N]\n"
     "  splicery-cli frames SOURCE [--track N]\n"
     "  splicery-cli preview SOURCE FRAME OUT.png [--track N]\n"
     "  splicery-cli tracks IMAGE\n"
@@ -33,7 +34,9 @@ constexpr const char* kUsage =
     "info     analyses SOURCE (a Video CD DAT file or an MPEG-1 file) and prints what it found.\n"
     "convert  writes the whole of SOURCE to TARGET as a plain MPEG file.\n"
     "cut      writes frames N (default 0) to M (default the last) of SOURCE to TARGET,\n"
-    "         starting at a pack that begins an intra-coded picture.\n"
+    "         starting at a pack that begins an intra-coded picture. With --exact, N and M\n"
+    "         are picture numbers as frames lists them: the cut runs from the I picture at\n"
+    "         or before N to M, with no damaged picture or audio frame at either end.\n"
     "frames   lists every picture of SOURCE in display order: number, type, time, cut start\n"
     "         offset and picture offset, then a summary line.\n"
     "preview  writes the picture at which a cut from FRAME begins to OUT.png.\n"
@@ -76,6 +79,8 @@ std::optional<Arguments> ParseArguments(const std::vector<std::string>& args) {
       parsed.cut.start_frame_text = args[++i];
     } else if (parsed.command == "cut" && args[i] == "--end" && has_value) {
       parsed.cut.end_frame_text = args[++i];
+    } else if (parsed.command == "cut" && args[i] == "--exact") {
+      parsed.cut.exact = true;
     } else if (parsed.command != "tracks" && args[i] == "--track" && has_value) {
       parsed.track = TrackNumberOf(args[++i]);
       if (!parsed.track) return std::nullopt;
@@ -109,7 +114,8 @@ int RunStreamCommand(const Arguments& args) {
     SourceFacts facts;
     const EngineStatus analysed = AnalyzeSource(files->source, facts, host);
     if (analysed != EngineStatus::Completed || args.command == "info") return ExitStatusOf(analysed);
-    return ExitStatusOf(WriteCut(files->source, files->target, facts, args.cut, host));
+    const auto write = args.cut.exact ? WriteExactCut : WriteCut;
+    return ExitStatusOf(write(files->source, files->target, facts, args.cut, host));
   } catch (const PlatformError& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return kExitFailed;

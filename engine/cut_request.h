@@ -15,6 +15,9 @@ struct CutRequest {
   std::optional<std::string> end_frame_text;
   // Named in the log; the target itself is already open.
   std::string target_name;
+  // A cut by the picture index from an I picture to the last frame, clean
+  // at both ends (exact_cut.h), instead of one estimated from the mux rate.
+  bool exact = false;
 };
 
 // The frames a write copies, as converted from the request.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Makes the real-material test corpus in OUTPUT_FOLDER: four short MPEG-1
+# Makes the real-material test corpus in OUTPUT_FOLDER: five short MPEG-1
 # program streams (NTSC and PAL Video CD, a 320x240 23.976 fps film stream
-# with 4096-byte packs and its own mux rate, and an NTSC stream with
-# B pictures), a Video CD image authored from the two Video CD streams, and that disc's MPEGAV DAT files as a copy from a
+# with 4096-byte packs and its own mux rate, an NTSC stream with B pictures,
+# and a stream of the generic "mpeg" muxer with B pictures and long packs), a Video CD image authored from the two Video CD streams, and that disc's MPEGAV DAT files as a copy from a
 # mounted disc gives them.
 #
 # Usage: make_corpus.sh OUTPUT_FOLDER EXTRACT_VCD_DATS_PROGRAM
@@ -50,6 +50,9 @@ encode -f lavfi -i "testsrc2=size=320x240:rate=24000/1001" -f lavfi -i "sine=fre
 # B pictures refer to the group before.
 encode -f lavfi -i "testsrc2=size=352x240:rate=30000/1001" -f lavfi -i "sine=frequency=392:sample_rate=44100" \
   -t "$seconds" -target ntsc-vcd -bf 2 -g 15 bframes.mpg
+# The generic muxer, for cuts that do not rely on a Video CD's pack layout.
+encode -f lavfi -i "testsrc2=size=352x240:rate=30000/1001" -f lavfi -i "sine=frequency=330:sample_rate=44100" \
+  -t "$seconds" -c:v mpeg1video -b:v 1150k -bf 2 -g 15 -c:a mp2 -b:a 224k -f mpeg generic.mpg
 
 vcdimager --type=vcd2 --cue-file=vcd.cue --bin-file=vcd.bin ntsc-vcd.mpg pal-vcd.mpg > vcdimager.log 2>&1
 # AVSEQ01.DAT holds the NTSC stream, AVSEQ02.DAT the PAL one.

@@ -1,0 +1,126 @@
+// Packets cut down or padded inside their pack: the pack keeps its size and
+// still parses, packet by packet, as what was kept.
+#include "pack_rewrite.h"
+
+#include <gtest/gtest.h>
+
+#include "stream_fixture.h"
+
+namespace splicery {
+namespace {
+
+using fixture::Bytes;
+
+// A packet header's time stamp field: PTS prefix 0010 and the 33-bit value.
+Bytes Pts(std::uint64_t ticks) {
+  const auto bytes = TimeStampBytes(0x2, ticks);
+  return {bytes.begin(), bytes.end()};
+}
+
+// pack header | video packet: STD buffer field, PTS 9000, payload 0..99 | audio packet: no stamps, 40 bytes
+Bytes TwoPacketPack() {
+  Bytes payload(100);
+  for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<std::uint8_t>(i + 1);
+  return fixture::PackHeader() + fixture::VideoPacket(Bytes{0x60, 0x2E} + Pts(9000) + payload) +
+         fixture::AudioPacket(Bytes{0x0F} + fixture::Filler(40, 0x55));
+}
+
+PackSpan Parsed(const Bytes& pack) {
+  const std::optional<PackSpan> parsed = ParsePack(pack, false);
+  EXPECT_TRUE(parsed);
+  return parsed.value_or(PackSpan{});
+}
+
+TEST(PackPackets, ReadsHeaderFieldsOfEachPacket) {
+  const PackSpan pack = Parsed(TwoPacketPack());
+  ASSERT_EQ(pack.packets.size(), 2u);
+  const PacketSpan& video = pack.packets[0];
+  EXPECT_EQ(video.offset, static_cast<std::size_t>(kPackHeaderSize));
+  EXPECT_EQ(video.payload_offset, video.offset + 6 + 2 + 5);
+  EXPECT_EQ(video.PayloadSize(), 100u);
+  EXPECT_EQ(video.pts, 9000u);
+  EXPECT_FALSE(pack.packets[1].pts);
+  EXPECT_EQ(pack.packets[1].PayloadSize(), 40u);
+}
+
+struct KeepCase {
+  const char* name;
+  std::size_t from;
+  std::size_t to;
+  StampChoice stamps;
+  std::optional<std::uint64_t> expected_pts;
+  bool padding_after;  // what was given up fills a padding packet, not stuffing
+};
+
+class KeepPayloadTest : public ::testing::TestWithParam<KeepCase> {};
+
+TEST_P(KeepPayloadTest, KeepsTheRangeAtTheSamePackSize) {
+  const KeepCase& c = GetParam();
+  Bytes bytes = TwoPacketPack();
+  const Bytes original = bytes;
+  const PackSpan before = Parsed(bytes);
+  KeepPayload(bytes, before.packets[0], c.from, c.to, c.stamps);
+
+  ASSERT_EQ(bytes.size(), original.size());
+  const PackSpan after = Parsed(bytes);
+  ASSERT_EQ(after.packets.size(), c.padding_after ? 3u : 2u);
+  const PacketSpan& video = after.packets[0];
+  EXPECT_EQ(video.stream_code, kVideoStream0Code);
+  EXPECT_EQ(video.pts, c.expected_pts);
+  EXPECT_EQ(Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(video.payload_offset),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(video.offset + video.size)),
+            Bytes(original.begin() + static_cast<std::ptrdiff_t>(before.packets[0].payload_offset + c.from),
+                  original.begin() + static_cast<std::ptrdiff_t>(before.packets[0].payload_offset + c.to)));
+  EXPECT_EQ(video.buffer_field_offset != 0, true) << "the STD buffer field stays";
+  if (c.padding_after) {
+    EXPECT_EQ(after.packets[1].stream_code, kPaddingStreamCode);
+  }
+  // The audio packet behind it is untouched.
+  EXPECT_TRUE(std::equal(original.end() - 47, original.end(), bytes.end() - 47));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeepPayloadTest,
+                         ::testing::Values(
+                             // Leading bytes of an earlier picture dropped; the stamp moves to the picture kept.
+                             KeepCase{"DropHeadFreshStamp", 30, 100, {StampChoice::Kind::Fresh, 12003}, 12003, true},
+                             KeepCase{"DropTailOriginalStamp", 0, 60, {StampChoice::Kind::Original}, 9000, true},
+                             // Two bytes given up: too few for a padding packet, so header stuffing.
+                             KeepCase{"TwoBytesGoToStuffing", 0, 98, {StampChoice::Kind::Original}, 9000, false},
+                             // Five stamp bytes dropped and one marker added: four bytes of stuffing.
+                             KeepCase{"NoStampsFreesRoom", 0, 100, {StampChoice::Kind::None}, std::nullopt, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PackRewrite, EmptyRangePadsTheWholePacket) {
+  Bytes bytes = TwoPacketPack();
+  const std::size_t size = bytes.size();
+  const PackSpan before = Parsed(bytes);
+  KeepPayload(bytes, before.packets[1], 10, 10, {});
+  ASSERT_EQ(bytes.size(), size);
+  const PackSpan after = Parsed(bytes);
+  ASSERT_EQ(after.packets.size(), 2u);
+  EXPECT_EQ(after.packets[1].stream_code, kPaddingStreamCode);
+  EXPECT_EQ(after.packets[1].size, before.packets[1].size);
+}
+
+TEST(PackRewrite, FreshStampThatDoesNotFitGivesWayToNone) {
+  Bytes bytes = TwoPacketPack();
+  const PackSpan before = Parsed(bytes);
+  // The audio packet has a one-byte marker: a five-byte stamp needs more than the two bytes given up.
+  KeepPayload(bytes, before.packets[1], 2, 40, {StampChoice::Kind::Fresh, 4500});
+  const PackSpan after = Parsed(bytes);
+  ASSERT_EQ(after.packets.size(), 2u);
+  EXPECT_FALSE(after.packets[1].pts);
+  EXPECT_EQ(after.packets[1].PayloadSize(), 38u);
+  EXPECT_EQ(after.packets[1].size, before.packets[1].size);
+}
+
+TEST(PackRewrite, BrokenLinkSetsOnlyItsBit) {
+  // GOP header: 00 00 01 B8 | time code and flags; the eighth byte holds closed (0x40) and broken link (0x20).
+  Bytes gop = fixture::GroupOfPicturesHeader();
+  gop[7] = 0x48;
+  SetBrokenLink(gop[7]);
+  EXPECT_EQ(gop[7], 0x68);
+}
+
+}  // namespace
+}  // namespace splicery
