@@ -8,7 +8,7 @@
 #include "frame_time_text.h"
 #include "number_text.h"
 #include "picture_index.h"
-#include "png_writer.h"
+#include "picture_module_loader.h"
 #include "quiet_host.h"
 #include "stream_geometry.h"
 
@@ -91,9 +91,10 @@ int RunPreview(const SourceChoice& choice, const std::string& frame_text, const 
     std::fprintf(stderr, "[ERROR] No intra-coded picture where a cut from frame %s begins\n", frame_text.c_str());
     return kExitFailed;
   }
-  const std::string failure =
-      WritePreview(*indexed.files.source, GeometryOf(indexed.facts), indexed.index, *number, png_path);
-  if (!failure.empty()) {
+  std::string failure;
+  const WritePreviewFunction write_preview = LoadPreviewWriter(failure);
+  if (write_preview == nullptr || !write_preview(*indexed.files.source, GeometryOf(indexed.facts), indexed.index,
+                                                 *number, png_path.c_str(), failure)) {
     std::fprintf(stderr, "[ERROR] Preview: %s\n", failure.c_str());
     return kExitFailed;
   }

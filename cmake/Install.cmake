@@ -15,6 +15,8 @@ configure_file(${splicery_data}/${SPLICERY_APP_ID}.metainfo.xml.in
                ${splicery_generated}/${SPLICERY_APP_ID}.metainfo.xml @ONLY)
 
 install(TARGETS splicery-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Where splicery-cli looks for it: lib/splicery beside its own folder.
+install(TARGETS splicery-pictures LIBRARY DESTINATION lib/splicery)
 install(FILES ${splicery_generated}/splicery-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${splicery_data}/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/splicery)
 

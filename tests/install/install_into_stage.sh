@@ -12,7 +12,7 @@ with_window=$5
 rm -rf -- "$stage"
 "$cmake" --install "$build" --prefix "$stage" > /dev/null
 
-expected=(bin/splicery-cli share/man/man1/splicery-cli.1 share/doc/splicery/copyright)
+expected=(bin/splicery-cli lib/splicery/splicery-pictures.so share/man/man1/splicery-cli.1 share/doc/splicery/copyright)
 if [ "$with_window" = ON ]; then
   expected+=(bin/splicery
              share/man/man1/splicery.1
