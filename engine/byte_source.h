@@ -14,6 +14,9 @@ class ByteSource {
   // Copies the bytes from `offset` on into `into`; fewer at the end, none past
   // it or on a read failure.
   virtual std::size_t ReadAt(std::int64_t offset, std::span<std::uint8_t> into) const = 0;
+  // The open file that holds the bytes at their own offsets, for copies the
+  // kernel makes; -1 when there is none.
+  virtual int Descriptor() const { return -1; }
 };
 
 }  // namespace splicery

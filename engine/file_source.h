@@ -17,6 +17,7 @@ class FileSource : public ByteSource {
   // The file's length now; -1 when it cannot be told.
   std::int64_t Size() const override { return handle_.Size(); }
   std::size_t ReadAt(std::int64_t offset, std::span<std::uint8_t> into) const override;
+  int Descriptor() const override { return handle_.Descriptor(); }
 
  private:
   explicit FileSource(FileHandle handle) : handle_(std::move(handle)) {}

@@ -1,5 +1,6 @@
 #include "target_output.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -68,6 +69,42 @@ void TargetOutput::Flush() {
   pieces_.clear();
   gathered_ = 0;
   buffered_ = 0;
+}
+
+std::int64_t TargetOutput::CopyFromFile(int descriptor, std::int64_t offset, std::int64_t count) {
+  Flush();
+  std::int64_t copied = 0;
+  bool in_kernel = true;
+  while (copied < count && !failed_) {
+    const auto wanted = static_cast<std::size_t>(count - copied);
+    ssize_t put = 0;
+    if (in_kernel) {
+      loff_t from = offset + copied;
+      loff_t to = committed_;
+      put = ::copy_file_range(descriptor, &from, handle_, &to, wanted, 0);
+      if (put < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+        // Not between these two files: through the buffer instead.
+        in_kernel = false;
+        continue;
+      }
+    } else {
+      const ssize_t got = ::pread(descriptor, buffer_.get(), std::min<std::size_t>(wanted, kBufferSize),
+                                  static_cast<off_t>(offset + copied));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;  // the file ends here, or cannot be read further
+      put = ::pwrite(handle_, buffer_.get(), static_cast<std::size_t>(got), committed_);
+      if (put >= 0 && put < got) failed_ = true;
+    }
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) {
+      failed_ = true;
+      break;
+    }
+    if (put == 0) break;  // the file ends here
+    committed_ += put;
+    copied += put;
+  }
+  return copied;
 }
 
 void TargetOutput::FinishWithEndCode() {

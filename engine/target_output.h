@@ -28,6 +28,10 @@ class TargetOutput {
   // Takes the bytes by reference: they must stay as they are until Flush.
   void WriteInPlace(std::span<const std::uint8_t> bytes);
   void Flush();
+  // Writes what is gathered, then copies `count` bytes of the file from
+  // `offset` in the kernel (through the buffer where the kernel cannot).
+  // Returns how many were copied: fewer when the file ends first or a write fails.
+  std::int64_t CopyFromFile(int descriptor, std::int64_t offset, std::int64_t count);
   // Flushes; after a failed write makes room for and writes the end code
   // over the last bytes that reached the file, so the target is still closed
   // by it.

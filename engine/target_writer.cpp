@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -49,6 +50,40 @@ bool CopyBlocks(const SourceLayout& layout, std::int32_t start, std::int32_t end
   return user_break;
 }
 
+// What a plain copy gathers before the kernel copies it.
+constexpr std::int64_t kKernelCopyRun = std::int64_t{8} << 20;
+
+// The plain copy of a file: the same blocks, progress and break polls as
+// CopyBlocks, but the bytes of consecutive blocks go from the source file to
+// the target in one copy inside the kernel, without passing through here.
+bool CopyPlainFileBlocks(const SourceLayout& layout, const ByteSource& source, std::int32_t start, std::int32_t end,
+                         TargetOutput& output, EngineHost& host) {
+  const std::int64_t size = source.Size();
+  std::int64_t position = start;
+  std::int64_t run_start = start;
+  bool user_break = false;
+  bool ran_dry = false;
+  const auto copy_run = [&] {
+    const std::int64_t wanted = position - run_start;
+    // A file that has shrunk since the copy began ends it.
+    if (output.CopyFromFile(source.Descriptor(), run_start, wanted) < wanted) ran_dry = true;
+    run_start = position;
+  };
+  while (position < end && !user_break && !ran_dry && !output.Failed()) {
+    host.SetProgress(ProgressPercent(position, start, end));
+    const std::int64_t block = std::clamp<std::int64_t>(size - position, 0, layout.copy_block);
+    position += block;
+    ran_dry = block == 0;
+    for (int presses = host.TakeBreakRequests(); presses > 0; --presses) {
+      host.AppendLogLine(LogKind::Writing, "[WARN] User break");
+      user_break = true;
+    }
+    if (position - run_start >= kKernelCopyRun) copy_run();
+  }
+  if (position > run_start && !output.Failed()) copy_run();
+  return user_break;
+}
+
 FrameRange FramesOf(const CutRequest& request, const SourceFacts& facts) {
   return {IntegerFromText(request.start_frame_text),
           request.end_frame_text ? IntegerFromText(*request.end_frame_text) : facts.TotalFrames};
@@ -92,7 +127,9 @@ EngineStatus WriteCut(std::unique_ptr<ByteSource>& source, FileHandle& target, c
 
   host.FocusBreakControl();
   input->MoveTo(start);
-  const bool user_break = CopyBlocks(layout, start, end, *input, *output, host);
+  const bool user_break = !layout.raw_sectors && source->Descriptor() >= 0
+                              ? CopyPlainFileBlocks(layout, *source, start, end, *output, host)
+                              : CopyBlocks(layout, start, end, *input, *output, host);
 
   // Also after a break, so that an interrupted target is still a closed stream.
   output->FinishWithEndCode();
