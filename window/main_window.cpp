@@ -10,6 +10,7 @@
 
 #include "banner_art.h"
 #include "error_box.h"
+#include "frame_time_text.h"
 #include "screen_scale.h"
 #include "source_choice.h"
 #include "splicery_version.h"
@@ -53,6 +54,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   ApplyGlyphs();
   AcceptSourceDrops(*this);
 
+  index_ = new BackgroundIndex(this);
+  preview_ = new PicturePreview(this);
   host_ = std::make_unique<WindowEngineHost>(EngineFacingWidgets{Memo1, Memo2, ProgressBar1, BitBtn4});
   ConnectHandlers();
 
@@ -65,6 +68,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 // Handlers reach into the children, which Qt destroys after this body; no
 // signal of theirs may come back here then.
 TForm1::~TForm1() {
+  StopSourceReaders();
   Edit3->removeEventFilter(this);
   Edit4->removeEventFilter(this);
   PageControl1->disconnect(this);
@@ -109,6 +113,20 @@ void TForm1::ConnectHandlers() {
   connect(BitBtn5, &QPushButton::clicked, this, handler(&TForm1::BitBtn5Click));
   connect(SpeedButton3, &QToolButton::clicked, this, handler(&TForm1::SpeedButton3Click));
   connect(TrackBar1, &TrackBar::Scrolled, this, handler(&TForm1::TrackBar1Change));
+  connect(index_, &BackgroundIndex::Progress, this, &TForm1::ShowIndexProgress);
+  connect(index_, &BackgroundIndex::SectorCheckDone, this,
+          [this](const QString& line) { host_->AppendLogLine(splicery::LogKind::Analysis, line.toStdString()); });
+  connect(index_, &BackgroundIndex::Finished, this, &TForm1::IndexFinished);
+  connect(preview_, &PicturePreview::Decoded, this, &TForm1::ShowPictures);
+  // The edits follow the marks too, so their changes cover every move.
+  connect(Edit3, &QLineEdit::textChanged, this, [this] {
+    Edit3Time->setText(TimeOfFrame(Edit3->text()));
+    RequestPictures();
+  });
+  connect(Edit4, &QLineEdit::textChanged, this, [this] {
+    Edit4Time->setText(TimeOfFrame(Edit4->text()));
+    RequestPictures();
+  });
   // Leaving a frame edit runs its exit handler.
   Edit3->installEventFilter(this);
   Edit4->installEventFilter(this);
@@ -118,6 +136,14 @@ void TForm1::ConnectHandlers() {
 }
 
 FrameScale TForm1::Scale() const { return FrameScale(Facts.TotalFrames); }
+
+QString TForm1::TimeOfFrame(const QString& frame_text) const {
+  bool is_number = false;
+  const qlonglong frame = frame_text.trimmed().toLongLong(&is_number);
+  const std::optional<splicery::PictureRate> rate = splicery::PictureRateOfCode(Facts.FrameRateCode);
+  if (!is_number || frame < 0 || !rate) return {};
+  return QString::fromStdString(splicery::FrameTimeText(frame, *rate));
+}
 
 void TForm1::FormCreate() {
   ReleaseFiles();
@@ -143,6 +169,9 @@ void TForm1::BitBtn1Click() {
   std::optional<splicery::OpenFiles> files = splicery::OpenSourceAndTarget(
       {PathOf(OpenDialog1->FileName()), std::nullopt}, PathOf(SaveDialog1->FileName()), *host_);
   if (!files) return;
+  preview_->Stop();
+  index_->Clear();
+  ClearPictures();
   SourceHandle = std::move(files->source);
   TargetHandle = std::move(files->target);
 
@@ -161,9 +190,72 @@ void TForm1::BitBtn1Click() {
     return;
   }
   PageControl1->setCurrentWidget(TabSheet2);
+  StartIndex();
+}
+
+// Page 2 is up before the index: the range can be chosen meanwhile.
+void TForm1::StartIndex() {
+  IndexStatus->setText(QStringLiteral("Indexing pictures..."));
+  index_->Start(*SourceHandle, splicery::GeometryOf(Facts), Facts.IsDat != 0);
+}
+
+void TForm1::ShowIndexProgress(int percent) {
+  IndexStatus->setText(QStringLiteral("Indexing pictures: %1%").arg(percent));
+}
+
+void TForm1::IndexFinished() {
+  IndexStatus->setText(QStringLiteral("%1 pictures indexed").arg(index_->Index()->pictures.size()));
+  preview_->Start(*SourceHandle, Facts, index_->Index());
+  RequestPictures();
+}
+
+// Only frames that are whole numbers name a range to show.
+void TForm1::RequestPictures() {
+  bool start_ok = false;
+  bool end_ok = false;
+  const int start = Edit3->text().trimmed().toInt(&start_ok);
+  const int end = Edit4->text().trimmed().toInt(&end_ok);
+  if (start_ok && end_ok && start >= 0 && end >= 0) preview_->Request(start, end);
+}
+
+void TForm1::ShowPictures(const PreviewPicture& first, const PreviewPicture& last) {
+  ShowPicture(FirstPicture, FirstPictureCaption, QStringLiteral("First picture"), first);
+  ShowPicture(LastPicture, LastPictureCaption, QStringLiteral("Last picture"), last);
+}
+
+void TForm1::ShowPicture(QLabel* image, QLabel* caption, const QString& title, const PreviewPicture& picture) {
+  if (picture.image.isNull()) {
+    image->clear();
+  } else {
+    image->setPixmap(QPixmap::fromImage(
+        picture.image.scaled(image->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  }
+  if (!picture.number) {
+    caption->setText(title + QStringLiteral(": none"));
+    return;
+  }
+  const QString number = QString::number(*picture.number);
+  caption->setText(QStringLiteral("%1: %2  %3").arg(title, number, TimeOfFrame(number)));
+}
+
+void TForm1::StopSourceReaders() {
+  preview_->Stop();
+  index_->Stop();
+}
+
+void TForm1::ClearPictures() {
+  FirstPicture->clear();
+  LastPicture->clear();
+  FirstPictureCaption->setText(QStringLiteral("First picture"));
+  LastPictureCaption->setText(QStringLiteral("Last picture"));
 }
 
 void TForm1::ReleaseFiles() {
+  // The index and the pictures read the source; they stop before it goes.
+  preview_->Stop();
+  index_->Clear();
+  IndexStatus->clear();
+  ClearPictures();
   SourceHandle.reset();
   TargetHandle = splicery::FileHandle();
 }
@@ -174,6 +266,8 @@ void TForm1::BitBtn2Click() {
 }
 
 void TForm1::BitBtn3Click() {
+  // The writer closes the source the index and the pictures read.
+  StopSourceReaders();
   PageControl1->setCurrentWidget(TabSheet3);
   Memo2->clear();
   repaint();
@@ -215,6 +309,11 @@ void TForm1::AbandonWrite() {
 void TForm1::ReturnToPageTwo() {
   const QSignalBlocker keep_range(PageControl1);
   PageControl1->setCurrentWidget(TabSheet2);
+  if (index_->Index()) {
+    IndexFinished();
+  } else {
+    StartIndex();
+  }
 }
 
 void TForm1::BitBtn5Click() {
@@ -227,6 +326,8 @@ void TForm1::BitBtn5Click() {
 void TForm1::TabSheet2Show() {
   const FrameScale scale = Scale();
   Label7->setText(QString::number(Facts.TotalFrames));
+  Label3Time->setText(TimeOfFrame(Label3->text()));
+  Label7Time->setText(TimeOfFrame(Label7->text()));
   TrackBar1->SetMaximum(scale.Maximum());
   TrackBar1->SetTickSpacing(scale.TickSpacing());
   TrackBar1->SetPageSize(scale.TickSpacing());
@@ -311,5 +412,6 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  StopSourceReaders();
   QWidget::closeEvent(event);
 }

@@ -5,8 +5,10 @@
 #include <QWidget>
 #include <memory>
 
+#include "background_index.h"
 #include "file_dialog.h"
 #include "frame_scale.h"
+#include "picture_preview.h"
 #include "stream_engine.h"
 #include "ui_main_window.h"
 #include "window_engine_host.h"
@@ -57,8 +59,23 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void AbandonWrite();
   void ReturnToPageTwo();
   FrameScale Scale() const;
+  // The time of the frame a text names at the source's picture rate; empty
+  // when the text names no frame or the rate is unknown.
+  QString TimeOfFrame(const QString& frame_text) const;
+
+  void StartIndex();
+  void ShowIndexProgress(int percent);
+  void IndexFinished();
+  void RequestPictures();
+  void ShowPictures(const PreviewPicture& first, const PreviewPicture& last);
+  void ShowPicture(QLabel* image, QLabel* caption, const QString& title, const PreviewPicture& picture);
+  // Both threads that read the source wait for their end; a finished index stays.
+  void StopSourceReaders();
+  void ClearPictures();
 
   std::unique_ptr<WindowEngineHost> host_;
+  BackgroundIndex* index_;
+  PicturePreview* preview_;
   bool writing_ = false;
   bool close_when_written_ = false;
 };
