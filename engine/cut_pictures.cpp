@@ -1,7 +1,11 @@
 #include "cut_pictures.h"
 
+#include <algorithm>
+#include <variant>
+
 #include "cut_positions.h"
 #include "engine_host.h"
+#include "exact_cut_plan.h"
 #include "source_layout.h"
 #include "stream_engine.h"
 
@@ -51,6 +55,17 @@ std::optional<std::uint32_t> LastPictureOfCut(const SourceFacts& facts, const Pi
     if (offset < *last_started || (to_the_end && offset == *last_started)) last = n;
   }
   return last;
+}
+
+ExactCutEnds ExactCutEndsOf(const PictureIndex& index, std::int32_t start, std::int32_t end) {
+  if (index.pictures.empty() || start < 0 || end < start) return {};
+  const auto last_number = static_cast<std::uint32_t>(index.pictures.size() - 1);
+  if (static_cast<std::uint32_t>(start) > last_number) return {};
+  const std::variant<ExactCutPlan, ExactCutRefusal> planned =
+      PlanExactCut(index, static_cast<std::uint32_t>(start), std::min(static_cast<std::uint32_t>(end), last_number));
+  const auto* plan = std::get_if<ExactCutPlan>(&planned);
+  if (!plan) return {};
+  return {plan->first_picture, plan->last_picture};
 }
 
 }  // namespace splicery

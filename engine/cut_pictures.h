@@ -23,4 +23,14 @@ std::optional<std::uint32_t> FirstPictureOfCut(const ByteSource& source, const S
 std::optional<std::uint32_t> LastPictureOfCut(const SourceFacts& facts, const PictureIndex& index,
                                               std::int32_t end_frame);
 
+struct ExactCutEnds {
+  std::optional<std::uint32_t> first;
+  std::optional<std::uint32_t> last;
+};
+
+// The first and last pictures of an exact cut from picture `start` to
+// `end`: an end past the last picture ends the cut there; none where the cut
+// cannot be made.
+ExactCutEnds ExactCutEndsOf(const PictureIndex& index, std::int32_t start, std::int32_t end);
+
 }  // namespace splicery

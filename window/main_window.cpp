@@ -4,12 +4,14 @@
 #include <QFile>
 #include <QFocusEvent>
 #include <QScreen>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTabBar>
 
 #include "banner_art.h"
 #include "error_box.h"
+#include "exact_cut.h"
 #include "frame_time_text.h"
 #include "screen_scale.h"
 #include "source_choice.h"
@@ -22,6 +24,7 @@ namespace {
 
 constexpr int kDesignFontPixels = 15;
 constexpr int kChineseFontPixels = 17;
+constexpr char kExactCutSetting[] = "ExactCut";
 
 std::string PathOf(const QString& file_name) { return QFile::encodeName(file_name).toStdString(); }
 
@@ -57,6 +60,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   index_ = new BackgroundIndex(this);
   preview_ = new PicturePreview(this);
   host_ = std::make_unique<WindowEngineHost>(EngineFacingWidgets{Memo1, Memo2, ProgressBar1, BitBtn4});
+  ExactCut->setChecked(QSettings().value(QLatin1String(kExactCutSetting), false).toBool());
   ConnectHandlers();
 
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -117,6 +121,7 @@ void TForm1::ConnectHandlers() {
   connect(index_, &BackgroundIndex::SectorCheckDone, this,
           [this](const QString& line) { host_->AppendLogLine(splicery::LogKind::Analysis, line.toStdString()); });
   connect(index_, &BackgroundIndex::Finished, this, &TForm1::IndexFinished);
+  connect(ExactCut, &QCheckBox::toggled, this, &TForm1::ExactCutToggled);
   connect(preview_, &PicturePreview::Decoded, this, &TForm1::ShowPictures);
   // The edits follow the marks too, so their changes cover every move.
   connect(Edit3, &QLineEdit::textChanged, this, [this] {
@@ -135,7 +140,44 @@ void TForm1::ConnectHandlers() {
   });
 }
 
-FrameScale TForm1::Scale() const { return FrameScale(Facts.TotalFrames); }
+FrameScale TForm1::Scale() const { return FrameScale(FrameCount()); }
+
+std::int32_t TForm1::FrameCount() const {
+  if (!ExactCut->isChecked() || !index_->Index()) return Facts.TotalFrames;
+  return static_cast<std::int32_t>(index_->Index()->pictures.size());
+}
+
+void TForm1::ApplyFrameCount() {
+  const std::int32_t count = FrameCount();
+  const QString old_end = Label7->text();
+  if (old_end == QString::number(count)) return;
+  const FrameScale scale = Scale();
+  Label7->setText(QString::number(count));
+  Label7Time->setText(TimeOfFrame(Label7->text()));
+  TrackBar1->SetMaximum(scale.Maximum());
+  TrackBar1->SetTickSpacing(scale.TickSpacing());
+  TrackBar1->SetPageSize(scale.TickSpacing());
+  auto keep = [&](QLineEdit* edit, std::int32_t unreadable) {
+    bool is_number = false;
+    qint64 frame = edit->text().trimmed().toLongLong(&is_number);
+    if (!is_number) frame = unreadable;
+    if (edit->text() == old_end) frame = count;
+    edit->setText(QString::number(std::clamp<qint64>(frame, 0, count)));
+    return scale.PositionOf(edit->text());
+  };
+  const int start = keep(Edit3, 0);
+  const int end = keep(Edit4, count);
+  TrackBar1->SetSelStart(start);
+  TrackBar1->SetSelEnd(end);
+  TrackBar1->SetPosition(EditingStart ? start : end);
+}
+
+void TForm1::ExactCutToggled(bool exact) {
+  QSettings().setValue(QLatin1String(kExactCutSetting), exact);
+  if (PageControl1->currentWidget() != TabSheet2) return;
+  ApplyFrameCount();
+  RequestPictures();
+}
 
 QString TForm1::TimeOfFrame(const QString& frame_text) const {
   bool is_number = false;
@@ -205,6 +247,7 @@ void TForm1::ShowIndexProgress(int percent) {
 
 void TForm1::IndexFinished() {
   IndexStatus->setText(QStringLiteral("%1 pictures indexed").arg(index_->Index()->pictures.size()));
+  ApplyFrameCount();
   preview_->Start(*SourceHandle, Facts, index_->Index());
   RequestPictures();
 }
@@ -215,7 +258,7 @@ void TForm1::RequestPictures() {
   bool end_ok = false;
   const int start = Edit3->text().trimmed().toInt(&start_ok);
   const int end = Edit4->text().trimmed().toInt(&end_ok);
-  if (start_ok && end_ok && start >= 0 && end >= 0) preview_->Request(start, end);
+  if (start_ok && end_ok && start >= 0 && end >= 0) preview_->Request(start, end, ExactCut->isChecked());
 }
 
 void TForm1::ShowPictures(const PreviewPicture& first, const PreviewPicture& last) {
@@ -280,7 +323,8 @@ void TForm1::BitBtn3Click() {
   try {
     const splicery::CutRequest request{Edit3->text().toStdString(), Edit4->text().toStdString(),
                                        PathOf(SaveDialog1->FileName())};
-    written = splicery::WriteCut(SourceHandle, TargetHandle, Facts, request, *host_);
+    const auto write = ExactCut->isChecked() ? splicery::WriteExactCut : splicery::WriteCut;
+    written = write(SourceHandle, TargetHandle, Facts, request, *host_);
   } catch (const splicery::PlatformError& error) {
     failure = QString::fromUtf8(error.what());
   }
@@ -325,7 +369,7 @@ void TForm1::BitBtn5Click() {
 
 void TForm1::TabSheet2Show() {
   const FrameScale scale = Scale();
-  Label7->setText(QString::number(Facts.TotalFrames));
+  Label7->setText(QString::number(FrameCount()));
   Label3Time->setText(TimeOfFrame(Label3->text()));
   Label7Time->setText(TimeOfFrame(Label7->text()));
   TrackBar1->SetMaximum(scale.Maximum());

@@ -59,6 +59,13 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void AbandonWrite();
   void ReturnToPageTwo();
   FrameScale Scale() const;
+  // The frames the range selector counts: the index's pictures for an exact
+  // cut once the index is there, else the analysis's estimate.
+  std::int32_t FrameCount() const;
+  // Puts the track and its end label on a new frame count, marks kept on
+  // their frames; a mark at the old end stays at the end.
+  void ApplyFrameCount();
+  void ExactCutToggled(bool exact);
   // The time of the frame a text names at the source's picture rate; empty
   // when the text names no frame or the rate is unknown.
   QString TimeOfFrame(const QString& frame_text) const;

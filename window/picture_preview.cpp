@@ -46,11 +46,11 @@ void PicturePreview::Stop() {
   ++serial_;
 }
 
-void PicturePreview::Request(std::int32_t start_frame, std::int32_t end_frame) {
+void PicturePreview::Request(std::int32_t start_frame, std::int32_t end_frame, bool exact) {
   if (!thread_.joinable()) return;
   {
     const std::lock_guard lock(mutex_);
-    waiting_ = Range{start_frame, end_frame, ++serial_};
+    waiting_ = Range{start_frame, end_frame, exact, ++serial_};
   }
   wake_.notify_one();
 }
@@ -67,14 +67,19 @@ void PicturePreview::Run(const splicery::ByteSource& source, const splicery::Sou
       range = *waiting_;
       waiting_.reset();
     }
-    std::optional<std::uint32_t> first_number;
-    try {
-      first_number = splicery::FirstPictureOfCut(source, facts, *index, range.start_frame);
-    } catch (const std::exception&) {
-      // A frame count of 0, or no memory for the search: no first picture to show.
+    splicery::ExactCutEnds ends;
+    if (range.exact) {
+      ends = splicery::ExactCutEndsOf(*index, range.start_frame, range.end_frame);
+    } else {
+      try {
+        ends.first = splicery::FirstPictureOfCut(source, facts, *index, range.start_frame);
+      } catch (const std::exception&) {
+        // A frame count of 0, or no memory for the search: no first picture to show.
+      }
+      ends.last = splicery::LastPictureOfCut(facts, *index, range.end_frame);
     }
-    PreviewPicture first = Decode(source, geometry, *index, first_number);
-    PreviewPicture last = Decode(source, geometry, *index, splicery::LastPictureOfCut(facts, *index, range.end_frame));
+    PreviewPicture first = Decode(source, geometry, *index, ends.first);
+    PreviewPicture last = Decode(source, geometry, *index, ends.last);
     QMetaObject::invokeMethod(
         this,
         [this, serial = range.serial, first = std::move(first), last = std::move(last)] {

@@ -36,7 +36,8 @@ class PicturePreview : public QObject {
   void Stop();
   bool IsStarted() const { return thread_.joinable(); }
 
-  void Request(std::int32_t start_frame, std::int32_t end_frame);
+  // Frames of the faithful cut, or picture numbers of the exact one.
+  void Request(std::int32_t start_frame, std::int32_t end_frame, bool exact);
 
  signals:
   void Decoded(const PreviewPicture& first, const PreviewPicture& last);
@@ -45,6 +46,7 @@ class PicturePreview : public QObject {
   struct Range {
     std::int32_t start_frame;
     std::int32_t end_frame;
+    bool exact;
     int serial;
   };
 
