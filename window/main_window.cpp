@@ -10,6 +10,7 @@
 #include <QTabBar>
 
 #include "banner_art.h"
+#include "disc_image.h"
 #include "error_box.h"
 #include "exact_cut.h"
 #include "frame_time_text.h"
@@ -38,9 +39,11 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   Label5->setText(Label5->text().arg(QStringLiteral(SPLICERY_SHORT_VERSION)));
   Memo3->setPlainText(Memo3->toPlainText().arg(QStringLiteral(SPLICERY_SHORT_VERSION)));
   // File names are case-sensitive here, so each pattern comes in both cases.
-  OpenDialog1 =
-      new FileDialog(FileDialog::Purpose::Open,
-                     QStringLiteral("MPEG Files (*.DAT *.MPG *.MPEG *.dat *.mpg *.mpeg);;All Files (*)"), this);
+  OpenDialog1 = new FileDialog(
+      FileDialog::Purpose::Open,
+      QStringLiteral("MPEG Files and Video CD Images (*.DAT *.MPG *.MPEG *.CUE *.TOC *.dat *.mpg *.mpeg *.cue "
+                     "*.toc);;Video CD Images (*.CUE *.TOC *.cue *.toc);;All Files (*)"),
+      this);
   OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
   SaveDialog1 = new FileDialog(FileDialog::Purpose::Save,
                                QStringLiteral("MPEG Files (*.MPG *.MPEG *.mpg *.mpeg);;All Files (*)"), this);
@@ -170,6 +173,20 @@ void TForm1::ApplyFrameCount() {
   TrackBar1->SetSelStart(start);
   TrackBar1->SetSelEnd(end);
   TrackBar1->SetPosition(EditingStart ? start : end);
+  ShowEntryMarks();
+}
+
+// An entry point's frame is taken in proportion to its place in the track's file.
+void TForm1::ShowEntryMarks() {
+  std::vector<int> positions;
+  if (SourceTrack) {
+    const FrameScale scale = Scale();
+    const std::int32_t count = FrameCount();
+    for (const double fraction : SourceTrack->entry_fractions) {
+      positions.push_back(scale.PositionOf(QString::number(static_cast<qint64>(fraction * count))));
+    }
+  }
+  TrackBar1->SetEntryMarks(std::move(positions));
 }
 
 void TForm1::ExactCutToggled(bool exact) {
@@ -193,8 +210,23 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::SpeedButton1Click() {
-  if (OpenDialog1->Execute()) Edit1->setText(OpenDialog1->FileName());
+  if (OpenDialog1->Execute()) TakeSource(OpenDialog1->FileName());
   UpdateNext();
+}
+
+bool TForm1::TakeSource(const QString& file_name) {
+  SourceTrack.reset();
+  if (splicery::LooksLikeDiscImage(PathOf(file_name))) {
+    SourceTrack = AskForTrack(this, file_name);
+    if (!SourceTrack) {
+      OpenDialog1->SetFileName(QString());
+      Edit1->clear();
+      return false;
+    }
+  }
+  OpenDialog1->SetFileName(file_name);
+  Edit1->setText(file_name);
+  return true;
 }
 
 void TForm1::SpeedButton2Click() {
@@ -209,7 +241,8 @@ void TForm1::UpdateNext() { BitBtn1->setEnabled(!Edit1->text().isEmpty() && !Edi
 // The edits only show the choices; the files used are the dialogs' names.
 void TForm1::BitBtn1Click() {
   std::optional<splicery::OpenFiles> files = splicery::OpenSourceAndTarget(
-      {PathOf(OpenDialog1->FileName()), std::nullopt}, PathOf(SaveDialog1->FileName()), *host_);
+      {PathOf(OpenDialog1->FileName()), SourceTrack ? std::optional(SourceTrack->number) : std::nullopt},
+      PathOf(SaveDialog1->FileName()), *host_);
   if (!files) return;
   preview_->Stop();
   index_->Clear();
@@ -378,6 +411,7 @@ void TForm1::TabSheet2Show() {
   TrackBar1->SetSelEnd(scale.Maximum());
   TrackBar1->SetPosition(0);
   TrackBar1->SetSelStart(0);
+  ShowEntryMarks();
   Edit3->setText(Label3->text());
   Edit4->setText(Label7->text());
   EditingStart = true;

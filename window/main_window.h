@@ -10,6 +10,7 @@
 #include "frame_scale.h"
 #include "picture_preview.h"
 #include "stream_engine.h"
+#include "track_choice.h"
 #include "ui_main_window.h"
 #include "window_engine_host.h"
 
@@ -28,9 +29,15 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   splicery::FileHandle TargetHandle;
   // What the last analysis found; each analysis overwrites what it finds.
   splicery::SourceFacts Facts;
+  // The track of a disc image source; none for a DAT or MPEG file.
+  std::optional<ChosenTrack> SourceTrack;
 
   FileDialog* OpenDialog1;
   FileDialog* SaveDialog1;
+
+  // Makes `file_name` the source, asking which track when it is a disc
+  // image; false, and no source chosen, when no track is chosen.
+  bool TakeSource(const QString& file_name);
 
   void FormCreate();
   void SpeedButton1Click();
@@ -66,6 +73,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   // their frames; a mark at the old end stays at the end.
   void ApplyFrameCount();
   void ExactCutToggled(bool exact);
+  void ShowEntryMarks();
   // The time of the frame a text names at the source's picture rate; empty
   // when the text names no frame or the rate is unknown.
   QString TimeOfFrame(const QString& frame_text) const;
