@@ -77,6 +77,7 @@ class RangePicturesTest : public QObject {
   void PicturesFollowTheMarks_data();
   void PicturesFollowTheMarks();
   void ComingBackFromTheWriterShowsThePicturesAgain();
+  void RenderPageTwoWithPictures();
 };
 
 void RangePicturesTest::initTestCase() {
@@ -151,6 +152,17 @@ void RangePicturesTest::ComingBackFromTheWriterShowsThePicturesAgain() {
   QTRY_VERIFY_WITH_TIMEOUT(
       !form.FirstPictureCaption->text().startsWith(Caption("First picture", 0)) && HasPicture(form.FirstPicture),
       kPictureWait);
+}
+
+void RangePicturesTest::RenderPageTwoWithPictures() {
+  Wizard wizard;
+  TForm1& form = wizard.form;
+  wizard.Analyse(CorpusFile("MPEGAV/AVSEQ01.DAT"), wizard.PathOf("target.mpg"));
+  form.Edit3->setText(QStringLiteral("40"));
+  form.Edit4->setText(QStringLiteral("120"));
+  QTRY_VERIFY_WITH_TIMEOUT(HasPicture(form.FirstPicture) && !form.FirstPictureCaption->text().contains(": 0 "),
+                           kPictureWait);
+  QVERIFY(form.grab().save(QStringLiteral(SPLICERY_RENDER_DIR "/pictures_page2.png")));
 }
 
 QTEST_MAIN(RangePicturesTest)
