@@ -23,6 +23,7 @@ class BackgroundIndexTest : public QObject {
   void IndexFinishesBehindPageTwo_data();
   void IndexFinishesBehindPageTwo();
   void LeavingPageTwoStopsTheIndex();
+  void ClosingTheWindowStopsTheIndex();
 };
 
 void BackgroundIndexTest::IndexFinishesBehindPageTwo_data() {
@@ -74,6 +75,23 @@ void BackgroundIndexTest::LeavingPageTwoStopsTheIndex() {
   QCOMPARE(wizard.Page(), form.TabSheet2);
   QTRY_VERIFY_WITH_TIMEOUT(IndexDone(form), kIndexWait);
   QCOMPARE(wizard.AnalysisLog().count(QStringLiteral("Sector check")), 1);
+}
+
+// Closed, most likely during the index, the window waits for its thread and
+// goes; what the thread posted is dropped with it.
+void BackgroundIndexTest::ClosingTheWindowStopsTheIndex() {
+  StreamShape shape;
+  shape.packs = 20000;
+  QString source;
+  {
+    Wizard wizard;
+    source = wizard.Store("source.dat", DatFile(shape));
+    wizard.Analyse(source, wizard.PathOf("target.mpg"));
+    QCOMPARE(wizard.Page(), wizard.form.TabSheet2);
+    QVERIFY(wizard.form.close());
+    QCoreApplication::processEvents();
+  }
+  QCoreApplication::processEvents();
 }
 
 QTEST_MAIN(BackgroundIndexTest)
