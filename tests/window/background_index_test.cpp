@@ -82,10 +82,9 @@ void BackgroundIndexTest::LeavingPageTwoStopsTheIndex() {
 void BackgroundIndexTest::ClosingTheWindowStopsTheIndex() {
   StreamShape shape;
   shape.packs = 20000;
-  QString source;
   {
     Wizard wizard;
-    source = wizard.Store("source.dat", DatFile(shape));
+    const QString source = wizard.Store("source.dat", DatFile(shape));
     wizard.Analyse(source, wizard.PathOf("target.mpg"));
     QCOMPARE(wizard.Page(), wizard.form.TabSheet2);
     QVERIFY(wizard.form.close());
