@@ -6,6 +6,8 @@
 #include "splicery_version.h"
 
 void NameApplication(QApplication& application) {
+  // QSettings files go under these names: ~/.config/Splicery/Splicery.conf.
+  QApplication::setOrganizationName(QStringLiteral("Splicery"));
   QApplication::setApplicationName(QStringLiteral("Splicery"));
   QApplication::setApplicationDisplayName(QStringLiteral("Splicery v" SPLICERY_SHORT_VERSION));
   QApplication::setApplicationVersion(QStringLiteral(SPLICERY_VERSION));

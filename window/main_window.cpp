@@ -4,12 +4,16 @@
 #include <QFile>
 #include <QFocusEvent>
 #include <QScreen>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTabBar>
 
 #include "banner_art.h"
+#include "disc_image.h"
 #include "error_box.h"
+#include "exact_cut.h"
+#include "frame_time_text.h"
 #include "screen_scale.h"
 #include "source_choice.h"
 #include "splicery_version.h"
@@ -21,6 +25,7 @@ namespace {
 
 constexpr int kDesignFontPixels = 15;
 constexpr int kChineseFontPixels = 17;
+constexpr char kExactCutSetting[] = "ExactCut";
 
 std::string PathOf(const QString& file_name) { return QFile::encodeName(file_name).toStdString(); }
 
@@ -34,9 +39,11 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   Label5->setText(Label5->text().arg(QStringLiteral(SPLICERY_SHORT_VERSION)));
   Memo3->setPlainText(Memo3->toPlainText().arg(QStringLiteral(SPLICERY_SHORT_VERSION)));
   // File names are case-sensitive here, so each pattern comes in both cases.
-  OpenDialog1 =
-      new FileDialog(FileDialog::Purpose::Open,
-                     QStringLiteral("MPEG Files (*.DAT *.MPG *.MPEG *.dat *.mpg *.mpeg);;All Files (*)"), this);
+  OpenDialog1 = new FileDialog(
+      FileDialog::Purpose::Open,
+      QStringLiteral("MPEG Files and Video CD Images (*.DAT *.MPG *.MPEG *.CUE *.TOC *.dat *.mpg *.mpeg *.cue "
+                     "*.toc);;Video CD Images (*.CUE *.TOC *.cue *.toc);;All Files (*)"),
+      this);
   OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
   SaveDialog1 = new FileDialog(FileDialog::Purpose::Save,
                                QStringLiteral("MPEG Files (*.MPG *.MPEG *.mpg *.mpeg);;All Files (*)"), this);
@@ -53,7 +60,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   ApplyGlyphs();
   AcceptSourceDrops(*this);
 
+  index_ = new BackgroundIndex(this);
+  preview_ = new PicturePreview(this);
   host_ = std::make_unique<WindowEngineHost>(EngineFacingWidgets{Memo1, Memo2, ProgressBar1, BitBtn4});
+  ExactCut->setChecked(QSettings().value(QLatin1String(kExactCutSetting), false).toBool());
   ConnectHandlers();
 
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -65,6 +75,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 // Handlers reach into the children, which Qt destroys after this body; no
 // signal of theirs may come back here then.
 TForm1::~TForm1() {
+  StopSourceReaders();
   Edit3->removeEventFilter(this);
   Edit4->removeEventFilter(this);
   PageControl1->disconnect(this);
@@ -109,6 +120,21 @@ void TForm1::ConnectHandlers() {
   connect(BitBtn5, &QPushButton::clicked, this, handler(&TForm1::BitBtn5Click));
   connect(SpeedButton3, &QToolButton::clicked, this, handler(&TForm1::SpeedButton3Click));
   connect(TrackBar1, &TrackBar::Scrolled, this, handler(&TForm1::TrackBar1Change));
+  connect(index_, &BackgroundIndex::Progress, this, &TForm1::ShowIndexProgress);
+  connect(index_, &BackgroundIndex::SectorCheckDone, this,
+          [this](const QString& line) { host_->AppendLogLine(splicery::LogKind::Analysis, line.toStdString()); });
+  connect(index_, &BackgroundIndex::Finished, this, &TForm1::IndexFinished);
+  connect(ExactCut, &QCheckBox::toggled, this, &TForm1::ExactCutToggled);
+  connect(preview_, &PicturePreview::Decoded, this, &TForm1::ShowPictures);
+  // The edits follow the marks too, so their changes cover every move.
+  connect(Edit3, &QLineEdit::textChanged, this, [this] {
+    Edit3Time->setText(TimeOfFrame(Edit3->text()));
+    RequestPictures();
+  });
+  connect(Edit4, &QLineEdit::textChanged, this, [this] {
+    Edit4Time->setText(TimeOfFrame(Edit4->text()));
+    RequestPictures();
+  });
   // Leaving a frame edit runs its exit handler.
   Edit3->installEventFilter(this);
   Edit4->installEventFilter(this);
@@ -117,7 +143,66 @@ void TForm1::ConnectHandlers() {
   });
 }
 
-FrameScale TForm1::Scale() const { return FrameScale(Facts.TotalFrames); }
+FrameScale TForm1::Scale() const { return FrameScale(FrameCount()); }
+
+std::int32_t TForm1::FrameCount() const {
+  if (!ExactCut->isChecked() || !index_->Index()) return Facts.TotalFrames;
+  return static_cast<std::int32_t>(index_->Index()->pictures.size());
+}
+
+void TForm1::ApplyFrameCount() {
+  const std::int32_t count = FrameCount();
+  const QString old_end = Label7->text();
+  if (old_end == QString::number(count)) return;
+  const FrameScale scale = Scale();
+  Label7->setText(QString::number(count));
+  Label7Time->setText(TimeOfFrame(Label7->text()));
+  TrackBar1->SetMaximum(scale.Maximum());
+  TrackBar1->SetTickSpacing(scale.TickSpacing());
+  TrackBar1->SetPageSize(scale.TickSpacing());
+  auto keep = [&](QLineEdit* edit, std::int32_t unreadable) {
+    bool is_number = false;
+    qint64 frame = edit->text().trimmed().toLongLong(&is_number);
+    if (!is_number) frame = unreadable;
+    if (edit->text() == old_end) frame = count;
+    edit->setText(QString::number(std::clamp<qint64>(frame, 0, count)));
+    return scale.PositionOf(edit->text());
+  };
+  const int start = keep(Edit3, 0);
+  const int end = keep(Edit4, count);
+  TrackBar1->SetSelStart(start);
+  TrackBar1->SetSelEnd(end);
+  TrackBar1->SetPosition(EditingStart ? start : end);
+  ShowEntryMarks();
+}
+
+// An entry point's frame is taken in proportion to its place in the track's file.
+void TForm1::ShowEntryMarks() {
+  std::vector<int> positions;
+  if (SourceTrack) {
+    const FrameScale scale = Scale();
+    const std::int32_t count = FrameCount();
+    for (const double fraction : SourceTrack->entry_fractions) {
+      positions.push_back(scale.PositionOf(QString::number(static_cast<qint64>(fraction * count))));
+    }
+  }
+  TrackBar1->SetEntryMarks(std::move(positions));
+}
+
+void TForm1::ExactCutToggled(bool exact) {
+  QSettings().setValue(QLatin1String(kExactCutSetting), exact);
+  if (PageControl1->currentWidget() != TabSheet2) return;
+  ApplyFrameCount();
+  RequestPictures();
+}
+
+QString TForm1::TimeOfFrame(const QString& frame_text) const {
+  bool is_number = false;
+  const qlonglong frame = frame_text.trimmed().toLongLong(&is_number);
+  const std::optional<splicery::PictureRate> rate = splicery::PictureRateOfCode(Facts.FrameRateCode);
+  if (!is_number || frame < 0 || !rate) return {};
+  return QString::fromStdString(splicery::FrameTimeText(frame, *rate));
+}
 
 void TForm1::FormCreate() {
   ReleaseFiles();
@@ -125,8 +210,23 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::SpeedButton1Click() {
-  if (OpenDialog1->Execute()) Edit1->setText(OpenDialog1->FileName());
+  if (OpenDialog1->Execute()) TakeSource(OpenDialog1->FileName());
   UpdateNext();
+}
+
+bool TForm1::TakeSource(const QString& file_name) {
+  SourceTrack.reset();
+  if (splicery::LooksLikeDiscImage(PathOf(file_name))) {
+    SourceTrack = AskForTrack(this, file_name);
+    if (!SourceTrack) {
+      OpenDialog1->SetFileName(QString());
+      Edit1->clear();
+      return false;
+    }
+  }
+  OpenDialog1->SetFileName(file_name);
+  Edit1->setText(file_name);
+  return true;
 }
 
 void TForm1::SpeedButton2Click() {
@@ -141,8 +241,12 @@ void TForm1::UpdateNext() { BitBtn1->setEnabled(!Edit1->text().isEmpty() && !Edi
 // The edits only show the choices; the files used are the dialogs' names.
 void TForm1::BitBtn1Click() {
   std::optional<splicery::OpenFiles> files = splicery::OpenSourceAndTarget(
-      {PathOf(OpenDialog1->FileName()), std::nullopt}, PathOf(SaveDialog1->FileName()), *host_);
+      {PathOf(OpenDialog1->FileName()), SourceTrack ? std::optional(SourceTrack->number) : std::nullopt},
+      PathOf(SaveDialog1->FileName()), *host_);
   if (!files) return;
+  preview_->Stop();
+  index_->Clear();
+  ClearPictures();
   SourceHandle = std::move(files->source);
   TargetHandle = std::move(files->target);
 
@@ -161,9 +265,73 @@ void TForm1::BitBtn1Click() {
     return;
   }
   PageControl1->setCurrentWidget(TabSheet2);
+  StartIndex();
+}
+
+// Page 2 is up before the index: the range can be chosen meanwhile.
+void TForm1::StartIndex() {
+  IndexStatus->setText(QStringLiteral("Indexing pictures..."));
+  index_->Start(*SourceHandle, splicery::GeometryOf(Facts), Facts.IsDat != 0);
+}
+
+void TForm1::ShowIndexProgress(int percent) {
+  IndexStatus->setText(QStringLiteral("Indexing pictures: %1%").arg(percent));
+}
+
+void TForm1::IndexFinished() {
+  IndexStatus->setText(QStringLiteral("%1 pictures indexed").arg(index_->Index()->pictures.size()));
+  ApplyFrameCount();
+  preview_->Start(*SourceHandle, Facts, index_->Index());
+  RequestPictures();
+}
+
+// Only frames that are whole numbers name a range to show.
+void TForm1::RequestPictures() {
+  bool start_ok = false;
+  bool end_ok = false;
+  const int start = Edit3->text().trimmed().toInt(&start_ok);
+  const int end = Edit4->text().trimmed().toInt(&end_ok);
+  if (start_ok && end_ok && start >= 0 && end >= 0) preview_->Request(start, end, ExactCut->isChecked());
+}
+
+void TForm1::ShowPictures(const PreviewPicture& first, const PreviewPicture& last) {
+  ShowPicture(FirstPicture, FirstPictureCaption, QStringLiteral("First picture"), first);
+  ShowPicture(LastPicture, LastPictureCaption, QStringLiteral("Last picture"), last);
+}
+
+void TForm1::ShowPicture(QLabel* image, QLabel* caption, const QString& title, const PreviewPicture& picture) {
+  if (picture.image.isNull()) {
+    image->clear();
+  } else {
+    image->setPixmap(QPixmap::fromImage(
+        picture.image.scaled(image->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  }
+  if (!picture.number) {
+    caption->setText(title + QStringLiteral(": none"));
+    return;
+  }
+  const QString number = QString::number(*picture.number);
+  caption->setText(QStringLiteral("%1: %2  %3").arg(title, number, TimeOfFrame(number)));
+}
+
+void TForm1::StopSourceReaders() {
+  preview_->Stop();
+  index_->Stop();
+}
+
+void TForm1::ClearPictures() {
+  FirstPicture->clear();
+  LastPicture->clear();
+  FirstPictureCaption->setText(QStringLiteral("First picture"));
+  LastPictureCaption->setText(QStringLiteral("Last picture"));
 }
 
 void TForm1::ReleaseFiles() {
+  // The index and the pictures read the source; they stop before it goes.
+  preview_->Stop();
+  index_->Clear();
+  IndexStatus->clear();
+  ClearPictures();
   SourceHandle.reset();
   TargetHandle = splicery::FileHandle();
 }
@@ -174,6 +342,8 @@ void TForm1::BitBtn2Click() {
 }
 
 void TForm1::BitBtn3Click() {
+  // The writer closes the source the index and the pictures read.
+  StopSourceReaders();
   PageControl1->setCurrentWidget(TabSheet3);
   Memo2->clear();
   repaint();
@@ -186,7 +356,8 @@ void TForm1::BitBtn3Click() {
   try {
     const splicery::CutRequest request{Edit3->text().toStdString(), Edit4->text().toStdString(),
                                        PathOf(SaveDialog1->FileName())};
-    written = splicery::WriteCut(SourceHandle, TargetHandle, Facts, request, *host_);
+    const auto write = ExactCut->isChecked() ? splicery::WriteExactCut : splicery::WriteCut;
+    written = write(SourceHandle, TargetHandle, Facts, request, *host_);
   } catch (const splicery::PlatformError& error) {
     failure = QString::fromUtf8(error.what());
   }
@@ -215,6 +386,11 @@ void TForm1::AbandonWrite() {
 void TForm1::ReturnToPageTwo() {
   const QSignalBlocker keep_range(PageControl1);
   PageControl1->setCurrentWidget(TabSheet2);
+  if (index_->Index()) {
+    IndexFinished();
+  } else {
+    StartIndex();
+  }
 }
 
 void TForm1::BitBtn5Click() {
@@ -226,13 +402,16 @@ void TForm1::BitBtn5Click() {
 
 void TForm1::TabSheet2Show() {
   const FrameScale scale = Scale();
-  Label7->setText(QString::number(Facts.TotalFrames));
+  Label7->setText(QString::number(FrameCount()));
+  Label3Time->setText(TimeOfFrame(Label3->text()));
+  Label7Time->setText(TimeOfFrame(Label7->text()));
   TrackBar1->SetMaximum(scale.Maximum());
   TrackBar1->SetTickSpacing(scale.TickSpacing());
   TrackBar1->SetPageSize(scale.TickSpacing());
   TrackBar1->SetSelEnd(scale.Maximum());
   TrackBar1->SetPosition(0);
   TrackBar1->SetSelStart(0);
+  ShowEntryMarks();
   Edit3->setText(Label3->text());
   Edit4->setText(Label7->text());
   EditingStart = true;
@@ -311,5 +490,6 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  StopSourceReaders();
   QWidget::closeEvent(event);
 }

@@ -5,9 +5,12 @@
 #include <QWidget>
 #include <memory>
 
+#include "background_index.h"
 #include "file_dialog.h"
 #include "frame_scale.h"
+#include "picture_preview.h"
 #include "stream_engine.h"
+#include "track_choice.h"
 #include "ui_main_window.h"
 #include "window_engine_host.h"
 
@@ -26,9 +29,15 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   splicery::FileHandle TargetHandle;
   // What the last analysis found; each analysis overwrites what it finds.
   splicery::SourceFacts Facts;
+  // The track of a disc image source; none for a DAT or MPEG file.
+  std::optional<ChosenTrack> SourceTrack;
 
   FileDialog* OpenDialog1;
   FileDialog* SaveDialog1;
+
+  // Makes `file_name` the source, asking which track when it is a disc
+  // image; false, and no source chosen, when no track is chosen.
+  bool TakeSource(const QString& file_name);
 
   void FormCreate();
   void SpeedButton1Click();
@@ -57,8 +66,31 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void AbandonWrite();
   void ReturnToPageTwo();
   FrameScale Scale() const;
+  // The frames the range selector counts: the index's pictures for an exact
+  // cut once the index is there, else the analysis's estimate.
+  std::int32_t FrameCount() const;
+  // Puts the track and its end label on a new frame count, marks kept on
+  // their frames; a mark at the old end stays at the end.
+  void ApplyFrameCount();
+  void ExactCutToggled(bool exact);
+  void ShowEntryMarks();
+  // The time of the frame a text names at the source's picture rate; empty
+  // when the text names no frame or the rate is unknown.
+  QString TimeOfFrame(const QString& frame_text) const;
+
+  void StartIndex();
+  void ShowIndexProgress(int percent);
+  void IndexFinished();
+  void RequestPictures();
+  void ShowPictures(const PreviewPicture& first, const PreviewPicture& last);
+  void ShowPicture(QLabel* image, QLabel* caption, const QString& title, const PreviewPicture& picture);
+  // Both threads that read the source wait for their end; a finished index stays.
+  void StopSourceReaders();
+  void ClearPictures();
 
   std::unique_ptr<WindowEngineHost> host_;
+  BackgroundIndex* index_;
+  PicturePreview* preview_;
   bool writing_ = false;
   bool close_when_written_ = false;
 };

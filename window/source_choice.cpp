@@ -57,9 +57,7 @@ class SourceDropFilter : public QObject {
 bool ChooseSource(TForm1& form, const QString& file_name) {
   const QFileInfo file(file_name);
   if (!file.isFile()) return false;
-  form.OpenDialog1->SetFileName(file.absoluteFilePath());
-  form.Edit1->setText(file.absoluteFilePath());
-  return true;
+  return form.TakeSource(file.absoluteFilePath());
 }
 
 void AcceptSourceDrops(TForm1& form) {

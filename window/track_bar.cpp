@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kChannelHeight = 8;
 constexpr int kEndMarkSize = 4;
+constexpr int kEntryMarkLength = 7;
 
 bool IsMoveKey(int key) {
   switch (key) {
@@ -63,6 +64,11 @@ void TrackBar::SetSelStart(int position) {
 
 void TrackBar::SetSelEnd(int position) {
   sel_end_ = position;
+  update();
+}
+
+void TrackBar::SetEntryMarks(std::vector<int> positions) {
+  entry_marks_ = std::move(positions);
   update();
 }
 
@@ -145,6 +151,7 @@ void TrackBar::PaintChannel(QPainter& painter, const QStyleOptionSlider& option)
                       groove.width() - handle.width() + kChannelHeight, kChannelHeight);
   const QBrush interior = palette().brush(isEnabled() ? QPalette::Base : QPalette::Window);
   qDrawShadePanel(&painter, channel, palette(), true, 1, &interior);
+  PaintEntryMarks(painter, option, channel.bottom() + 1);
 
   if (sel_end_ < sel_start_) return;
   const int from = CentreOf(sel_start_, option);
@@ -163,6 +170,16 @@ void TrackBar::PaintChannel(QPainter& painter, const QStyleOptionSlider& option)
                             {double(x + kEndMarkSize), double(tip + kEndMarkSize + 1)}};
     painter.drawPolygon(mark, 3);
   }
+}
+
+void TrackBar::PaintEntryMarks(QPainter& painter, const QStyleOptionSlider& option, int below) const {
+  painter.save();
+  painter.setPen(QPen(palette().color(QPalette::Link), 2));
+  for (const int position : entry_marks_) {
+    const int x = CentreOf(position, option);
+    painter.drawLine(x, below, x, below + kEntryMarkLength);
+  }
+  painter.restore();
 }
 
 // The style draws the ticks and the thumb; the channel with the selection

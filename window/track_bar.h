@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QSlider>
+#include <vector>
 
 class QStyleOptionSlider;
 
@@ -25,6 +26,11 @@ class TrackBar : public QSlider {
   void SetSelStart(int position);
   void SetSelEnd(int position);
 
+  // Positions of a disc track's entry points, drawn as short bars under the
+  // channel; none by default.
+  const std::vector<int>& EntryMarks() const { return entry_marks_; }
+  void SetEntryMarks(std::vector<int> positions);
+
   // Where the thumb's centre stands for a position (held on the track).
   QPoint PointOf(int position) const;
 
@@ -43,8 +49,10 @@ class TrackBar : public QSlider {
  private:
   int CentreOf(int position, const QStyleOptionSlider& option) const;
   void PaintChannel(QPainter& painter, const QStyleOptionSlider& option) const;
+  void PaintEntryMarks(QPainter& painter, const QStyleOptionSlider& option, int below) const;
 
   int sel_start_ = 0;
   int sel_end_ = 0;
   bool moving_with_mouse_ = false;
+  std::vector<int> entry_marks_;
 };

@@ -1,0 +1,120 @@
+// A Video CD image as the source: the window asks which track, converts that
+// track as it converts the track's DAT file, and marks its entry points.
+#include <QInputDialog>
+#include <QListView>
+#include <QProcess>
+#include <QtTest>
+
+#include "application_identity.h"
+#include "wizard_test_support.h"
+
+namespace {
+
+QString CorpusFile(const QString& name) { return QStringLiteral(SPLICERY_CORPUS_DIR "/") + name; }
+
+// Answers the track question with the line at `row`, or cancels it for -1,
+// keeping the lines it offered.
+void AnswerTrackChoice(int row, QStringList& offered) {
+  WhenModal<QInputDialog>(
+      [row, &offered](QInputDialog* dialog) {
+        offered = dialog->comboBoxItems();
+        if (row < 0) {
+          dialog->reject();
+          return;
+        }
+        dialog->setTextValue(offered.value(row));
+        dialog->accept();
+      },
+      QStringLiteral("TrackChoice"));
+}
+
+QByteArray CliConversion(const QString& source, const QString& target) {
+  QProcess cli;
+  cli.start(QStringLiteral(SPLICERY_CLI), {"convert", source, target});
+  if (!cli.waitForFinished() || cli.exitCode() != 0) return {};
+  return ReadWhole(target);
+}
+
+}  // namespace
+
+class DiscSourceTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+
+  void ChosenTrackConvertsAsItsDat_data();
+  void ChosenTrackConvertsAsItsDat();
+  void CancelledTrackChoiceLeavesNoSource();
+};
+
+void DiscSourceTest::initTestCase() {
+  NameApplication(*qApp);
+  if (!QFile::exists(CorpusFile("vcd.cue"))) QSKIP("no corpus: run ctest -R corpus.make first");
+}
+
+// The corpus image holds the NTSC stream on track 2 and the PAL one on track 3.
+void DiscSourceTest::ChosenTrackConvertsAsItsDat_data() {
+  QTest::addColumn<int>("row");
+  QTest::addColumn<QString>("line_start");
+  QTest::addColumn<QString>("dat");
+  QTest::newRow("track 2") << 0 << "Track 2: AVSEQ01.DAT, "
+                           << "MPEGAV/AVSEQ01.DAT";
+  QTest::newRow("track 3") << 1 << "Track 3: AVSEQ02.DAT, "
+                           << "MPEGAV/AVSEQ02.DAT";
+}
+
+void DiscSourceTest::ChosenTrackConvertsAsItsDat() {
+  QFETCH(int, row);
+  QFETCH(QString, line_start);
+  QFETCH(QString, dat);
+  Wizard wizard;
+  TForm1& form = wizard.form;
+  const QByteArray expected = CliConversion(CorpusFile(dat), wizard.PathOf("from-dat.mpg"));
+  QVERIFY(!expected.isEmpty());
+
+  QStringList offered;
+  AnswerTrackChoice(row, offered);
+  const QString target = wizard.PathOf("from-image.mpg");
+  wizard.Analyse(CorpusFile("vcd.cue"), target);
+  QCOMPARE(offered.size(), 2);
+  QVERIFY2(offered[row].startsWith(line_start), qPrintable(offered[row]));
+  QVERIFY2(offered[row].endsWith(QStringLiteral(" entries")), qPrintable(offered[row]));
+  QCOMPARE(form.Edit1->text(), CorpusFile("vcd.cue"));
+  QCOMPARE(wizard.Page(), form.TabSheet2);
+  QVERIFY(wizard.AnalysisLog().contains(QStringLiteral("DAT format")));
+
+  // Every track starts with an entry point, at its first frame.
+  const std::vector<int>& entries = form.TrackBar1->EntryMarks();
+  QVERIFY(!entries.empty());
+  QCOMPARE(entries.front(), 0);
+  for (const int position : entries) QVERIFY(position >= 0 && position <= form.TrackBar1->maximum());
+
+  QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
+  QCOMPARE(wizard.Page(), form.TabSheet3);
+  QCOMPARE(ReadWhole(target), expected);
+}
+
+void DiscSourceTest::CancelledTrackChoiceLeavesNoSource() {
+  Wizard wizard;
+  TForm1& form = wizard.form;
+  QStringList offered;
+  AnswerTrackChoice(-1, offered);
+  wizard.Choose(CorpusFile("vcd.cue"), wizard.PathOf("target.mpg"));
+  QCOMPARE(offered.size(), 2);
+  QVERIFY(form.Edit1->text().isEmpty());
+  QVERIFY(form.OpenDialog1->FileName().isEmpty());
+  QVERIFY(!form.SourceTrack);
+  QVERIFY(!form.BitBtn1->isEnabled());
+
+  // A plain file chosen after an image has no track.
+  AnswerTrackChoice(0, offered);
+  ChooseThroughDialog(form.SpeedButton1, CorpusFile("vcd.cue"));
+  QVERIFY(form.SourceTrack);
+  ChooseThroughDialog(form.SpeedButton1, CorpusFile("ntsc-vcd.mpg"));
+  QVERIFY(!form.SourceTrack);
+  QCOMPARE(form.Edit1->text(), CorpusFile("ntsc-vcd.mpg"));
+}
+
+QTEST_MAIN(DiscSourceTest)
+#include "disc_source_test.moc"

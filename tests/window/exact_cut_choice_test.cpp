@@ -1,0 +1,132 @@
+// Page 2's "Exact cut" check box: remembered between runs, counting the
+// index's pictures, and writing what the command line's cut --exact writes.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include "application_identity.h"
+#include "file_source.h"
+#include "picture_index.h"
+#include "stream_engine.h"
+#include "stream_geometry.h"
+#include "wizard_test_support.h"
+
+namespace {
+
+constexpr int kIndexWait = 30000;
+
+QString CorpusFile(const QString& name) { return QStringLiteral(SPLICERY_CORPUS_DIR "/") + name; }
+
+class QuietHost : public splicery::EngineHost {
+ public:
+  void AppendLogLine(splicery::LogKind, const std::string&) override {}
+  void SetProgress(int) override {}
+  void FocusBreakControl() override {}
+  int TakeBreakRequests() override { return 0; }
+};
+
+// The pictures the engine's own index counts; asked before the window holds the source.
+int PictureCount(const QString& path) {
+  QuietHost host;
+  std::unique_ptr<splicery::ByteSource> source = splicery::FileSource::Open(QFile::encodeName(path).toStdString());
+  if (!source) return -1;
+  splicery::SourceFacts facts;
+  splicery::AnalyzeSource(source, facts, host);
+  return static_cast<int>(splicery::BuildPictureIndex(*source, splicery::GeometryOf(facts)).pictures.size());
+}
+
+bool RememberedExact() { return QSettings().value(QStringLiteral("ExactCut"), false).toBool(); }
+
+}  // namespace
+
+class ExactCutChoiceTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init() { QSettings().clear(); }
+
+  void ChoiceIsRememberedBetweenRuns();
+  void ExactCutWritesTheCliExactCut_data();
+  void ExactCutWritesTheCliExactCut();
+  void FaithfulCutKeepsTheEstimatedCount();
+};
+
+void ExactCutChoiceTest::initTestCase() {
+  // Settings of a test run, apart from the user's.
+  QStandardPaths::setTestModeEnabled(true);
+  NameApplication(*qApp);
+}
+
+void ExactCutChoiceTest::ChoiceIsRememberedBetweenRuns() {
+  for (const bool expected : {false, true, false}) {
+    Wizard wizard;
+    QCOMPARE(wizard.form.ExactCut->isChecked(), expected);
+    QTest::mouseClick(wizard.form.ExactCut, Qt::LeftButton);
+    QCOMPARE(RememberedExact(), !expected);
+  }
+}
+
+void ExactCutChoiceTest::ExactCutWritesTheCliExactCut_data() {
+  QTest::addColumn<QString>("source");
+  QTest::addColumn<bool>("to_the_end");
+  QTest::newRow("plain, middle") << CorpusFile("ntsc-vcd.mpg") << false;
+  QTest::newRow("DAT, middle") << CorpusFile("MPEGAV/AVSEQ01.DAT") << false;
+  QTest::newRow("B pictures, middle") << CorpusFile("bframes.mpg") << false;
+  QTest::newRow("B pictures, to the end") << CorpusFile("bframes.mpg") << true;
+}
+
+void ExactCutChoiceTest::ExactCutWritesTheCliExactCut() {
+  QFETCH(QString, source);
+  QFETCH(bool, to_the_end);
+  if (!QFile::exists(source)) QSKIP("no corpus: run ctest -R corpus.make first");
+  const int pictures = PictureCount(source);
+  QVERIFY(pictures > 10);
+  Wizard wizard;
+  TForm1& form = wizard.form;
+  const QString target = wizard.PathOf("window-cut.mpg");
+  wizard.Analyse(source, target);
+  QCOMPARE(wizard.Page(), form.TabSheet2);
+  QTest::mouseClick(form.ExactCut, Qt::LeftButton);
+  QTRY_COMPARE_WITH_TIMEOUT(form.Label7->text(), QString::number(pictures), kIndexWait);
+  QCOMPARE(form.Edit4->text(), QString::number(pictures));
+  QCOMPARE(form.TrackBar1->maximum(), pictures);
+
+  form.Edit3->setText(QString::number(pictures / 3));
+  if (!to_the_end) form.Edit4->setText(QString::number(pictures * 2 / 3));
+  QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
+  QCOMPARE(wizard.Page(), form.TabSheet3);
+  QVERIFY(form.BitBtn5->isEnabled());
+
+  const QString cli_target = wizard.PathOf("cli-cut.mpg");
+  QProcess cli;
+  cli.start(QStringLiteral(SPLICERY_CLI),
+            {"cut", source, cli_target, "--start", form.Edit3->text(), "--end", form.Edit4->text(), "--exact"});
+  QVERIFY(cli.waitForFinished());
+  QCOMPARE(cli.exitCode(), 0);
+  const QByteArray cut = ReadWhole(target);
+  QVERIFY(cut.size() > 8);
+  QVERIFY(cut.size() < QFileInfo(source).size());
+  QCOMPARE(cut, ReadWhole(cli_target));
+}
+
+// Unchecked again, the track goes back to the analysis's count.
+void ExactCutChoiceTest::FaithfulCutKeepsTheEstimatedCount() {
+  const QString source = CorpusFile("ntsc-vcd.mpg");
+  if (!QFile::exists(source)) QSKIP("no corpus: run ctest -R corpus.make first");
+  Wizard wizard;
+  TForm1& form = wizard.form;
+  wizard.Analyse(source, wizard.PathOf("target.mpg"));
+  const QString estimated = form.Label7->text();
+  QTest::mouseClick(form.ExactCut, Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(form.IndexStatus->text().endsWith(QStringLiteral("pictures indexed")), kIndexWait);
+  QTest::mouseClick(form.ExactCut, Qt::LeftButton);
+  QCOMPARE(form.Label7->text(), estimated);
+  QCOMPARE(form.Edit4->text(), estimated);
+}
+
+QTEST_MAIN(ExactCutChoiceTest)
+#include "exact_cut_choice_test.moc"

@@ -1,0 +1,90 @@
+#include "picture_preview.h"
+
+#include <exception>
+
+#include "cut_pictures.h"
+#include "picture_decoder.h"
+#include "stream_geometry.h"
+
+namespace {
+
+QImage ImageOf(const splicery::RgbPicture& picture) {
+  if (!picture.error.empty() || picture.width <= 0 || picture.height <= 0) return {};
+  const auto row = static_cast<qsizetype>(picture.width) * 3;
+  if (picture.rgb.size() < static_cast<std::size_t>(row * picture.height)) return {};
+  // QImage only borrows the bytes; copy() takes them for its own.
+  return QImage(picture.rgb.data(), picture.width, picture.height, row, QImage::Format_RGB888).copy();
+}
+
+PreviewPicture Decode(const splicery::ByteSource& source, const splicery::StreamGeometry& geometry,
+                      const splicery::PictureIndex& index, std::optional<std::uint32_t> number) {
+  if (!number) return {};
+  return {number, ImageOf(splicery::DecodePicture(source, geometry, index, *number))};
+}
+
+}  // namespace
+
+PicturePreview::~PicturePreview() { Stop(); }
+
+void PicturePreview::Start(const splicery::ByteSource& source, const splicery::SourceFacts& facts,
+                           std::shared_ptr<const splicery::PictureIndex> index) {
+  Stop();
+  stopping_ = false;
+  thread_ = std::thread([this, &source, facts, index = std::move(index)] { Run(source, facts, index); });
+}
+
+void PicturePreview::Stop() {
+  if (!thread_.joinable()) return;
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+    waiting_.reset();
+  }
+  wake_.notify_one();
+  thread_.join();
+  // Pictures posted before the join are for a range nobody waits for now.
+  ++serial_;
+}
+
+void PicturePreview::Request(std::int32_t start_frame, std::int32_t end_frame, bool exact) {
+  if (!thread_.joinable()) return;
+  {
+    const std::lock_guard lock(mutex_);
+    waiting_ = Range{start_frame, end_frame, exact, ++serial_};
+  }
+  wake_.notify_one();
+}
+
+void PicturePreview::Run(const splicery::ByteSource& source, const splicery::SourceFacts& facts,
+                         std::shared_ptr<const splicery::PictureIndex> index) {
+  const splicery::StreamGeometry geometry = splicery::GeometryOf(facts);
+  for (;;) {
+    Range range{};
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || waiting_; });
+      if (stopping_) return;
+      range = *waiting_;
+      waiting_.reset();
+    }
+    splicery::ExactCutEnds ends;
+    if (range.exact) {
+      ends = splicery::ExactCutEndsOf(*index, range.start_frame, range.end_frame);
+    } else {
+      try {
+        ends.first = splicery::FirstPictureOfCut(source, facts, *index, range.start_frame);
+      } catch (const std::exception&) {
+        // A frame count of 0, or no memory for the search: no first picture to show.
+      }
+      ends.last = splicery::LastPictureOfCut(facts, *index, range.end_frame);
+    }
+    PreviewPicture first = Decode(source, geometry, *index, ends.first);
+    PreviewPicture last = Decode(source, geometry, *index, ends.last);
+    QMetaObject::invokeMethod(
+        this,
+        [this, serial = range.serial, first = std::move(first), last = std::move(last)] {
+          if (serial == serial_) emit Decoded(first, last);
+        },
+        Qt::QueuedConnection);
+  }
+}

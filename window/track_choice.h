@@ -1,0 +1,20 @@
+// The MPEG track of a Video CD image that becomes the source, chosen by the
+// user from the image's tracks.
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+struct ChosenTrack {
+  int number = 0;
+  // Where the track's entry points lie, as fractions of its MPEGAV file.
+  std::vector<double> entry_fractions;
+};
+
+// Lists the image's tracks in a modal list: number, file name, length and
+// entry count. None when the user cancels or the image cannot be read (an
+// error box then says why).
+std::optional<ChosenTrack> AskForTrack(QWidget* parent, const QString& image_path);
