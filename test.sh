@@ -14,5 +14,5 @@ configure_and_build build-asan -DSPLICERY_SANITIZE=ON
 
 if [ -f fuzz/CMakeLists.txt ]; then
   configure_and_build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DSPLICERY_FUZZ=ON -DSPLICERY_WINDOW=OFF
-  (cd build-fuzz && ctest --output-on-failure -L fuzz)
+  (cd build-fuzz && ctest --output-on-failure -L fuzz -j"$jobs")
 fi
