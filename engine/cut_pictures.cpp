@@ -6,31 +6,18 @@
 #include "cut_positions.h"
 #include "engine_host.h"
 #include "exact_cut_plan.h"
+#include "quiet_host.h"
 #include "source_layout.h"
 #include "stream_engine.h"
 
 namespace splicery {
-
-namespace {
-
-// The search for the start may warn that it found no I picture; the answer
-// here is then "none", not a log line.
-class SilentHost : public EngineHost {
- public:
-  void AppendLogLine(LogKind, const std::string&) override {}
-  void SetProgress(int) override {}
-  void FocusBreakControl() override {}
-  int TakeBreakRequests() override { return 0; }
-};
-
-}  // namespace
 
 std::optional<std::uint32_t> FirstPictureOfCut(const ByteSource& source, const SourceFacts& facts,
                                                const PictureIndex& index, std::int32_t start_frame) {
   // A cut from frame 0 starts at the first pack, without a search.
   std::int64_t cut_start = facts.FirstPackPos - LayoutOf(facts).sector_lead;
   if (start_frame != 0) {
-    SilentHost host;
+    QuietHost host;
     cut_start = FindCutStart(source, facts, start_frame, host);
   }
   return IntraPictureAtCutStart(index, cut_start);

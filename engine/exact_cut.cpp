@@ -23,6 +23,7 @@
 #include "stream_layout.h"
 #include "target_output.h"
 #include "video_packet_demuxer.h"
+#include "write_ending.h"
 
 namespace splicery {
 
@@ -332,14 +333,7 @@ class ExactCutWriter {
   }
 
  private:
-  bool BreakAsked() {
-    bool asked = false;
-    for (int presses = host_.TakeBreakRequests(); presses > 0; --presses) {
-      host_.AppendLogLine(LogKind::Writing, "[WARN] User break");
-      asked = true;
-    }
-    return asked;
-  }
+  bool BreakAsked() { return TakeUserBreak(host_); }
 
   void Progress(int base, int share, std::int64_t position) {
     const std::int64_t end = video_end_.value_or(LogicalOffsetOf(geometry_, geometry_.size));
@@ -475,10 +469,7 @@ std::optional<PictureIndex> IndexSource(const ByteSource& source, const StreamGe
   std::atomic<bool> cancel = false;
   PictureIndex index = BuildPictureIndex(source, geometry, &cancel, [&](std::int64_t done, std::int64_t total) {
     host.SetProgress(static_cast<int>(done * kIndexShare / std::max<std::int64_t>(total, 1)));
-    for (int presses = host.TakeBreakRequests(); presses > 0; --presses) {
-      host.AppendLogLine(LogKind::Writing, "[WARN] User break");
-      cancel = true;
-    }
+    if (TakeUserBreak(host)) cancel = true;
   });
   if (cancel) return std::nullopt;
   return index;
@@ -498,22 +489,8 @@ EngineStatus WriteExactCut(std::unique_ptr<ByteSource>& source, FileHandle& targ
   }
 
   const std::unique_ptr<TargetOutput> output = TargetOutput::Open(target.Descriptor());
-  if (!output) {
-    host.AppendLogLine(LogKind::Writing, "[ERROR] Not enough memory!");
-    source.reset();
-    target.Close();
-    return EngineStatus::NotEnoughMemory;
-  }
-  const auto finish = [&](bool user_break) {
-    // Also after a break, so that an interrupted target is still a closed stream.
-    output->FinishWithEndCode();
-    target.Close();
-    source.reset();
-    if (output->Failed()) host.AppendLogLine(LogKind::Writing, "[ERROR] Can't write TARGET file!");
-    host.AppendLogLine(LogKind::Writing, "[INFO] Wrote " + IntegerText(output->Written()) + " bytes");
-    if (output->Failed()) return EngineStatus::WriteFailed;
-    return user_break ? EngineStatus::UserBreak : EngineStatus::Completed;
-  };
+  if (!output) return RefuseForMemory(source, target, host);
+  const auto finish = [&](bool user_break) { return FinishWrite(*output, source, target, host, user_break); };
 
   host.FocusBreakControl();
   const StreamGeometry geometry = GeometryOf(facts);

@@ -9,6 +9,7 @@
 #include "stream_engine.h"
 #include "stream_layout.h"
 #include "target_output.h"
+#include "write_ending.h"
 
 namespace splicery {
 
@@ -42,10 +43,7 @@ bool CopyBlocks(const SourceLayout& layout, std::int32_t start, std::int32_t end
     // would not move on from there.
     ran_dry = CopyRun(input, output, layout.copy_block) == 0;
     input.Skip(layout.sector_trailer);
-    for (int presses = host.TakeBreakRequests(); presses > 0; --presses) {
-      host.AppendLogLine(LogKind::Writing, "[WARN] User break");
-      user_break = true;
-    }
+    user_break = TakeUserBreak(host);
   }
   return user_break;
 }
@@ -74,10 +72,7 @@ bool CopyPlainFileBlocks(const SourceLayout& layout, const ByteSource& source, s
     const std::int64_t block = std::clamp<std::int64_t>(size - position, 0, layout.copy_block);
     position += block;
     ran_dry = block == 0;
-    for (int presses = host.TakeBreakRequests(); presses > 0; --presses) {
-      host.AppendLogLine(LogKind::Writing, "[WARN] User break");
-      user_break = true;
-    }
+    user_break = TakeUserBreak(host);
     if (position - run_start >= kKernelCopyRun) copy_run();
   }
   if (position > run_start && !output.Failed()) copy_run();
@@ -107,12 +102,7 @@ EngineStatus WriteCut(std::unique_ptr<ByteSource>& source, FileHandle& target, c
   const std::unique_ptr<SourceReader> reader = SourceReader::Take(*source);
   const std::unique_ptr<TargetOutput> output = TargetOutput::Open(target.Descriptor());
   const std::unique_ptr<ReadAhead> input = ReadAhead::Open(*source);
-  if (!reader || !output || !input) {
-    host.AppendLogLine(LogKind::Writing, "[ERROR] Not enough memory!");
-    source.reset();
-    target.Close();
-    return EngineStatus::NotEnoughMemory;
-  }
+  if (!reader || !output || !input) return RefuseForMemory(source, target, host);
 
   const SourceLayout layout = LayoutOf(facts);
   std::int32_t start = 0;
@@ -131,15 +121,7 @@ EngineStatus WriteCut(std::unique_ptr<ByteSource>& source, FileHandle& target, c
                               ? CopyPlainFileBlocks(layout, *source, start, end, *output, host)
                               : CopyBlocks(layout, start, end, *input, *output, host);
 
-  // Also after a break, so that an interrupted target is still a closed stream.
-  output->FinishWithEndCode();
-  target.Close();
-  source.reset();
-  if (output->Failed()) host.AppendLogLine(LogKind::Writing, "[ERROR] Can't write TARGET file!");
-  host.AppendLogLine(LogKind::Writing, "[INFO] Wrote " + IntegerText(output->Written()) + " bytes");
-
-  if (output->Failed()) return EngineStatus::WriteFailed;
-  return user_break ? EngineStatus::UserBreak : EngineStatus::Completed;
+  return FinishWrite(*output, source, target, host, user_break);
 }
 
 }  // namespace splicery

@@ -1,5 +1,6 @@
-// An engine host for commands whose output is not the engine's log: the
-// lines are kept, and the last one says why a step failed.
+// An engine host for steps whose output is not the engine's log (a listing,
+// a preview, a search for a picture): the lines are kept, and the last one
+// says why a step failed; no progress, no break.
 #pragma once
 
 #include <string>
