@@ -8,6 +8,15 @@
 
 namespace splicery {
 
+// The fastest form this processor runs.
 std::uint32_t CdEdc(std::span<const std::uint8_t> bytes);
+
+// Table lookups, sixteen bytes a step: runs everywhere.
+std::uint32_t CdEdcByTables(std::span<const std::uint8_t> bytes);
+
+// Folds sixteen bytes at a time with carry-less multiplications; only where
+// CarrylessMultiplyAvailable() says so.
+bool CarrylessMultiplyAvailable();
+std::uint32_t CdEdcByCarrylessMultiply(std::span<const std::uint8_t> bytes);
 
 }  // namespace splicery

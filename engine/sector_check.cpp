@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <future>
 #include <span>
 
 #include "cd_edc.h"
@@ -22,18 +21,13 @@ constexpr std::uint8_t kForm2Bit = 0x20;
 // The EDC covers the subheader copies and the user data, and follows them.
 constexpr std::size_t kForm1EdcOffset = 2072;
 constexpr std::size_t kForm2EdcOffset = 2348;
-// Sectors per read: about four megabytes, so a check runs at the speed of the disk.
-constexpr std::size_t kSectorsPerRead = 1792;
-// A read with at least this many sectors is checked in two halves at once:
-// the EDC costs more than reading from the page cache.
-constexpr std::size_t kSectorsWorthASecondThread = 256;
+// Sectors per read: about 256 KiB, which stay in the processor's cache
+// between the read and the check.
+constexpr std::size_t kSectorsPerRead = 112;
 
 std::uint32_t StoredEdc(const std::uint8_t* at) {
   return at[0] | at[1] << 8 | at[2] << 16 | static_cast<std::uint32_t>(at[3]) << 24;
 }
-
-std::vector<DamagedSector> CheckRun(const std::uint8_t* bytes, std::size_t sectors, std::int64_t first_number,
-                                    std::int64_t first_offset);
 
 }  // namespace
 
@@ -52,7 +46,7 @@ unsigned SectorFaults(const std::uint8_t* sector) {
 
 SectorHealth CheckSectorHealth(const ByteSource& source) {
   SectorHealth health;
-  // No bigger than the source: a small source is checked without a megabyte to clear.
+  // No bigger than the source: a small source is checked without a whole read to clear.
   std::vector<std::uint8_t> buffer(
       static_cast<std::size_t>(std::min<std::int64_t>(kSectorsPerRead * kRawSectorSize, source.Size())));
   const std::size_t head_wanted =
@@ -76,20 +70,11 @@ SectorHealth CheckSectorHealth(const ByteSource& source) {
       break;
     }
     const std::size_t whole = got / kRawSectorSize;
-    const std::size_t half = whole >= kSectorsWorthASecondThread ? whole / 2 : whole;
-    std::future<std::vector<DamagedSector>> later;
-    if (half < whole) {
-      later = std::async(std::launch::async, CheckRun, buffer.data() + half * kRawSectorSize, whole - half,
-                         sector + static_cast<std::int64_t>(half),
-                         offset + static_cast<std::int64_t>(half * kRawSectorSize));
+    for (std::size_t n = 0; n < whole; ++n, ++sector) {
+      const unsigned faults = SectorFaults(buffer.data() + n * kRawSectorSize);
+      if (faults != 0)
+        health.damaged.push_back({sector, offset + static_cast<std::int64_t>(n * kRawSectorSize), faults});
     }
-    const std::vector<DamagedSector> early = CheckRun(buffer.data(), half, sector, offset);
-    health.damaged.insert(health.damaged.end(), early.begin(), early.end());
-    if (later.valid()) {
-      const std::vector<DamagedSector> rest = later.get();
-      health.damaged.insert(health.damaged.end(), rest.begin(), rest.end());
-    }
-    sector += static_cast<std::int64_t>(whole);
     const std::size_t at = whole * kRawSectorSize;
     if (at < got) {
       health.damaged.push_back({sector, offset + static_cast<std::int64_t>(at), kIncompleteSector});
@@ -98,23 +83,6 @@ SectorHealth CheckSectorHealth(const ByteSource& source) {
   }
   return health;
 }
-
-namespace {
-
-std::vector<DamagedSector> CheckRun(const std::uint8_t* bytes, std::size_t sectors, std::int64_t first_number,
-                                    std::int64_t first_offset) {
-  std::vector<DamagedSector> damaged;
-  for (std::size_t n = 0; n < sectors; ++n) {
-    const unsigned faults = SectorFaults(bytes + n * kRawSectorSize);
-    if (faults != 0) {
-      damaged.push_back({first_number + static_cast<std::int64_t>(n),
-                         first_offset + static_cast<std::int64_t>(n * kRawSectorSize), faults});
-    }
-  }
-  return damaged;
-}
-
-}  // namespace
 
 std::string SectorFaultText(unsigned faults) {
   static constexpr std::array<std::pair<SectorFault, const char*>, 5> kNames = {{
