@@ -46,8 +46,12 @@ void BreakWatch::Begin(QWidget* break_control) {
   since_delivery_.invalidate();
 }
 
+bool BreakWatch::DeliveryDue() const {
+  return !since_delivery_.isValid() || since_delivery_.elapsed() >= kDeliveryIntervalMs;
+}
+
 int BreakWatch::TakePresses() {
-  if (since_delivery_.isValid() && since_delivery_.elapsed() < kDeliveryIntervalMs) return 0;
+  if (!DeliveryDue()) return 0;
   qApp->installEventFilter(this);
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   qApp->removeEventFilter(this);

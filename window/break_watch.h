@@ -19,6 +19,9 @@ class BreakWatch : public QObject {
   // Delivers pending events at most every few milliseconds, so a large copy
   // is not slowed down; returns the presses counted since the last call.
   int TakePresses();
+  // Whether the next TakePresses will deliver events: what the window shows
+  // needs changing no more often than that.
+  bool DeliveryDue() const;
 
  protected:
   bool eventFilter(QObject* receiver, QEvent* event) override;

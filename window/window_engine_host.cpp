@@ -4,13 +4,21 @@
 #include <QProgressBar>
 
 void WindowEngineHost::AppendLogLine(splicery::LogKind log, const std::string& line) {
+  ShowProgress();
   last_line_ = QString::fromStdString(line);
   QPlainTextEdit* memo = log == splicery::LogKind::Analysis ? widgets_.analysis_log : widgets_.writing_log;
   memo->appendPlainText(last_line_);
 }
 
 void WindowEngineHost::SetProgress(int percent) {
-  if (widgets_.progress->value() != percent) widgets_.progress->setValue(percent);
+  pending_percent_ = percent;
+  if (break_watch_.DeliveryDue()) ShowProgress();
+}
+
+void WindowEngineHost::ShowProgress() {
+  if (pending_percent_ && widgets_.progress->value() != *pending_percent_)
+    widgets_.progress->setValue(*pending_percent_);
+  pending_percent_.reset();
 }
 
 void WindowEngineHost::FocusBreakControl() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 #include "break_watch.h"
 #include "engine_host.h"
@@ -30,7 +31,13 @@ class WindowEngineHost : public splicery::EngineHost {
   QString LastLine() const { return last_line_; }
 
  private:
+  // A progress bar paints itself at once on every change, which would cost a
+  // large copy more than the copy; it follows the latest value when the
+  // window gets to paint anyway, and before every log line.
+  void ShowProgress();
+
   EngineFacingWidgets widgets_;
   BreakWatch break_watch_;
   QString last_line_;
+  std::optional<int> pending_percent_;
 };

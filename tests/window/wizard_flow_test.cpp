@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "application_identity.h"
+#include "engine_run.h"
 #include "error_box.h"
 #include "wizard_test_support.h"
 
@@ -151,6 +152,12 @@ void WizardFlowTest::WholeSourceRunsThroughAllPages() {
   QCOMPARE(ReadWhole(target), expected);
   QVERIFY(wizard.WritingLog().startsWith("[INFO] Start writting target file " + target));
   QVERIFY(wizard.WritingLog().endsWith("[INFO] Wrote " + QString::number(expected.size()) + " bytes"));
+  // The bar follows the writer only when the window paints, but ends on the
+  // writer's last percent.
+  splicery::EngineRun run(splicery::fixture::Bytes(source_bytes.begin(), source_bytes.end()));
+  run.Analyze();
+  run.WriteWhole();
+  QCOMPARE(form.ProgressBar1->value(), run.host.progress.back());
   QVERIFY(form.ProgressBar1->value() < 100);
   QVERIFY(!form.BitBtn4->isEnabled());
   QVERIFY(form.BitBtn5->isEnabled());
