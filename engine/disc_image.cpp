@@ -235,7 +235,12 @@ DiscImageOpening DiscImage::Open(const std::string& path) {
   std::string source_name = whole_path;
   char* source = source_name.data();
   if (vcdinfo_open(&info, &source, driver, nullptr) != VCDINFO_OPEN_VCD) {
-    return Failure(DiscImageError::NotVideoCd, path + " is not a Video CD" + LibraryMessages::Detail());
+    // This libcdio takes the length after a TOC's DATAFILE for the track's
+    // start, so a TOC with one data file for all tracks reads wrong.
+    const std::string toc_note = moved ? "; a TOC whose tracks share one data file is misread by this libcdio: a CUE "
+                                         "sheet for that file can be read"
+                                       : "";
+    return Failure(DiscImageError::NotVideoCd, path + " is not a Video CD" + LibraryMessages::Detail() + toc_note);
   }
   auto reader = std::make_shared<Reader>(info);
   CdIo_t* cdio = reader->Cdio();

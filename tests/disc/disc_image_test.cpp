@@ -7,8 +7,8 @@
 #include <variant>
 
 #include "disc_track_source.h"
-#include "temp_file.h"
 #include "sector_check.h"
+#include "temp_file.h"
 #include "video_cd_material.h"
 
 namespace splicery::disc {
@@ -157,10 +157,11 @@ void WriteBinPrefix(const std::filesystem::path& path, std::int64_t bytes) {
 
 struct BadImageCase {
   std::string name;
-  // Writes disc.cue (and maybe disc.bin) into the folder.
+  // Writes the image (and maybe disc.bin) into the folder.
   std::function<void(const std::filesystem::path&)> write;
   DiscImageError error;
   std::string message_part;
+  std::string image = "disc.cue";
 };
 
 std::string Same(std::string text) { return text; }
@@ -214,6 +215,18 @@ const std::vector<BadImageCase>& BadImageCases() {
          WriteBinPrefix(folder / "disc.bin", 450 * 2352);
        },
        DiscImageError::NotVideoCd, "no MPEG track"},
+      // The two-track disc in one data file: tracks at 0, 300 and 610 sectors
+      // of 1070, each after the 150-sector pregap of the one before.
+      {"TocWithOneDataFile",
+       [](const auto& folder) {
+         WriteText(folder / "disc.toc",
+                   "CD_ROM_XA\n"
+                   "TRACK MODE2_RAW\nDATAFILE \"disc.bin\" 00:04:00\n"
+                   "TRACK MODE2_RAW\nDATAFILE \"disc.bin\" #705600 00:04:10\nSTART 00:02:00\n"
+                   "TRACK MODE2_RAW\nDATAFILE \"disc.bin\" #1434720 00:06:10\nSTART 00:02:00\n");
+         WriteBinPrefix(folder / "disc.bin", std::filesystem::file_size(BinPath(TwoTrackImage())));
+       },
+       DiscImageError::NotVideoCd, "a CUE sheet for that file can be read", "disc.toc"},
   };
   return cases;
 }
@@ -226,7 +239,7 @@ TEST_P(BadImageTest, GivesAClearError) {
   if (const std::string reason = MaterialUnavailableReason(); !reason.empty()) GTEST_SKIP() << reason;
   const std::filesystem::path folder = ScratchFolder(GetParam().name);
   GetParam().write(folder);
-  const DiscImageOpening opened = DiscImage::Open((folder / "disc.cue").string());
+  const DiscImageOpening opened = DiscImage::Open((folder / GetParam().image).string());
   EXPECT_FALSE(opened.image);
   EXPECT_EQ(opened.error, GetParam().error);
   EXPECT_NE(opened.message.find(GetParam().message_part), std::string::npos) << opened.message;
