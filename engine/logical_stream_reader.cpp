@@ -14,13 +14,16 @@ constexpr std::size_t kSectorsPerChunk = kChunkSize / kRawSectorSize;
 
 LogicalStreamReader::LogicalStreamReader(const ByteSource& source, const StreamGeometry& geometry,
                                          std::int64_t logical_start, DamageLog& damage)
-    : source_(source), geometry_(geometry), damage_(damage), position_(std::max<std::int64_t>(0, logical_start)) {
-  buffer_.resize(kChunkSize + 2 * kMaxEnsure + kRawSectorSize);
+    : source_(source),
+      geometry_(geometry),
+      damage_(damage),
+      buffer_(PopulatedBuffer::Require(kChunkSize + 2 * kMaxEnsure + kRawSectorSize)),
+      sectors_(PopulatedBuffer::Require(geometry.raw_sectors ? kSectorsPerChunk * kRawSectorSize : 0)),
+      position_(std::max<std::int64_t>(0, logical_start)) {
   if (geometry_.raw_sectors) {
     const std::int64_t sector = position_ / kSectorUserDataSize;
     file_position_ = geometry_.first_sector_offset + sector * kRawSectorSize;
     skip_in_sector_ = static_cast<std::size_t>(position_ % kSectorUserDataSize);
-    sectors_.resize(kSectorsPerChunk * kRawSectorSize);
   } else {
     file_position_ = position_;
   }

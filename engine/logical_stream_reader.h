@@ -9,6 +9,7 @@
 
 #include "byte_source.h"
 #include "damage_log.h"
+#include "populated_buffer.h"
 #include "stream_geometry.h"
 
 namespace splicery {
@@ -42,9 +43,9 @@ class LogicalStreamReader {
   const ByteSource& source_;
   StreamGeometry geometry_;
   DamageLog& damage_;
-  std::vector<std::uint8_t> buffer_;
-  std::vector<std::uint8_t> sectors_;  // raw sectors before their user data is taken out
-  std::size_t begin_ = 0;              // Position() in the buffer
+  PopulatedBuffer buffer_;
+  PopulatedBuffer sectors_;  // raw sectors before their user data is taken out
+  std::size_t begin_ = 0;    // Position() in the buffer
   std::size_t end_ = 0;
   std::int64_t position_;           // logical offset of buffer_[begin_]
   std::int64_t file_position_ = 0;  // next file offset to read

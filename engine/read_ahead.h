@@ -7,6 +7,7 @@
 #include <span>
 
 #include "byte_source.h"
+#include "populated_buffer.h"
 
 namespace splicery {
 
@@ -14,7 +15,7 @@ class ReadAhead {
  public:
   static constexpr int kChunkSize = 1 << 20;
 
-  // Null when the heap has no room for the chunk.
+  // Null when there is no memory for the chunk.
   static std::unique_ptr<ReadAhead> Open(const ByteSource& source);
 
   std::int64_t Position() const { return position_; }
@@ -32,13 +33,12 @@ class ReadAhead {
   std::span<const std::uint8_t> Take(int count);
 
  private:
-  ReadAhead(const ByteSource& source, std::unique_ptr<std::uint8_t[]> chunk)
-      : source_(source), chunk_(std::move(chunk)) {}
+  ReadAhead(const ByteSource& source, PopulatedBuffer chunk) : source_(source), chunk_(std::move(chunk)) {}
   void Refill();
 
   const ByteSource& source_;
   std::int64_t position_ = 0;
-  std::unique_ptr<std::uint8_t[]> chunk_;
+  PopulatedBuffer chunk_;
   std::int64_t chunk_start_ = 0;
   int chunk_length_ = 0;
   bool chunk_reaches_end_ = false;

@@ -6,6 +6,7 @@
 
 #include "cd_edc.h"
 #include "dat_container.h"
+#include "populated_buffer.h"
 #include "stream_layout.h"
 
 namespace splicery {
@@ -47,16 +48,16 @@ unsigned SectorFaults(const std::uint8_t* sector) {
 SectorHealth CheckSectorHealth(const ByteSource& source) {
   SectorHealth health;
   // No bigger than the source: a small source is checked without a whole read to clear.
-  std::vector<std::uint8_t> buffer(
+  const PopulatedBuffer buffer = PopulatedBuffer::Require(
       static_cast<std::size_t>(std::min<std::int64_t>(kSectorsPerRead * kRawSectorSize, source.Size())));
   const std::size_t head_wanted =
       static_cast<std::size_t>(std::min<std::int64_t>(source.Size(), kFirstSectorSearchLimit));
-  const std::size_t head = source.ReadAt(0, std::span(buffer).first(head_wanted));
+  const std::size_t head = source.ReadAt(0, buffer.Bytes().first(head_wanted));
   if (head != head_wanted) {
     health.read_failed = true;
     return health;
   }
-  const std::int64_t first = FirstSectorOffset(std::span(buffer).first(head));
+  const std::int64_t first = FirstSectorOffset(buffer.Bytes().first(head));
   const std::int64_t bytes = std::max<std::int64_t>(source.Size() - first, 0);
   health.total_sectors = (bytes + kRawSectorSize - 1) / kRawSectorSize;
 
@@ -64,7 +65,7 @@ SectorHealth CheckSectorHealth(const ByteSource& source) {
   while (sector < health.total_sectors) {
     const std::int64_t offset = first + sector * kRawSectorSize;
     const std::size_t wanted = static_cast<std::size_t>(std::min<std::int64_t>(buffer.size(), source.Size() - offset));
-    const std::size_t got = source.ReadAt(offset, std::span(buffer).first(wanted));
+    const std::size_t got = source.ReadAt(offset, buffer.Bytes().first(wanted));
     if (got != wanted) {
       health.read_failed = true;
       break;
