@@ -14,6 +14,7 @@
 #include "damage_log.h"
 #include "exact_cut_plan.h"
 #include "frame_time_text.h"
+#include "gop_header.h"
 #include "logical_stream_reader.h"
 #include "number_text.h"
 #include "pack_packets.h"
@@ -310,7 +311,8 @@ class ExactCutWriter {
         if (packet.stream_code == index_.video_stream_code) {
           const std::int64_t from = std::clamp(video_start_, payload.begin, payload.end);
           const std::int64_t to = std::clamp(video_end_.value_or(payload.end), from, payload.end);
-          if (plan_.needs_broken_link && video_kept <= kGopFlagsByte && kGopFlagsByte < video_kept + (to - from)) {
+          if (plan_.starts_with_gop_header && plan_.needs_broken_link && video_kept <= kGopFlagsByte &&
+              kGopFlagsByte < video_kept + (to - from)) {
             SetBrokenLink(work[packet.payload_offset +
                                static_cast<std::size_t>(from - payload.begin + kGopFlagsByte - video_kept)]);
             changed = true;
@@ -413,25 +415,36 @@ class ExactCutWriter {
     return {};
   }
 
+  // The GOP header's time code counts whole pictures per second.
+  int PicturesPerSecond() const {
+    const std::optional<PictureRate> rate = PictureRateOfCode(index_.sequence_headers[plan_.sequence_header].rate_code);
+    return rate ? static_cast<int>(std::lround(static_cast<double>(rate->numerator) / rate->denominator)) : 0;
+  }
+
   // A pack of the cut's first pack's size: its pack header, the system
-  // header, and a video packet holding the sequence header in force.
+  // header, and a video packet holding the sequence header in force (and a
+  // GOP header when the I picture comes without one).
   void WriteLeadIn(TargetOutput& output) const {
     std::vector<std::uint8_t> pack = survey_.first_pack_header;
     const std::vector<std::uint8_t> system_header = SystemHeaderBytes();
     pack.insert(pack.end(), system_header.begin(), system_header.end());
-    const std::vector<std::uint8_t> sequence_header = SequenceHeaderBytes();
+    std::vector<std::uint8_t> video_headers = SequenceHeaderBytes();
+    if (plan_.gop_header_in_lead_in) {
+      const auto gop_header = GopHeaderBytes(plan_.first_picture, PicturesPerSecond(), plan_.needs_broken_link);
+      video_headers.insert(video_headers.end(), gop_header.begin(), gop_header.end());
+    }
     const auto target_size =
         static_cast<std::size_t>(survey_.first_pack_size <= kMaxLeadInPackSize ? survey_.first_pack_size : 0);
-    const std::size_t video_size = kPacketHeaderSize + 1 + sequence_header.size();
+    const std::size_t video_size = kPacketHeaderSize + 1 + video_headers.size();
     const std::size_t rest = target_size > pack.size() + video_size ? target_size - pack.size() - video_size : 0;
     // Too little room left for a padding packet goes to stuffing bytes.
     const std::size_t stuffing = rest < kPacketHeaderSize ? rest : 0;
-    const std::size_t length = 1 + stuffing + sequence_header.size();
+    const std::size_t length = 1 + stuffing + video_headers.size();
     pack.insert(pack.end(), {0x00, 0x00, 0x01, index_.video_stream_code, static_cast<std::uint8_t>(length >> 8),
                              static_cast<std::uint8_t>(length & 0xFF)});
     pack.insert(pack.end(), stuffing, kStuffingByte);
     pack.push_back(kNoStampsMarker);
-    pack.insert(pack.end(), sequence_header.begin(), sequence_header.end());
+    pack.insert(pack.end(), video_headers.begin(), video_headers.end());
     if (rest >= kPacketHeaderSize) {
       const std::size_t padding = rest - kPacketHeaderSize;
       pack.insert(pack.end(), {0x00, 0x00, 0x01, kPaddingStreamCode, static_cast<std::uint8_t>(padding >> 8),

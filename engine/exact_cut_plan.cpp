@@ -43,20 +43,22 @@ std::variant<ExactCutPlan, ExactCutRefusal> PlanExactCut(const PictureIndex& ind
   plan.sequence_header = gop->sequence_header;
   const PictureEntry& first = index.pictures[*intra];
   std::int64_t first_coded = first.PictureOffset();
-  bool shows_pictures_before = false;
+  bool leading_pictures = false;
   for (std::uint32_t n = gop->first_picture; n < gop->first_picture + gop->picture_count; ++n) {
     first_coded = std::min(first_coded, index.pictures[n].PictureOffset());
-    shows_pictures_before = shows_pictures_before || n < *intra;
+    leading_pictures = leading_pictures || (n < *intra && index.pictures[n].PictureOffset() > first.PictureOffset());
   }
   // An I picture that is not its group's first takes no GOP header along.
-  if (first_coded == first.PictureOffset()) {
+  if (first_coded == first.PictureOffset() && gop->offset != first.PictureOffset()) {
     plan.video_start = gop->offset;
     plan.first_pack = gop->pack_offset;
-    plan.starts_with_gop_header = gop->offset != first.PictureOffset();
-    plan.needs_broken_link = plan.starts_with_gop_header && !gop->closed && !gop->broken_link && shows_pictures_before;
+    plan.starts_with_gop_header = true;
+    plan.needs_broken_link = !gop->closed && !gop->broken_link && leading_pictures;
   } else {
     plan.video_start = first.PictureOffset();
     plan.first_pack = first.CutStart();
+    plan.gop_header_in_lead_in = true;
+    plan.needs_broken_link = leading_pictures;
   }
 
   // In coded order the cut ends after the last picture needed to show the last one asked for.

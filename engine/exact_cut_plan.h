@@ -17,8 +17,10 @@ struct ExactCutPlan {
   std::int64_t first_pack = 0;      // file offset of the pack that holds the first video byte kept
   std::int64_t video_start = 0;     // file offset of the first video byte kept: a GOP header or the I picture
   bool starts_with_gop_header = false;
-  // The GOP is open and shows B pictures before its I picture, which refer
-  // to a picture the cut leaves out.
+  // The kept video starts without a GOP header: the lead-in brings one of its own.
+  bool gop_header_in_lead_in = false;
+  // B pictures that follow the I picture in coded order are shown before it
+  // and refer to a picture the cut leaves out; the GOP header says so.
   bool needs_broken_link = false;
   // File offset of the first video byte after the last picture needed; none
   // when the cut keeps the video to its end.

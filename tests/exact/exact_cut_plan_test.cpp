@@ -72,6 +72,69 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlanTest,
                              PlanCase{"ClosedGroupNeedsNone", 9, 10, true, 9, 2000, false, 2510}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// One GOP whose header is at 1000 (pack at 900), with pictures in coded order at 1010 + 100 * k, each
+// 50 bytes after its pack: `coded` lists them as display number and type.
+PictureIndex OneGop(const std::vector<std::pair<std::uint32_t, T>>& coded) {
+  PictureIndex index;
+  index.pictures.resize(coded.size(), PictureEntry(0, 0, T::Intra));
+  for (std::size_t k = 0; k < coded.size(); ++k) {
+    const std::int64_t offset = 1010 + 100 * static_cast<std::int64_t>(k);
+    index.pictures[coded[k].first] = PictureEntry(offset, offset - 50, coded[k].second);
+  }
+  index.gops.push_back({1000, 900, 0, static_cast<std::uint32_t>(coded.size()), 0, false, false});
+  index.sequence_headers.push_back({980, 900, 1000, 352, 240, 4});
+  index.video_stream_code = 0xE0;
+  return index;
+}
+
+struct LaterIntraCase {
+  const char* name;
+  std::vector<std::pair<std::uint32_t, T>> coded;
+  std::uint32_t start;
+  std::int64_t video_start;  // the I picture itself, 1010 + 100 * its place in coded order
+  bool broken_link;
+};
+
+class LaterIntraTest : public ::testing::TestWithParam<LaterIntraCase> {};
+
+TEST_P(LaterIntraTest, GetsAGopHeaderInTheLeadIn) {
+  const LaterIntraCase& c = GetParam();
+  const auto planned = PlanExactCut(OneGop(c.coded), c.start, c.start + 1);
+  ASSERT_TRUE(std::holds_alternative<ExactCutPlan>(planned));
+  const ExactCutPlan& plan = std::get<ExactCutPlan>(planned);
+  EXPECT_EQ(plan.first_picture, c.start);
+  EXPECT_EQ(plan.video_start, c.video_start);
+  EXPECT_EQ(plan.first_pack, c.video_start - 50);
+  EXPECT_FALSE(plan.starts_with_gop_header);
+  EXPECT_TRUE(plan.gop_header_in_lead_in);
+  EXPECT_EQ(plan.needs_broken_link, c.broken_link);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LaterIntraTest,
+                         ::testing::Values(
+                             // I6 is coded fourth; B4 and B5 follow it and refer back to P3, which the cut leaves out.
+                             LaterIntraCase{"LeadingBPicturesGetBrokenLink",
+                                            {{0, T::Intra},
+                                             {3, T::Predicted},
+                                             {1, T::Bidirectional},
+                                             {2, T::Bidirectional},
+                                             {6, T::Intra},
+                                             {4, T::Bidirectional},
+                                             {5, T::Bidirectional},
+                                             {9, T::Predicted},
+                                             {7, T::Bidirectional},
+                                             {8, T::Bidirectional}},
+                                            6,
+                                            1410,
+                                            true},
+                             // No B pictures: nothing after I2 refers to what comes before it.
+                             LaterIntraCase{"NoBPicturesNeedNoBrokenLink",
+                                            {{0, T::Intra}, {1, T::Predicted}, {2, T::Intra}, {3, T::Predicted}},
+                                            2,
+                                            1210,
+                                            false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(PlanExactCut, RefusesWithoutAnIPictureOrSequenceHeader) {
   PictureIndex index = TwoGops(false);
   index.pictures[0] = PictureEntry(1010, 960, T::Predicted);
