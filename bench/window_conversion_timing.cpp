@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
       QCoreApplication::postEvent(form.BitBtn4, press);
     });
   }
+  // Nobody can press NEXT before page 2 has been painted.
+  QCoreApplication::processEvents();
   const qint64 started = clock.nsecsElapsed();
   form.BitBtn3->click();
   const qint64 ended = clock.nsecsElapsed();

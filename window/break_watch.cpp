@@ -3,11 +3,18 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWindow>
+#include <ctime>
 #include <utility>
 
 namespace {
 
-constexpr qint64 kDeliveryIntervalMs = 20;
+constexpr std::int64_t kDeliveryIntervalMs = 20;
+
+std::int64_t CoarseMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+}
 
 bool IsUserInput(QEvent::Type type) {
   switch (type) {
@@ -43,11 +50,11 @@ bool IsUserInput(QEvent::Type type) {
 void BreakWatch::Begin(QWidget* break_control) {
   break_control_ = break_control;
   presses_ = 0;
-  since_delivery_.invalidate();
+  delivered_at_.reset();
 }
 
 bool BreakWatch::DeliveryDue() const {
-  return !since_delivery_.isValid() || since_delivery_.elapsed() >= kDeliveryIntervalMs;
+  return !delivered_at_ || CoarseMilliseconds() - *delivered_at_ >= kDeliveryIntervalMs;
 }
 
 int BreakWatch::TakePresses() {
@@ -55,7 +62,7 @@ int BreakWatch::TakePresses() {
   qApp->installEventFilter(this);
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   qApp->removeEventFilter(this);
-  since_delivery_.start();
+  delivered_at_ = CoarseMilliseconds();
   return std::exchange(presses_, 0);
 }
 

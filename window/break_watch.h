@@ -3,10 +3,11 @@
 // input except presses on the break control, and counts those.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <cstdint>
+#include <optional>
 
 class BreakWatch : public QObject {
   Q_OBJECT
@@ -31,6 +32,9 @@ class BreakWatch : public QObject {
   bool IsMouseOffBreakControl(QObject* receiver, const QEvent* event) const;
 
   QPointer<QWidget> break_control_;
-  QElapsedTimer since_delivery_;
+  // When events were last delivered, in milliseconds of the coarse
+  // monotonic clock: a write asks at every block, and the fine clock costs
+  // several times more than that question is worth.
+  std::optional<std::int64_t> delivered_at_;
   int presses_ = 0;
 };
