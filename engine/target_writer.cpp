@@ -2,6 +2,7 @@
 #include <new>
 #include <string>
 
+#include "copy_progress.h"
 #include "cut_lead_in.h"
 #include "cut_positions.h"
 #include "number_text.h"
@@ -14,10 +15,6 @@
 namespace splicery {
 
 namespace {
-
-int ProgressPercent(std::int64_t position, std::int64_t start, std::int64_t end) {
-  return Truncate(Multiply(Divide(static_cast<Extended>(position - start), static_cast<Extended>(end - start)), 100));
-}
 
 // Takes the next `count` source bytes into the target without copying them
 // here; the target writes out what it holds of the read-ahead chunk before
@@ -36,8 +33,9 @@ bool CopyBlocks(const SourceLayout& layout, std::int32_t start, std::int32_t end
                 TargetOutput& output, EngineHost& host) {
   bool user_break = false;
   bool ran_dry = false;
+  CopyProgress progress(start, end);
   while (input.Position() < end && !user_break && !ran_dry && !output.Failed()) {
-    host.SetProgress(ProgressPercent(input.Position(), start, end));
+    host.SetProgress(progress.At(input.Position()));
     input.Skip(layout.sector_lead);
     // A block that finds nothing lies at the end of the file: a plain position
     // would not move on from there.
@@ -67,8 +65,9 @@ bool CopyPlainFileBlocks(const SourceLayout& layout, const ByteSource& source, s
     if (output.CopyFromFile(source.Descriptor(), run_start, wanted) < wanted) ran_dry = true;
     run_start = position;
   };
+  CopyProgress progress(start, end);
   while (position < end && !user_break && !ran_dry && !output.Failed()) {
-    host.SetProgress(ProgressPercent(position, start, end));
+    host.SetProgress(progress.At(position));
     const std::int64_t block = std::clamp<std::int64_t>(size - position, 0, layout.copy_block);
     position += block;
     ran_dry = block == 0;
