@@ -1,10 +1,13 @@
 // Fuzzes a whole write: analysis, then the cut between the start and end
-// frame texts that head the input (see write_input.h).
+// frame texts that head the input (see write_input.h). Built twice: once for
+// the cut as it always was, once for the exact cut on the picture index
+// (FUZZ_EXACT_CUT).
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
+#include "exact_cut.h"
 #include "number_text.h"
 #include "recording_host.h"
 #include "scratch_files.h"
@@ -16,6 +19,12 @@
 namespace {
 
 using namespace splicery;
+
+#ifdef FUZZ_EXACT_CUT
+constexpr bool kExactCut = true;
+#else
+constexpr bool kExactCut = false;
+#endif
 
 // A write that completed leaves a closed stream whose length is the count it reported.
 void CheckTarget(const std::string& target_path, const RecordingHost& host) {
@@ -42,8 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!target.IsOpen()) fuzz::Violated("the target cannot be created: a handle of an earlier run still holds it");
   try {
     if (AnalyzeSource(source, facts, host) == EngineStatus::Completed) {
-      const CutRequest request{input->start_text, input->end_text, "target.mpg"};
-      if (WriteCut(source, target, facts, request, host) == EngineStatus::Completed) CheckTarget(target_path, host);
+      CutRequest request{input->start_text, input->end_text, "target.mpg"};
+      request.exact = kExactCut;
+      const auto write = kExactCut ? WriteExactCut : WriteCut;
+      if (write(source, target, facts, request, host) == EngineStatus::Completed) CheckTarget(target_path, host);
     }
   } catch (const PlatformError&) {
     // A conversion or floating-point error leaves both handles open; they close themselves.
