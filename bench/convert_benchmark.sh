@@ -146,16 +146,24 @@ cat "$small" > /dev/null
 huge=$work/huge.dat
 cp --sparse=always "$src" "$huge"
 truncate -s $((2147483647)) "$huge"
+# A plain file copy of the same three, for what any process and the machine
+# add at each size (a process's start weighs on 30 MB, write-back on 2 GB).
 per_megabyte() {
-  local file=$1 count=$2 list=
-  for ((round = 0; round < count; ++round)); do list+="$(seconds_of "$cli" convert "$file" "$dst") "; done
+  local runner=$1 file=$2 count=$3 list=
+  for ((round = 0; round < count; ++round)); do list+="$(seconds_of "$runner" "$file") "; done
   awk -v s="$(median "$list")" -v b="$(stat -c %s "$file")" 'BEGIN { printf "%.5f\n", s / (b / 1048576) }'
 }
-small_cost=$(per_megabyte "$small" "$rounds")
-large_cost=$(per_megabyte "$src" "$rounds")
-huge_cost=$(per_megabyte "$huge" 3)
+convert_file() { "$cli" convert "$1" "$dst"; }
+copy_file() { cat "$1" > "$dst"; }
+small_cost=$(per_megabyte convert_file "$small" "$rounds")
+large_cost=$(per_megabyte convert_file "$src" "$rounds")
+huge_cost=$(per_megabyte convert_file "$huge" 3)
+small_copy=$(per_megabyte copy_file "$small" "$rounds")
+large_copy=$(per_megabyte copy_file "$src" "$rounds")
+huge_copy=$(per_megabyte copy_file "$huge" 3)
 rm -f "$huge"
 echo "seconds per MB: 30 MB $small_cost, 300 MB $large_cost, 2 GiB - 1 $huge_cost"
+echo "cat, per MB:    30 MB $small_copy, 300 MB $large_copy, 2 GiB - 1 $huge_copy"
 
 cli_median=$(median "${times[splicery-cli]}")
 cut_median=$(median "${times[splicery-cut]}")
