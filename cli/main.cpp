@@ -135,8 +135,9 @@ int Run(const Arguments& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Real numbers in the log use the user's decimal separator, as in the window.
-  std::setlocale(LC_ALL, "");
+  // Real numbers in the log use the user's decimal separator, as in the window;
+  // the other categories are not needed, and loading them all slows every start.
+  std::setlocale(LC_NUMERIC, "");
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::fputs(kUsage, stdout);
