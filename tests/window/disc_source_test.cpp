@@ -10,8 +10,6 @@
 
 namespace {
 
-QString CorpusFile(const QString& name) { return QStringLiteral(SPLICERY_CORPUS_DIR "/") + name; }
-
 // Answers the track question with the line at `row`, or cancels it for -1,
 // keeping the lines it offered.
 void AnswerTrackChoice(int row, QStringList& offered) {

@@ -10,6 +10,7 @@
 #include "application_identity.h"
 #include "file_source.h"
 #include "picture_index.h"
+#include "quiet_host.h"
 #include "stream_engine.h"
 #include "stream_geometry.h"
 #include "wizard_test_support.h"
@@ -18,19 +19,9 @@ namespace {
 
 constexpr int kIndexWait = 30000;
 
-QString CorpusFile(const QString& name) { return QStringLiteral(SPLICERY_CORPUS_DIR "/") + name; }
-
-class QuietHost : public splicery::EngineHost {
- public:
-  void AppendLogLine(splicery::LogKind, const std::string&) override {}
-  void SetProgress(int) override {}
-  void FocusBreakControl() override {}
-  int TakeBreakRequests() override { return 0; }
-};
-
 // The pictures the engine's own index counts; asked before the window holds the source.
 int PictureCount(const QString& path) {
-  QuietHost host;
+  splicery::QuietHost host;
   std::unique_ptr<splicery::ByteSource> source = splicery::FileSource::Open(QFile::encodeName(path).toStdString());
   if (!source) return -1;
   splicery::SourceFacts facts;

@@ -8,6 +8,7 @@
 #include "file_source.h"
 #include "frame_time_text.h"
 #include "picture_index.h"
+#include "quiet_host.h"
 #include "stream_engine.h"
 #include "stream_geometry.h"
 #include "wizard_test_support.h"
@@ -15,8 +16,6 @@
 namespace {
 
 constexpr int kPictureWait = 30000;
-
-QString CorpusFile(const QString& name) { return QStringLiteral(SPLICERY_CORPUS_DIR "/") + name; }
 
 // What the window should show for the whole range and for the half-way
 // range, from the engine's own answers on its own index. Asked before the
@@ -31,17 +30,9 @@ struct Expected {
   std::optional<std::uint32_t> last;
 };
 
-class QuietHost : public splicery::EngineHost {
- public:
-  void AppendLogLine(splicery::LogKind, const std::string&) override {}
-  void SetProgress(int) override {}
-  void FocusBreakControl() override {}
-  int TakeBreakRequests() override { return 0; }
-};
-
 Expected ExpectedFor(const QString& path) {
   Expected expected;
-  QuietHost host;
+  splicery::QuietHost host;
   std::unique_ptr<splicery::ByteSource> source = splicery::FileSource::Open(QFile::encodeName(path).toStdString());
   if (!source) return expected;
   splicery::AnalyzeSource(source, expected.facts, host);

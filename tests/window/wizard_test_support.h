@@ -63,3 +63,6 @@ class Wizard {
 inline bool IsReleased(const QString& path) {
   return splicery::FileHandle::OpenForReading(QFile::encodeName(path).toStdString()).IsOpen();
 }
+
+// A file of the corpus the corpus tests make.
+inline QString CorpusFile(const QString& name) { return QStringLiteral(SPLICERY_CORPUS_DIR "/") + name; }
