@@ -16,8 +16,6 @@ namespace {
 // The head of the source copied in front of a cut whose system header is
 // not followed by a video packet: whole packs up to this offset at least.
 constexpr int kHeadCopyLength = 2048;
-constexpr std::uint8_t kPaddingMarker = 0x0F;
-constexpr std::uint8_t kStuffingByte = 0xFF;
 
 // Copies `count` source bytes from `from` to the target, a buffer-full at a
 // time; returns how many there were.
@@ -78,7 +76,7 @@ void WriteFirstVideoPacket(CutContext& cut, std::span<const std::uint8_t> packet
   data[gop + 3] = kPaddingStreamCode;
   data[gop + 4] = static_cast<std::uint8_t>(padding >> 8);
   data[gop + 5] = static_cast<std::uint8_t>(padding & 0xFF);
-  data[gop + 6] = kPaddingMarker;
+  data[gop + 6] = kNoStampsMarker;
   std::fill(data.begin() + gop + 7, data.end(), kStuffingByte);
   cut.target.Write(data);
 }

@@ -39,8 +39,6 @@ constexpr std::int64_t kMaxLeadInPackSize = 16 * 1024;
 constexpr std::size_t kSystemHeaderSearch = 64 * 1024;
 // The GOP header's byte that holds its closed and broken-link flags.
 constexpr std::int64_t kGopFlagsByte = 7;
-constexpr std::uint8_t kNoStampsMarker = 0x0F;
-constexpr std::uint8_t kStuffingByte = 0xFF;
 // Progress shares: reading the index, surveying the cut, writing it.
 constexpr int kIndexShare = 33;
 constexpr int kSurveyShare = 33;

@@ -8,11 +8,8 @@ namespace splicery {
 
 namespace {
 
-constexpr std::uint8_t kStuffingByte = 0xFF;
-constexpr std::uint8_t kNoStampsMarker = 0x0F;
 constexpr int kMaxStuffing = 16;
 constexpr std::size_t kStampSize = 5;
-constexpr std::size_t kBufferFieldSize = 2;
 
 bool IsStartCodeAt(std::span<const std::uint8_t> bytes, std::size_t at) {
   return at + 4 <= bytes.size() && bytes[at] == 0x00 && bytes[at + 1] == 0x00 && bytes[at + 2] == 0x01;

@@ -9,10 +9,7 @@ namespace splicery {
 
 namespace {
 
-constexpr std::uint8_t kStuffingByte = 0xFF;
-constexpr std::uint8_t kNoStampsMarker = 0x0F;
 constexpr std::uint8_t kPtsPrefix = 0x2;
-constexpr std::size_t kBufferFieldSize = 2;
 
 void WriteLength(std::uint8_t* header, std::size_t length) {
   header[4] = static_cast<std::uint8_t>(length >> 8);

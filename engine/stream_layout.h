@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace splicery {
@@ -43,6 +44,12 @@ inline constexpr int kPackHeaderSize = 12;
 inline constexpr int kPacketHeaderSize = 6;       // start code and 16-bit length
 inline constexpr int kSystemHeaderFixedSize = 6;  // start code and 16-bit length
 inline constexpr int kSequenceHeaderFieldsSize = 8;
+
+// Inside a packet header: stuffing before the fields, the STD buffer field,
+// and the byte that marks a header without time stamps.
+inline constexpr std::uint8_t kStuffingByte = 0xFF;
+inline constexpr std::size_t kBufferFieldSize = 2;
+inline constexpr std::uint8_t kNoStampsMarker = 0x0F;
 
 // Pel aspect ratio by code, as single-precision values.
 inline constexpr std::array<float, 16> kAspectRatioTable = {0.0f,    1.0f,    0.6735f, 0.7031f, 0.7615f, 0.8055f,
