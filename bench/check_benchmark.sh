@@ -8,11 +8,12 @@ set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$repo/build}" && pwd)
+source "$repo/bench/common.sh"
 cli=$build/cli/splicery-cli
 rounds=${ROUNDS:-5}
 target_megabytes=300
 
-[ -x "$cli" ] || { echo "missing $cli: build $build first" >&2; exit 1; }
+require_tools "$cli"
 work=$(mktemp -d "$build/check-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
@@ -35,7 +36,6 @@ for ((round = 0; round < rounds; ++round)); do
   times[cat]+="$(seconds_of read_with_cat) "
   times[check]+="$(seconds_of check) "
 done
-median() { tr ' ' '\n' <<< "$1" | grep -v '^$' | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 echo "source: $(stat -c %s "$src") bytes; $("$cli" check "$src" | tail -n 1); $rounds rounds, medians"
 floor=$(median "${times[cat]}")

@@ -12,14 +12,13 @@ set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$repo/build}" && pwd)
+source "$repo/bench/common.sh"
 cli=$build/cli/splicery-cli
 extract=$build/tests/corpus/extract_vcd_dats
 rounds=${ROUNDS:-5}
 target_megabytes=300
 
-for tool in "$cli" "$extract"; do
-  [ -x "$tool" ] || { echo "missing $tool: build $build first" >&2; exit 1; }
-done
+require_tools "$cli" "$extract"
 for tool in ffmpeg vcdimager cdxa2mpeg /usr/bin/time; do
   command -v "$tool" > /dev/null || { echo "missing $tool" >&2; exit 1; }
 done
@@ -27,12 +26,7 @@ done
 work=$build/bench-work
 # Sources of 300 MB (DAT and plain), 30 MB and 2 GB (sparse, but its target is
 # not), one target at a time and the corpus.
-needed_kb=$((target_megabytes * 1024 * 4 + 2200 * 1024))
-free_kb=$(df -Pk "$build" | awk 'NR == 2 { print $4 }')
-if [ "$free_kb" -lt "$needed_kb" ]; then
-  echo "need $((needed_kb / 1024)) MB free in $build, have $((free_kb / 1024)) MB" >&2
-  exit 1
-fi
+require_free_space $((target_megabytes * 1024 * 4 + 2200 * 1024))
 rm -rf "$work"
 mkdir -p "$work"
 trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
@@ -97,7 +91,6 @@ for ((round = 0; round < rounds; ++round)); do
     times[${names[$i]}]+="$(seconds_of "${runs[$i]}") "
   done
 done
-median() { tr ' ' '\n' <<< "$1" | grep -v '^$' | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 peak_kb=$(/usr/bin/time -v "$cli" convert "$src" "$dst" 2>&1 > /dev/null | awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }')
 rm -f "$dst"

@@ -12,22 +12,16 @@ set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$repo/build}" && pwd)
+source "$repo/bench/common.sh"
 cli=$build/cli/splicery-cli
 extract=$build/tests/corpus/extract_vcd_dats
 rounds=${ROUNDS:-5}
 target_megabytes=300
 
-for tool in "$cli" "$extract"; do
-  [ -x "$tool" ] || { echo "missing $tool: build $build first" >&2; exit 1; }
-done
+require_tools "$cli" "$extract"
 
 work=$build/bench-index-work
-needed_kb=$((target_megabytes * 1024 * 2))
-free_kb=$(df -Pk "$build" | awk 'NR == 2 { print $4 }')
-if [ "$free_kb" -lt "$needed_kb" ]; then
-  echo "need $((needed_kb / 1024)) MB free in $build, have $((free_kb / 1024)) MB" >&2
-  exit 1
-fi
+require_free_space $((target_megabytes * 1024 * 2))
 rm -rf "$work"
 mkdir -p "$work"
 trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
@@ -65,7 +59,6 @@ for ((round = 0; round < rounds; ++round)); do
     times[${names[$i]}]+="$(seconds_of "${runs[$i]}") "
   done
 done
-median() { tr ' ' '\n' <<< "$1" | grep -v '^$' | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 peak_kb() { /usr/bin/time -v "$@" 2>&1 > /dev/null | awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }'; }
 timer_peak_kb=$(peak_kb "$timer" "$src" 1 44)
