@@ -202,8 +202,9 @@ DiscImageOpening DiscImage::Open(const std::string& path) {
   }
   const LibraryMessages messages;
   const std::string whole_path = std::filesystem::absolute(path, ignored).string();
+  const bool is_toc = LowerExtension(path) == ".toc";
   std::optional<WorkingFolderMove> moved;
-  if (LowerExtension(path) == ".toc") moved.emplace(std::filesystem::path(whole_path).parent_path());
+  if (is_toc) moved.emplace(std::filesystem::path(whole_path).parent_path());
 
   CdioHandle probe(cdio_open(whole_path.c_str(), DRIVER_UNKNOWN));
   if (!probe) {
@@ -237,9 +238,9 @@ DiscImageOpening DiscImage::Open(const std::string& path) {
   if (vcdinfo_open(&info, &source, driver, nullptr) != VCDINFO_OPEN_VCD) {
     // This libcdio takes the length after a TOC's DATAFILE for the track's
     // start, so a TOC with one data file for all tracks reads wrong.
-    const std::string toc_note = moved ? "; a TOC whose tracks share one data file is misread by this libcdio: a CUE "
-                                         "sheet for that file can be read"
-                                       : "";
+    const std::string toc_note = is_toc ? "; a TOC whose tracks share one data file is misread by this libcdio: a CUE "
+                                          "sheet for that file can be read"
+                                        : "";
     return Failure(DiscImageError::NotVideoCd, path + " is not a Video CD" + LibraryMessages::Detail() + toc_note);
   }
   auto reader = std::make_shared<Reader>(info);
