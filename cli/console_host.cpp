@@ -53,6 +53,11 @@ void ConsoleHost::FocusBreakControl() {
   std::signal(SIGINT, CountBreak);
 }
 
-int ConsoleHost::TakeBreakRequests() { return pending_breaks.exchange(0, std::memory_order_relaxed); }
+// Asked at every block of a copy: a plain load costs less than the exchange,
+// which is only needed when there is something to take.
+int ConsoleHost::TakeBreakRequests() {
+  if (pending_breaks.load(std::memory_order_relaxed) == 0) return 0;
+  return pending_breaks.exchange(0, std::memory_order_relaxed);
+}
 
 }  // namespace splicery
