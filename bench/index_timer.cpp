@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "file_source.h"
-#include "picture_index.h"
+#include "bytes/file_source.h"
+#include "index/picture_index.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {

@@ -10,12 +10,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bytes/file_source.h"
 #include "cut_pictures.h"
-#include "file_source.h"
-#include "picture_decoder.h"
+#include "faithful/facts_geometry.h"
+#include "mpeg/stream_geometry.h"
+#include "pictures/picture_decoder.h"
 #include "recording_host.h"
 #include "stream_engine.h"
-#include "stream_geometry.h"
 
 int main(int argc, char** argv) {
   using namespace splicery;

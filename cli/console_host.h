@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine_host.h"
+#include "bytes/engine_host.h"
 
 namespace splicery {
 

@@ -4,11 +4,11 @@
 #include <memory>
 #include <variant>
 
-#include "disc_image.h"
-#include "disc_track_source.h"
+#include "bytes/file_source.h"
+#include "disc/disc_image.h"
+#include "disc/disc_track_source.h"
+#include "disc/sector_check.h"
 #include "exit_status.h"
-#include "file_source.h"
-#include "sector_check.h"
 
 namespace splicery {
 

@@ -1,7 +1,7 @@
 // The statuses splicery-cli ends with.
 #pragma once
 
-#include "engine_status.h"
+#include "bytes/engine_status.h"
 
 namespace splicery {
 

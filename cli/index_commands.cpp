@@ -4,13 +4,14 @@
 #include <cstdio>
 #include <variant>
 
+#include "bytes/quiet_host.h"
 #include "exit_status.h"
-#include "frame_time_text.h"
-#include "number_text.h"
-#include "picture_index.h"
+#include "faithful/facts_geometry.h"
+#include "index/picture_index.h"
+#include "mpeg/frame_time_text.h"
+#include "mpeg/stream_geometry.h"
+#include "numbers/number_text.h"
 #include "picture_module_loader.h"
-#include "quiet_host.h"
-#include "stream_geometry.h"
 
 namespace splicery {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "console_host.h"
+#include "disc/disc_image.h"
 #include "disc_commands.h"
-#include "disc_image.h"
-#include "exact_cut.h"
+#include "exact/exact_cut.h"
 #include "exit_status.h"
 #include "index_commands.h"
 #include "splicery_version.h"

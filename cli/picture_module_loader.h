@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "picture_module.h"
+#include "pictures/picture_module.h"
 
 namespace splicery {
 

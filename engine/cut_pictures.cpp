@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <variant>
 
-#include "cut_positions.h"
-#include "engine_host.h"
-#include "exact_cut_plan.h"
-#include "quiet_host.h"
-#include "source_layout.h"
-#include "stream_engine.h"
+#include "bytes/engine_host.h"
+#include "bytes/quiet_host.h"
+#include "exact/exact_cut_plan.h"
+#include "faithful/cut_positions.h"
+#include "faithful/source_layout.h"
+#include "faithful/target_writer.h"
 
 namespace splicery {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "byte_source.h"
-#include "picture_index.h"
-#include "source_facts.h"
+#include "bytes/byte_source.h"
+#include "faithful/source_facts.h"
+#include "index/picture_index.h"
 
 namespace splicery {
 

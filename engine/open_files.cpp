@@ -1,9 +1,10 @@
+#include "open_files.h"
+
 #include <variant>
 
-#include "disc_image.h"
-#include "disc_track_source.h"
-#include "file_source.h"
-#include "stream_engine.h"
+#include "bytes/file_source.h"
+#include "disc/disc_image.h"
+#include "disc/disc_track_source.h"
 
 namespace splicery {
 

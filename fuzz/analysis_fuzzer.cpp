@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "mpeg/stream_syntax.h"
 #include "recording_host.h"
 #include "scratch_files.h"
 #include "stream_engine.h"
-#include "stream_layout.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "picture_decoder.h"
-#include "picture_index.h"
+#include "index/picture_index.h"
+#include "pictures/picture_decoder.h"
 #include "scratch_files.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "file_source.h"
+#include "bytes/file_source.h"
 #include "temp_file.h"
 
 namespace splicery::fuzz {

@@ -9,11 +9,11 @@
 #include <span>
 #include <vector>
 
-#include "byte_source.h"
-#include "dat_container.h"
+#include "bytes/byte_source.h"
+#include "disc/cd_sector.h"
+#include "disc/dat_container.h"
+#include "disc/sector_check.h"
 #include "scratch_files.h"
-#include "sector_check.h"
-#include "stream_layout.h"
 
 namespace {
 

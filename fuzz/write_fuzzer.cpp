@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "exact_cut.h"
-#include "number_text.h"
+#include "exact/exact_cut.h"
+#include "numbers/number_text.h"
 #include "recording_host.h"
 #include "scratch_files.h"
 #include "stream_engine.h"

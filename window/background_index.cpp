@@ -1,6 +1,6 @@
 #include "background_index.h"
 
-#include "sector_check.h"
+#include "disc/sector_check.h"
 
 namespace {
 

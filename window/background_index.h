@@ -9,9 +9,9 @@
 #include <memory>
 #include <thread>
 
-#include "byte_source.h"
-#include "picture_index.h"
-#include "stream_geometry.h"
+#include "bytes/byte_source.h"
+#include "index/picture_index.h"
+#include "mpeg/stream_geometry.h"
 
 class BackgroundIndex : public QObject {
   Q_OBJECT

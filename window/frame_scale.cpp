@@ -1,7 +1,7 @@
 #include "frame_scale.h"
 
-#include "extended_real.h"
-#include "number_text.h"
+#include "numbers/extended_real.h"
+#include "numbers/number_text.h"
 
 using splicery::Divide;
 using splicery::Extended;
@@ -14,7 +14,7 @@ int FrameScale::TickSpacing() const { return IsDirect() ? total_frames_ / 20 : k
 
 QString FrameScale::FrameText(int position) const {
   if (IsDirect()) return QString::number(position);
-  const Extended frame = Multiply(Multiply(position, splicery::kOneOverTrackSteps), total_frames_);
+  const Extended frame = Multiply(Multiply(position, kOneOverTrackSteps), total_frames_);
   return QString::number(Truncate(frame));
 }
 

@@ -6,11 +6,15 @@
 #include <QString>
 #include <cstdint>
 
+#include "numbers/extended_real.h"
+
 class FrameScale {
  public:
   static constexpr std::int32_t kLargestDirect = 32768;
   static constexpr int kScaledMaximum = 32767;
   static constexpr int kScaledTickSpacing = 1638;
+  // A scaled position is multiplied by this rounded reciprocal, not divided.
+  static constexpr splicery::Extended kOneOverTrackSteps = 1.0L / 32767.0L;
 
   explicit FrameScale(std::int32_t total_frames) : total_frames_(total_frames) {}
 

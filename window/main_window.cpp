@@ -10,10 +10,11 @@
 #include <QTabBar>
 
 #include "banner_art.h"
-#include "disc_image.h"
+#include "disc/disc_image.h"
 #include "error_box.h"
-#include "exact_cut.h"
-#include "frame_time_text.h"
+#include "exact/exact_cut.h"
+#include "faithful/facts_geometry.h"
+#include "mpeg/frame_time_text.h"
 #include "screen_scale.h"
 #include "source_choice.h"
 #include "splicery_version.h"

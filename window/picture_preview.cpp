@@ -3,8 +3,9 @@
 #include <exception>
 
 #include "cut_pictures.h"
-#include "picture_decoder.h"
-#include "stream_geometry.h"
+#include "faithful/facts_geometry.h"
+#include "mpeg/stream_geometry.h"
+#include "pictures/picture_decoder.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <optional>
 #include <thread>
 
-#include "byte_source.h"
-#include "picture_index.h"
-#include "source_facts.h"
+#include "bytes/byte_source.h"
+#include "faithful/source_facts.h"
+#include "index/picture_index.h"
 
 struct PreviewPicture {
   std::optional<std::uint32_t> number;  // display number; none when the range shows none

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QInputDialog>
 
-#include "disc_image.h"
+#include "disc/disc_image.h"
 #include "error_box.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "break_watch.h"
-#include "engine_host.h"
+#include "bytes/engine_host.h"
 
 class QPlainTextEdit;
 class QProgressBar;

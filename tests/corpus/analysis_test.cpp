@@ -10,8 +10,9 @@
 #include "corpus_analysis.h"
 #include "corpus_sources.h"
 #include "dat_file.h"
+#include "disc/cd_sector.h"
 #include "media_probe.h"
-#include "stream_layout.h"
+#include "mpeg/stream_syntax.h"
 
 namespace splicery::corpus {
 namespace {

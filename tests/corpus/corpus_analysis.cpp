@@ -1,6 +1,6 @@
 #include "corpus_analysis.h"
 
-#include "file_source.h"
+#include "bytes/file_source.h"
 #include "recording_host.h"
 
 namespace splicery::corpus {

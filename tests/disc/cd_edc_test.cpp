@@ -1,4 +1,4 @@
-#include "cd_edc.h"
+#include "disc/cd_edc.h"
 
 #include <gtest/gtest.h>
 

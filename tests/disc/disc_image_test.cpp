@@ -1,4 +1,4 @@
-#include "disc_image.h"
+#include "disc/disc_image.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <functional>
 #include <variant>
 
-#include "disc_track_source.h"
-#include "sector_check.h"
+#include "disc/disc_track_source.h"
+#include "disc/sector_check.h"
 #include "temp_file.h"
 #include "video_cd_material.h"
 

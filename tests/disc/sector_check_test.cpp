@@ -1,12 +1,12 @@
-#include "sector_check.h"
+#include "disc/sector_check.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "cd_edc.h"
-#include "dat_container.h"
-#include "stream_layout.h"
+#include "disc/cd_edc.h"
+#include "disc/cd_sector.h"
+#include "disc/dat_container.h"
 
 namespace splicery {
 namespace {

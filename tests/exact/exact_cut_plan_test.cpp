@@ -1,5 +1,5 @@
 // Which pictures an exact cut takes, from hand-made picture indexes.
-#include "exact_cut_plan.h"
+#include "exact/exact_cut_plan.h"
 
 #include <gtest/gtest.h>
 

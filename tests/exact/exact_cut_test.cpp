@@ -1,5 +1,5 @@
 // A whole exact cut through the engine, on a stream built byte by byte.
-#include "exact_cut.h"
+#include "exact/exact_cut.h"
 
 #include <gtest/gtest.h>
 

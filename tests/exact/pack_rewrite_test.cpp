@@ -1,47 +1,19 @@
 // Packets cut down or padded inside their pack: the pack keeps its size and
 // still parses, packet by packet, as what was kept.
-#include "pack_rewrite.h"
+#include "exact/pack_rewrite.h"
 
 #include <gtest/gtest.h>
 
+#include "pack_fixture.h"
 #include "stream_fixture.h"
 
 namespace splicery {
 namespace {
 
 using fixture::Bytes;
-
-// A packet header's time stamp field: PTS prefix 0010 and the 33-bit value.
-Bytes Pts(std::uint64_t ticks) {
-  const auto bytes = TimeStampBytes(0x2, ticks);
-  return {bytes.begin(), bytes.end()};
-}
-
-// pack header | video packet: STD buffer field, PTS 9000, payload 0..99 | audio packet: no stamps, 40 bytes
-Bytes TwoPacketPack() {
-  Bytes payload(100);
-  for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<std::uint8_t>(i + 1);
-  return fixture::PackHeader() + fixture::VideoPacket(Bytes{0x60, 0x2E} + Pts(9000) + payload) +
-         fixture::AudioPacket(Bytes{0x0F} + fixture::Filler(40, 0x55));
-}
-
-PackSpan Parsed(const Bytes& pack) {
-  const std::optional<PackSpan> parsed = ParsePack(pack, false);
-  EXPECT_TRUE(parsed);
-  return parsed.value_or(PackSpan{});
-}
-
-TEST(PackPackets, ReadsHeaderFieldsOfEachPacket) {
-  const PackSpan pack = Parsed(TwoPacketPack());
-  ASSERT_EQ(pack.packets.size(), 2u);
-  const PacketSpan& video = pack.packets[0];
-  EXPECT_EQ(video.offset, static_cast<std::size_t>(kPackHeaderSize));
-  EXPECT_EQ(video.payload_offset, video.offset + 6 + 2 + 5);
-  EXPECT_EQ(video.PayloadSize(), 100u);
-  EXPECT_EQ(video.pts, 9000u);
-  EXPECT_FALSE(pack.packets[1].pts);
-  EXPECT_EQ(pack.packets[1].PayloadSize(), 40u);
-}
+using fixture::Parsed;
+using fixture::Pts;
+using fixture::TwoPacketPack;
 
 struct KeepCase {
   const char* name;

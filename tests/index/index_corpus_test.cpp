@@ -8,15 +8,16 @@
 #include <set>
 #include <sstream>
 
+#include "bytes/file_source.h"
 #include "corpus_analysis.h"
 #include "corpus_sources.h"
 #include "external_tools.h"
-#include "file_source.h"
-#include "frame_time_text.h"
+#include "faithful/facts_geometry.h"
+#include "index/picture_index.h"
 #include "media_probe.h"
-#include "picture_decoder.h"
-#include "picture_index.h"
-#include "stream_geometry.h"
+#include "mpeg/frame_time_text.h"
+#include "mpeg/stream_geometry.h"
+#include "pictures/picture_decoder.h"
 #include "temp_file.h"
 
 namespace splicery::corpus {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "file_source.h"
+#include "bytes/file_source.h"
 #include "recording_host.h"
 #include "stream_engine.h"
 #include "stream_fixture.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine_host.h"
+#include "bytes/engine_host.h"
 
 namespace splicery {
 

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "stream_layout.h"
+#include "disc/cd_sector.h"
+#include "mpeg/stream_syntax.h"
 
 namespace splicery::fixture {
 

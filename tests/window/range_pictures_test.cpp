@@ -4,13 +4,14 @@
 #include <QtTest>
 
 #include "application_identity.h"
+#include "bytes/file_source.h"
+#include "bytes/quiet_host.h"
 #include "cut_pictures.h"
-#include "file_source.h"
-#include "frame_time_text.h"
-#include "picture_index.h"
-#include "quiet_host.h"
+#include "faithful/facts_geometry.h"
+#include "index/picture_index.h"
+#include "mpeg/frame_time_text.h"
+#include "mpeg/stream_geometry.h"
 #include "stream_engine.h"
-#include "stream_geometry.h"
 #include "wizard_test_support.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QTimer>
 #include <QtTest>
+#include <cmath>
 
 #include "application_identity.h"
 #include "wizard_test_support.h"
@@ -68,6 +69,7 @@ class RangeSelectorTest : public QObject {
   void ChosenRangeWritesTheCliCut_data();
   void ChosenRangeWritesTheCliCut();
   void RenderSelectionAtBothScales();
+  void ScaledStepLiesJustBelowItsFraction();
 };
 
 void RangeSelectorTest::PageTwoOpensOnTheFullRange_data() {
@@ -429,4 +431,9 @@ void RangeSelectorTest::RenderSelectionAtBothScales() {
 }
 
 QTEST_MAIN(RangeSelectorTest)
+void RangeSelectorTest::ScaledStepLiesJustBelowItsFraction() {
+  // The fused product is exact before its one rounding, so it shows the sign of c * n - 1.
+  QVERIFY(std::fmal(FrameScale::kOneOverTrackSteps, FrameScale::kScaledMaximum, -1.0L) < 0);
+}
+
 #include "range_selector_test.moc"

@@ -1,0 +1,42 @@
+// Sector health of a DAT source: which raw sectors are damaged, and how.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bytes/byte_source.h"
+
+namespace splicery {
+
+// What is wrong with a sector; a sector may have several.
+enum SectorFault : unsigned {
+  kBrokenSync = 1u << 0,         // the 12-byte sync pattern
+  kWrongMode = 1u << 1,          // the mode byte is not 2
+  kSubheaderMismatch = 1u << 2,  // the two subheader copies differ
+  kEdcMismatch = 1u << 3,        // the user data fails its stored error-detection code
+  kIncompleteSector = 1u << 4,   // the source ends inside the sector
+};
+
+struct DamagedSector {
+  std::int64_t number = 0;  // counted from the first sector, 0 on
+  std::int64_t offset = 0;  // of its first byte in the source
+  unsigned faults = 0;
+};
+
+struct SectorHealth {
+  std::vector<DamagedSector> damaged;
+  std::int64_t total_sectors = 0;
+  // Set when the source could not be read to its end; the counts cover what was read.
+  bool read_failed = false;
+};
+
+SectorHealth CheckSectorHealth(const ByteSource& source);
+
+// The faults of one raw sector of kRawSectorSize bytes.
+unsigned SectorFaults(const std::uint8_t* sector);
+
+// "sync pattern, EDC" and so on.
+std::string SectorFaultText(unsigned faults);
+
+}  // namespace splicery

@@ -1,0 +1,292 @@
+#include "index/picture_index.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "bytes/damage_log.h"
+#include "mpeg/logical_stream_reader.h"
+#include "mpeg/stream_syntax.h"
+#include "mpeg/video_packet_demuxer.h"
+
+namespace splicery {
+
+namespace {
+
+// Bytes from a start code's first byte that the header fields read take: a
+// GOP header's flags are in its eighth.
+constexpr std::size_t kHeaderLookahead = 8;
+// A payload's last bytes, where a start code may begin whose fields the next payload holds.
+constexpr std::size_t kSeamSize = kHeaderLookahead - 1;
+constexpr std::size_t kBlock = 16;
+// Progress is told about this often.
+constexpr std::int64_t kProgressStep = 4 * 1024 * 1024;
+
+// Calls `found(position)` for each prefix 00 00 01 that begins in [begin, stop)
+// of `bytes`, of which `size` may be read.
+template <typename Found>
+void FindStartCodes(const std::uint8_t* bytes, std::size_t begin, std::size_t stop, std::size_t size, Found&& found) {
+  // Sixteen positions at a time: where 00, 00 and 01 line up.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i one = _mm_set1_epi8(1);
+  std::size_t at = begin;
+  for (; at + kBlock <= stop && at + kBlock + 2 <= size; at += kBlock) {
+    const auto shifted = [&](std::size_t by) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + by));
+    };
+    const __m128i prefix =
+        _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(shifted(0), zero), _mm_cmpeq_epi8(shifted(1), zero)),
+                      _mm_cmpeq_epi8(shifted(2), one));
+    for (unsigned starts = static_cast<unsigned>(_mm_movemask_epi8(prefix)); starts != 0; starts &= starts - 1) {
+      found(at + static_cast<std::size_t>(__builtin_ctz(starts)));
+    }
+  }
+  for (; at < stop && at + 2 < size; ++at) {
+    if (bytes[at] == 0x00 && bytes[at + 1] == 0x00 && bytes[at + 2] == 0x01) found(at);
+  }
+}
+
+struct PendingPicture {
+  int temporal_reference;
+  std::int64_t offset;
+  std::int64_t cut_start;
+  PictureCodingType type;
+};
+
+// Where a byte came from.
+struct Origin {
+  std::int64_t logical;
+  std::int64_t pack_logical;
+};
+
+struct StartCodeSite {
+  std::int64_t offset;       // file offset of the start code's first byte
+  std::int64_t pack_offset;  // file offset of its pack
+  std::int64_t cut_start;
+};
+
+class IndexBuilder {
+ public:
+  IndexBuilder(const StreamGeometry& geometry, DamageLog& damage) : geometry_(geometry), damage_(damage) {}
+
+  // Searches the payload where it lies; only the few bytes at its end, where
+  // a start code may begin that the next payload ends, are kept aside.
+  void Append(const VideoPayload& payload) {
+    if (payload.size < kHeaderLookahead) {
+      Keep(payload, 0);
+      SearchSeam(seam_.size() - std::min(seam_.size(), kSeamSize));
+      return;
+    }
+    if (!seam_.empty()) {
+      const std::size_t carried = seam_.size();
+      seam_.insert(seam_.end(), payload.data, payload.data + kHeaderLookahead);
+      SearchSeam(carried);
+      seam_.clear();
+      seam_origins_.clear();
+    }
+    const std::size_t size = payload.size;
+    FindStartCodes(payload.data, 0, size - kSeamSize, size, [&](std::size_t at) {
+      OnStartCode(payload.data + at, size - at,
+                  {payload.logical + static_cast<std::int64_t>(at), payload.pack_logical});
+    });
+    Keep(payload, size - kSeamSize);
+  }
+
+  PictureIndex Finish(std::uint8_t stream_code) {
+    SearchSeam(seam_.size());
+    FinishGop();
+    index_.video_stream_code = stream_code;
+    return std::move(index_);
+  }
+
+ private:
+  void Keep(const VideoPayload& payload, std::size_t from) {
+    for (std::size_t i = from; i < payload.size; ++i) {
+      seam_.push_back(payload.data[i]);
+      seam_origins_.push_back({payload.logical + static_cast<std::int64_t>(i), payload.pack_logical});
+    }
+  }
+
+  // Looks for start codes beginning in the seam's first `count` bytes, then drops those.
+  void SearchSeam(std::size_t count) {
+    FindStartCodes(seam_.data(), 0, count, seam_.size(),
+                   [&](std::size_t at) { OnStartCode(seam_.data() + at, seam_.size() - at, seam_origins_[at]); });
+    seam_.erase(seam_.begin(), seam_.begin() + static_cast<std::ptrdiff_t>(count));
+    seam_origins_.erase(seam_origins_.begin(), seam_origins_.begin() + static_cast<std::ptrdiff_t>(count));
+  }
+
+  StartCodeSite SiteOf(const Origin& origin) const {
+    return {FileOffsetOf(geometry_, origin.logical), FileOffsetOf(geometry_, origin.pack_logical),
+            CutOffsetOf(geometry_, origin.pack_logical)};
+  }
+
+  // `h` is a start code prefix with `present` bytes from it, at least its code byte.
+  void OnStartCode(const std::uint8_t* h, std::size_t present, const Origin& origin) {
+    if (present < 4) return;
+    const std::uint8_t code = h[3];
+    if (code != kPictureCode && code <= kLastSliceCode && !awaiting_sequence_end_) return;
+    const StartCodeSite site = SiteOf(origin);
+    if (awaiting_sequence_end_ && code != kUserDataCode && code != kExtensionCode) {
+      index_.sequence_headers.back().end_offset = site.offset;
+      awaiting_sequence_end_ = false;
+    }
+    switch (code) {
+      case kPictureCode:
+        if (present < 6) {
+          damage_.Report(site.offset, "stream ends inside a picture header");
+          return;
+        }
+        OnPicture(h, site);
+        return;
+      case kGroupOfPicturesCode:
+        if (present < kHeaderLookahead) {
+          damage_.Report(site.offset, "stream ends inside a group of pictures header");
+          return;
+        }
+        FinishGop();
+        OpenGop(site, (h[7] & 0x40) != 0, (h[7] & 0x20) != 0);
+        return;
+      case kSequenceHeaderCode:
+        OnSequenceHeader(h, present, site);
+        return;
+      case kEndCode:
+        FinishGop();
+        return;
+      default:
+        return;
+    }
+  }
+
+  void OnPicture(const std::uint8_t* h, const StartCodeSite& site) {
+    const int type = (h[5] >> 3) & 0x07;
+    if (type < static_cast<int>(PictureCodingType::Intra) ||
+        type > static_cast<int>(PictureCodingType::Bidirectional)) {
+      damage_.Report(site.offset, "picture of unknown coding type");
+      return;
+    }
+    if (!gop_open_) OpenGop(site, false, false);
+    const int temporal_reference = h[4] << 2 | h[5] >> 6;
+    pending_.push_back({temporal_reference, site.offset, site.cut_start, static_cast<PictureCodingType>(type)});
+  }
+
+  void OnSequenceHeader(const std::uint8_t* h, std::size_t present, const StartCodeSite& site) {
+    SequenceHeaderEntry entry;
+    entry.offset = site.offset;
+    entry.pack_offset = site.pack_offset;
+    entry.end_offset = geometry_.size;
+    if (present >= static_cast<std::size_t>(4 + kSequenceHeaderFieldsSize)) {
+      entry.width = WidthOf(h);
+      entry.height = HeightOf(h);
+      entry.rate_code = RateCodeOf(h);
+    } else {
+      damage_.Report(site.offset, "stream ends inside a sequence header");
+    }
+    index_.sequence_headers.push_back(entry);
+    awaiting_sequence_end_ = true;
+  }
+
+  void OpenGop(const StartCodeSite& site, bool closed, bool broken_link) {
+    GopEntry gop;
+    gop.offset = site.offset;
+    gop.pack_offset = site.pack_offset;
+    gop.closed = closed;
+    gop.broken_link = broken_link;
+    if (!index_.sequence_headers.empty()) {
+      gop.sequence_header = static_cast<std::uint32_t>(index_.sequence_headers.size() - 1);
+    }
+    index_.gops.push_back(gop);
+    gop_open_ = true;
+  }
+
+  // Puts the group's pictures in display order: by temporal reference, ties
+  // (a damaged stream) in coded order.
+  void FinishGop() {
+    if (!gop_open_) return;
+    gop_open_ = false;
+    GopEntry& gop = index_.gops.back();
+    gop.first_picture = static_cast<std::uint32_t>(index_.pictures.size());
+    gop.picture_count = static_cast<std::uint32_t>(pending_.size());
+    std::stable_sort(pending_.begin(), pending_.end(), [](const PendingPicture& a, const PendingPicture& b) {
+      return a.temporal_reference < b.temporal_reference;
+    });
+    for (const PendingPicture& picture : pending_)
+      index_.pictures.emplace_back(picture.offset, picture.cut_start, picture.type);
+    pending_.clear();
+  }
+
+  const StreamGeometry& geometry_;
+  DamageLog& damage_;
+  PictureIndex index_;
+  std::vector<std::uint8_t> seam_;
+  std::vector<Origin> seam_origins_;
+  std::vector<PendingPicture> pending_;
+  bool gop_open_ = false;
+  bool awaiting_sequence_end_ = false;
+};
+
+}  // namespace
+
+char PictureTypeLetter(PictureCodingType type) {
+  switch (type) {
+    case PictureCodingType::Intra:
+      return 'I';
+    case PictureCodingType::Predicted:
+      return 'P';
+    case PictureCodingType::Bidirectional:
+      return 'B';
+  }
+  return '?';
+}
+
+const GopEntry* PictureIndex::GopOf(std::uint32_t number) const {
+  const auto after = std::upper_bound(gops.begin(), gops.end(), number,
+                                      [](std::uint32_t n, const GopEntry& gop) { return n < gop.first_picture; });
+  if (after == gops.begin()) return nullptr;
+  const GopEntry& gop = *std::prev(after);
+  return number - gop.first_picture < gop.picture_count ? &gop : nullptr;
+}
+
+PictureIndex BuildPictureIndex(const ByteSource& source, const StreamGeometry& geometry,
+                               const std::atomic<bool>* cancel, const IndexProgress& progress) {
+  DamageLog damage;
+  LogicalStreamReader reader(source, geometry, 0, damage);
+  VideoPacketDemuxer demuxer(reader, damage);
+  IndexBuilder builder(geometry, damage);
+  std::int64_t next_progress = kProgressStep;
+  bool cancelled = false;
+  VideoPayload payload;
+  while (demuxer.Next(payload)) {
+    if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
+      cancelled = true;
+      break;
+    }
+    builder.Append(payload);
+    if (progress && reader.FileBytesRead() >= next_progress) {
+      next_progress = reader.FileBytesRead() + kProgressStep;
+      progress(reader.FileBytesRead(), geometry.size);
+    }
+  }
+  PictureIndex index = builder.Finish(demuxer.StreamCode());
+  if (cancelled) {
+    index.note = "cancelled at offset " + std::to_string(FileOffsetOf(geometry, reader.Position()));
+  } else {
+    index.note = damage.Note();
+    if (index.pictures.empty()) index.note = "no video pictures found" + (index.note.empty() ? "" : "; " + index.note);
+    if (progress) progress(geometry.size, geometry.size);
+  }
+  return index;
+}
+
+std::optional<std::uint32_t> IntraPictureAtCutStart(const PictureIndex& index, std::int64_t cut_start) {
+  std::optional<std::uint32_t> after;
+  for (std::uint32_t n = 0; n < index.pictures.size(); ++n) {
+    const PictureEntry& picture = index.pictures[n];
+    if (picture.Type() != PictureCodingType::Intra || picture.CutStart() < cut_start) continue;
+    if (picture.CutStart() == cut_start) return n;
+    if (!after || picture.CutStart() < index.pictures[*after].CutStart()) after = n;
+  }
+  return after;
+}
+
+}  // namespace splicery

@@ -1,0 +1,45 @@
+// Walks the packs and packets of an MPEG program stream and hands out the
+// payload of one video stream, packet by packet, with where each came from.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "bytes/damage_log.h"
+#include "mpeg/logical_stream_reader.h"
+
+namespace splicery {
+
+struct VideoPayload {
+  const std::uint8_t* data = nullptr;  // valid until the next call of Next
+  std::size_t size = 0;
+  std::int64_t logical = 0;       // logical offset of data[0]
+  std::int64_t pack_logical = 0;  // logical offset of the pack that holds the packet
+};
+
+class VideoPacketDemuxer {
+ public:
+  // Follows `stream_code`, or the first video stream met when it is 0. The
+  // reader must stand at a pack start or before the stream's first pack.
+  VideoPacketDemuxer(LogicalStreamReader& reader, DamageLog& damage, std::uint8_t stream_code = 0);
+
+  // The next non-empty payload; false at the end of the stream.
+  bool Next(VideoPayload& payload);
+  std::uint8_t StreamCode() const { return stream_code_; }
+
+ private:
+  // Skips a pack header; false when it is damaged.
+  bool SkipPackHeader();
+  // Reads the packet at the reader's position; true when it gave a payload.
+  bool ReadPacket(VideoPayload& payload);
+  // Moves to the next pack start code, reporting what was skipped unless it was all zeros.
+  void Resynchronize();
+  std::int64_t FileOffset(std::int64_t logical) const;
+
+  LogicalStreamReader& reader_;
+  DamageLog& damage_;
+  std::uint8_t stream_code_;
+  std::int64_t pack_logical_ = -1;
+};
+
+}  // namespace splicery

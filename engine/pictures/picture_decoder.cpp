@@ -1,0 +1,208 @@
+#include "pictures/picture_decoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "bytes/damage_log.h"
+#include "mpeg/logical_stream_reader.h"
+#include "mpeg/stream_syntax.h"
+#include "mpeg/video_packet_demuxer.h"
+#include "pictures/libav_handles.h"
+
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
+namespace splicery {
+
+namespace {
+
+// More video than this between a group's start and a picture means a damaged index or source.
+constexpr std::size_t kMaxDecodedBytes = 64 * 1024 * 1024;
+
+using Bytes = std::vector<std::uint8_t>;
+
+RgbPicture Failure(std::string error) {
+  RgbPicture picture;
+  picture.error = std::move(error);
+  return picture;
+}
+
+// Appends the video bytes from file offset `from` up to `to`, demultiplexed
+// from the pack at `pack_offset` on. False when they would pass the limit.
+bool AppendVideoBytes(const ByteSource& source, const StreamGeometry& geometry, std::uint8_t stream_code,
+                      std::int64_t pack_offset, std::int64_t from, std::int64_t to, Bytes& bytes) {
+  DamageLog ignored;  // the index has told of damage already
+  LogicalStreamReader reader(source, geometry, LogicalOffsetOf(geometry, pack_offset), ignored);
+  VideoPacketDemuxer demuxer(reader, ignored, stream_code);
+  const std::int64_t first = LogicalOffsetOf(geometry, from);
+  const std::int64_t last = LogicalOffsetOf(geometry, to);
+  VideoPayload payload;
+  while (demuxer.Next(payload)) {
+    const std::int64_t begin = std::max(first, payload.logical);
+    const std::int64_t end = std::min(last, payload.logical + static_cast<std::int64_t>(payload.size));
+    if (payload.logical >= last) break;
+    if (begin >= end) continue;
+    if (bytes.size() + static_cast<std::size_t>(end - begin) > kMaxDecodedBytes) return false;
+    const std::uint8_t* data = payload.data + (begin - payload.logical);
+    bytes.insert(bytes.end(), data, data + (end - begin));
+  }
+  return true;
+}
+
+// Splits video bytes into one packet per picture, each with the headers in front of it.
+std::vector<Bytes> PicturePackets(const Bytes& bytes) {
+  std::vector<Bytes> packets;
+  std::size_t packet_start = 0;
+  bool holds_picture = false;
+  for (std::size_t i = 0; i + 3 < bytes.size(); ++i) {
+    if (bytes[i + 2] != 0x01 || bytes[i + 1] != 0x00 || bytes[i] != 0x00) continue;
+    const std::uint8_t code = bytes[i + 3];
+    const bool starts_headers =
+        code == kPictureCode || code == kGroupOfPicturesCode || code == kSequenceHeaderCode || code == kEndCode;
+    if (starts_headers && holds_picture) {
+      packets.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(packet_start),
+                           bytes.begin() + static_cast<std::ptrdiff_t>(i));
+      packet_start = i;
+      holds_picture = false;
+    }
+    if (code == kPictureCode) holds_picture = true;
+  }
+  if (holds_picture) packets.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(packet_start), bytes.end());
+  return packets;
+}
+
+RgbPicture ToRgb(const AVFrame& frame) {
+  ScaleContextHandle scale(sws_getContext(frame.width, frame.height, static_cast<AVPixelFormat>(frame.format),
+                                          frame.width, frame.height, AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr,
+                                          nullptr));
+  FrameHandle rgb(av_frame_alloc());
+  if (!scale || !rgb) return Failure("no picture converter");
+  rgb->width = frame.width;
+  rgb->height = frame.height;
+  rgb->format = AV_PIX_FMT_RGB24;
+  if (av_frame_get_buffer(rgb.get(), 0) < 0) return Failure("out of memory");
+  sws_scale(scale.get(), frame.data, frame.linesize, 0, frame.height, rgb->data, rgb->linesize);
+  RgbPicture picture;
+  picture.width = frame.width;
+  picture.height = frame.height;
+  const std::size_t row = static_cast<std::size_t>(frame.width) * 3;
+  picture.rgb.resize(row * static_cast<std::size_t>(frame.height));
+  for (int y = 0; y < frame.height; ++y) {
+    std::memcpy(picture.rgb.data() + row * static_cast<std::size_t>(y), rgb->data[0] + y * rgb->linesize[0], row);
+  }
+  return picture;
+}
+
+// The display numbers of the indexed pictures in groups `first` to `last`
+// whose start codes lie before `end`, in coded order.
+std::vector<std::uint32_t> CodedOrder(const PictureIndex& index, const GopEntry& first, const GopEntry& last,
+                                      std::int64_t end) {
+  std::vector<std::uint32_t> numbers;
+  for (std::uint32_t n = first.first_picture; n < last.first_picture + last.picture_count; ++n) {
+    if (index.pictures[n].PictureOffset() < end) numbers.push_back(n);
+  }
+  std::sort(numbers.begin(), numbers.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return index.pictures[a].PictureOffset() < index.pictures[b].PictureOffset();
+  });
+  return numbers;
+}
+
+// The group's picture decoded first.
+std::uint32_t FirstCoded(const PictureIndex& index, const GopEntry& gop) {
+  std::uint32_t first = gop.first_picture;
+  for (std::uint32_t n = gop.first_picture; n < gop.first_picture + gop.picture_count; ++n) {
+    if (index.pictures[n].PictureOffset() < index.pictures[first].PictureOffset()) first = n;
+  }
+  return first;
+}
+
+// The start code that follows the picture's data: the next picture's in coded order.
+std::int64_t EndOfPicture(const PictureIndex& index, const GopEntry* gop, std::int64_t picture_offset,
+                          std::int64_t stream_end) {
+  std::int64_t end = stream_end;
+  const GopEntry* const last = index.gops.data() + index.gops.size();
+  for (const GopEntry* g = gop; g != last && g <= gop + 1; ++g) {
+    for (std::uint32_t n = g->first_picture; n < g->first_picture + g->picture_count; ++n) {
+      const std::int64_t offset = index.pictures[n].PictureOffset();
+      if (offset > picture_offset && offset < end) end = offset;
+    }
+  }
+  return end;
+}
+
+}  // namespace
+
+RgbPicture DecodePicture(const ByteSource& source, const StreamGeometry& geometry, const PictureIndex& index,
+                         std::uint32_t number) {
+  if (number >= index.pictures.size()) return Failure("no picture " + std::to_string(number) + " in the index");
+  const GopEntry* gop = index.GopOf(number);
+  if (gop == nullptr) return Failure("picture " + std::to_string(number) + " is in no group of pictures");
+  const PictureEntry& target = index.pictures[number];
+
+  // A B picture shown before its open group's first picture refers to the group before.
+  const GopEntry* start = gop;
+  if (target.Type() == PictureCodingType::Bidirectional && !gop->closed && number < FirstCoded(index, *gop)) {
+    if (gop == index.gops.data()) {
+      return Failure("picture " + std::to_string(number) + " refers to pictures before the stream's start");
+    }
+    start = gop - 1;
+  }
+  if (start->sequence_header >= index.sequence_headers.size()) {
+    return Failure("no sequence header before picture " + std::to_string(number));
+  }
+  const SequenceHeaderEntry& sequence = index.sequence_headers[start->sequence_header];
+  const std::int64_t end = EndOfPicture(index, gop, target.PictureOffset(), geometry.size);
+
+  Bytes bytes;
+  bool within_limit = true;
+  if (sequence.end_offset >= start->offset) {
+    within_limit =
+        AppendVideoBytes(source, geometry, index.video_stream_code, sequence.pack_offset, sequence.offset, end, bytes);
+  } else {
+    within_limit =
+        AppendVideoBytes(source, geometry, index.video_stream_code, sequence.pack_offset, sequence.offset,
+                         sequence.end_offset, bytes) &&
+        AppendVideoBytes(source, geometry, index.video_stream_code, start->pack_offset, start->offset, end, bytes);
+  }
+  if (!within_limit) return Failure("too much video before picture " + std::to_string(number) + " to decode");
+
+  const std::vector<Bytes> packets = PicturePackets(bytes);
+  const std::vector<std::uint32_t> coded = CodedOrder(index, *start, *gop, end);
+  if (packets.size() != coded.size()) {
+    return Failure("the video before picture " + std::to_string(number) + " no longer matches the index");
+  }
+
+  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MPEG1VIDEO);
+  if (codec == nullptr) return Failure("no MPEG-1 video decoder");
+  CodecContextHandle context(avcodec_alloc_context3(codec));
+  PacketHandle packet(av_packet_alloc());
+  FrameHandle frame(av_frame_alloc());
+  if (!context || !packet || !frame || avcodec_open2(context.get(), codec, nullptr) < 0) {
+    return Failure("the MPEG-1 video decoder does not start");
+  }
+
+  RgbPicture found = Failure("the decoder gave no picture " + std::to_string(number));
+  const auto take_frames = [&] {
+    while (avcodec_receive_frame(context.get(), frame.get()) == 0) {
+      if (frame->pts == static_cast<std::int64_t>(number)) found = ToRgb(*frame);
+      av_frame_unref(frame.get());
+    }
+  };
+  for (std::size_t k = 0; k < packets.size(); ++k) {
+    if (av_new_packet(packet.get(), static_cast<int>(packets[k].size())) < 0) return Failure("out of memory");
+    std::memcpy(packet->data, packets[k].data(), packets[k].size());
+    packet->pts = coded[k];
+    const int sent = avcodec_send_packet(context.get(), packet.get());
+    av_packet_unref(packet.get());
+    // A damaged picture is the decoder's to conceal; only the asked-for one must come out.
+    if (sent < 0 && sent != AVERROR_INVALIDDATA) break;
+    take_frames();
+  }
+  avcodec_send_packet(context.get(), nullptr);
+  take_frames();
+  return found;
+}
+
+}  // namespace splicery
