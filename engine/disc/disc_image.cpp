@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <variant>
 
 #include "disc/cd_sector.h"
 
@@ -195,75 +196,80 @@ class DiscImage::Reader {
   std::mutex mutex_;
 };
 
-DiscImageOpening DiscImage::Open(const std::string& path) {
-  std::error_code ignored;
-  if (!std::filesystem::is_regular_file(path, ignored)) {
-    return Failure(DiscImageError::Unopenable, "No disc image at " + path);
-  }
-  const LibraryMessages messages;
-  const std::string whole_path = std::filesystem::absolute(path, ignored).string();
-  const bool is_toc = LowerExtension(path) == ".toc";
-  std::optional<WorkingFolderMove> moved;
-  if (is_toc) moved.emplace(std::filesystem::path(whole_path).parent_path());
+namespace {
 
-  CdioHandle probe(cdio_open(whole_path.c_str(), DRIVER_UNKNOWN));
+// The track numbers and the end of the data, as the image's table of contents gives them.
+struct TrackSpan {
+  driver_id_t driver = DRIVER_UNKNOWN;
+  track_t first = 0;
+  track_t last = 0;
+  lsn_t end_of_data = 0;
+};
+
+// Every track of a Video CD is Mode 2 and starts inside the data.
+std::variant<TrackSpan, DiscImageOpening> ProbeMode2Tracks(const std::string& path, const std::string& whole_path) {
+  const CdioHandle probe(cdio_open(whole_path.c_str(), DRIVER_UNKNOWN));
   if (!probe) {
     return Failure(DiscImageError::Unopenable,
                    "Can't open the disc image " + path + " or a data file it names" + LibraryMessages::Detail());
   }
-  const driver_id_t driver = cdio_get_driver_id(probe.get());
   const track_t first_track = cdio_get_first_track_num(probe.get());
   const track_t track_count = cdio_get_num_tracks(probe.get());
   if (first_track == CDIO_INVALID_TRACK || track_count == CDIO_INVALID_TRACK || track_count < 2) {
     return Failure(DiscImageError::NotVideoCd, path + " is not a Video CD: it has no MPEG track");
   }
-  const lsn_t end_of_data = cdio_get_disc_last_lsn(probe.get());
-  const track_t last_track = static_cast<track_t>(first_track + track_count - 1);
-  for (track_t track = first_track; track <= last_track; ++track) {
+  const TrackSpan span{cdio_get_driver_id(probe.get()), first_track,
+                       static_cast<track_t>(first_track + track_count - 1), cdio_get_disc_last_lsn(probe.get())};
+  for (track_t track = span.first; track <= span.last; ++track) {
     const track_format_t format = cdio_get_track_format(probe.get(), track);
     if (format != TRACK_FORMAT_XA) {
       return Failure(DiscImageError::NotMode2, "Track " + std::to_string(track) + " of " + path + " is " +
                                                    TrackFormatName(format) + "; a Video CD's tracks are Mode 2");
     }
-    if (cdio_get_track_lsn(probe.get(), track) >= end_of_data) {
+    if (cdio_get_track_lsn(probe.get(), track) >= span.end_of_data) {
       return Failure(DiscImageError::Truncated, "The data of " + path + " ends before track " + std::to_string(track) +
-                                                    " starts (" + std::to_string(end_of_data) + " sectors)");
+                                                    " starts (" + std::to_string(span.end_of_data) + " sectors)");
     }
   }
-  probe.reset();
+  return span;
+}
 
+// The Video CD's own description of the disc; null when the image is not one.
+std::variant<vcdinfo_obj_t*, DiscImageOpening> OpenVideoCdInfo(const std::string& path, const std::string& whole_path,
+                                                               driver_id_t driver) {
   vcdinfo_obj_t* info = nullptr;
   std::string source_name = whole_path;
   char* source = source_name.data();
-  if (vcdinfo_open(&info, &source, driver, nullptr) != VCDINFO_OPEN_VCD) {
-    // This libcdio takes the length after a TOC's DATAFILE for the track's
-    // start, so a TOC with one data file for all tracks reads wrong.
-    const std::string toc_note = is_toc ? "; a TOC whose tracks share one data file is misread by this libcdio: a CUE "
-                                          "sheet for that file can be read"
-                                        : "";
-    return Failure(DiscImageError::NotVideoCd, path + " is not a Video CD" + LibraryMessages::Detail() + toc_note);
-  }
-  auto reader = std::make_shared<Reader>(info);
-  CdIo_t* cdio = reader->Cdio();
-  const std::vector<MpegFile> files = MpegFiles(cdio);
+  if (vcdinfo_open(&info, &source, driver, nullptr) == VCDINFO_OPEN_VCD) return info;
+  // This libcdio takes the length after a TOC's DATAFILE for the track's
+  // start, so a TOC with one data file for all tracks reads wrong.
+  const std::string toc_note = LowerExtension(path) == ".toc"
+                                   ? "; a TOC whose tracks share one data file is misread by this libcdio: a CUE "
+                                     "sheet for that file can be read"
+                                   : "";
+  return Failure(DiscImageError::NotVideoCd, path + " is not a Video CD" + LibraryMessages::Detail() + toc_note);
+}
 
+// The tracks after the first (the MPEG tracks), each with the MPEGAV file that starts in it.
+std::variant<std::vector<DiscTrack>, DiscImageOpening> MpegTracks(CdIo_t* cdio, const std::vector<MpegFile>& files,
+                                                                  const TrackSpan& span, const std::string& path) {
   std::vector<DiscTrack> tracks;
-  for (track_t number = static_cast<track_t>(first_track + 1); number <= last_track; ++number) {
+  for (track_t number = static_cast<track_t>(span.first + 1); number <= span.last; ++number) {
     DiscTrack track;
     track.number = number;
     track.first_sector = cdio_get_track_lsn(cdio, number);
-    const std::int64_t next = number < last_track ? cdio_get_track_lsn(cdio, static_cast<track_t>(number + 1))
-                                                  : static_cast<std::int64_t>(end_of_data);
+    const std::int64_t next = number < span.last ? cdio_get_track_lsn(cdio, static_cast<track_t>(number + 1))
+                                                 : static_cast<std::int64_t>(span.end_of_data);
     track.track_sectors = next - track.first_sector;
     const auto file = std::find_if(files.begin(), files.end(), [&](const MpegFile& candidate) {
       return candidate.first_sector >= track.first_sector && candidate.first_sector < next;
     });
     if (file != files.end()) {
-      if (file->first_sector + file->sectors > end_of_data) {
+      if (file->first_sector + file->sectors > span.end_of_data) {
         return Failure(DiscImageError::Truncated, file->name + " on " + path + " runs to sector " +
                                                       std::to_string(file->first_sector + file->sectors) +
-                                                      ", past the end of the data (" + std::to_string(end_of_data) +
-                                                      " sectors)");
+                                                      ", past the end of the data (" +
+                                                      std::to_string(span.end_of_data) + " sectors)");
       }
       track.file_name = file->name;
       track.file_first_sector = file->first_sector;
@@ -272,6 +278,10 @@ DiscImageOpening DiscImage::Open(const std::string& path) {
     }
     tracks.push_back(std::move(track));
   }
+  return tracks;
+}
+
+void AddEntryPoints(vcdinfo_obj_t* info, track_t first_track, std::vector<DiscTrack>& tracks) {
   // libvcdinfo numbers MPEG tracks from 1; on the disc they start at 2.
   const unsigned entries = vcdinfo_get_num_entries(info);
   for (unsigned entry = 0; entry < entries; ++entry) {
@@ -280,17 +290,47 @@ DiscImageOpening DiscImage::Open(const std::string& path) {
                                     [&](const DiscTrack& candidate) { return candidate.number == number; });
     if (track != tracks.end()) track->entry_sectors.push_back(vcdinfo_get_entry_lsn(info, entry));
   }
-  if (files.empty()) return Failure(DiscImageError::NotVideoCd, path + " is not a Video CD: no MPEGAV files");
+}
 
-  // A first read of every file while a TOC's folder is the working one lets
-  // libcdio open each data file; a file it cannot read, or reads from the
-  // wrong place, is marked so that no source is made of it.
+// A first read of every file while a TOC's folder is the working one lets
+// libcdio open each data file; a file it cannot read, or reads from the
+// wrong place, is marked so that no source is made of it.
+void MarkReadableTracks(DiscImage::Reader& reader, std::vector<DiscTrack>& tracks) {
   std::vector<std::uint8_t> raw(kRawSectorSize);
   for (DiscTrack& track : tracks) {
-    track.readable = track.file_sectors > 0 && reader->Read(track.file_first_sector, 1, raw.data()) &&
+    track.readable = track.file_sectors > 0 && reader.Read(track.file_first_sector, 1, raw.data()) &&
                      ReadLandedOn(raw.data(), track.file_first_sector);
   }
-  return {DiscImage(std::move(reader), std::move(tracks)), DiscImageError::None, {}};
+}
+
+}  // namespace
+
+DiscImageOpening DiscImage::Open(const std::string& path) {
+  std::error_code ignored;
+  if (!std::filesystem::is_regular_file(path, ignored)) {
+    return Failure(DiscImageError::Unopenable, "No disc image at " + path);
+  }
+  const LibraryMessages messages;
+  const std::string whole_path = std::filesystem::absolute(path, ignored).string();
+  std::optional<WorkingFolderMove> moved;
+  if (LowerExtension(path) == ".toc") moved.emplace(std::filesystem::path(whole_path).parent_path());
+
+  const auto span = ProbeMode2Tracks(path, whole_path);
+  if (const auto* failure = std::get_if<DiscImageOpening>(&span)) return *failure;
+  const TrackSpan& disc = std::get<TrackSpan>(span);
+  const auto info = OpenVideoCdInfo(path, whole_path, disc.driver);
+  if (const auto* failure = std::get_if<DiscImageOpening>(&info)) return *failure;
+  auto reader = std::make_shared<Reader>(std::get<vcdinfo_obj_t*>(info));
+
+  const std::vector<MpegFile> files = MpegFiles(reader->Cdio());
+  auto tracks = MpegTracks(reader->Cdio(), files, disc, path);
+  if (auto* failure = std::get_if<DiscImageOpening>(&tracks)) return std::move(*failure);
+  std::vector<DiscTrack>& mpeg_tracks = std::get<std::vector<DiscTrack>>(tracks);
+  AddEntryPoints(std::get<vcdinfo_obj_t*>(info), disc.first, mpeg_tracks);
+  if (files.empty()) return Failure(DiscImageError::NotVideoCd, path + " is not a Video CD: no MPEGAV files");
+
+  MarkReadableTracks(*reader, mpeg_tracks);
+  return {DiscImage(std::move(reader), std::move(mpeg_tracks)), DiscImageError::None, {}};
 }
 
 const DiscTrack* DiscImage::FindTrack(int number) const {
