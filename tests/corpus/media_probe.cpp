@@ -142,6 +142,19 @@ std::optional<VideoFormat> ProbeVideoFormat(const std::filesystem::path& file) {
 
 DecodedMedia DecodeMedia(const std::filesystem::path& file) { return ParseListings(RunDecode(file)); }
 
+std::vector<double> ProbeVideoFrameTimes(const std::filesystem::path& file) {
+  const CommandResult run = RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                        "frame=best_effort_timestamp_time", "-of", "csv=p=0", file.string()});
+  std::vector<double> times;
+  if (run.exit_status != 0) return times;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    const std::string time = Trimmed(line.substr(0, line.find(',')));
+    if (!time.empty()) times.push_back(std::stod(time));
+  }
+  return times;
+}
+
 DecodedMedia DecodeCorpusSource(const std::filesystem::path& file) {
   const std::filesystem::path checksums = file.string() + ".framemd5";
   const std::filesystem::path picture_types = file.string() + ".pict_types";

@@ -28,6 +28,10 @@ struct DecodedMedia {
 
 DecodedMedia DecodeMedia(const std::filesystem::path& file);
 
+// The presentation time of every picture of the first video stream, in
+// seconds, in display order, as ffprobe reads them; empty when it fails.
+std::vector<double> ProbeVideoFrameTimes(const std::filesystem::path& file);
+
 // As DecodeMedia, for a corpus source that does not change: a clean decode is
 // kept beside the file and read back by later calls.
 DecodedMedia DecodeCorpusSource(const std::filesystem::path& file);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -15,7 +17,6 @@
 #include "faithful/facts_geometry.h"
 #include "index/picture_index.h"
 #include "media_probe.h"
-#include "mpeg/frame_time_text.h"
 #include "mpeg/stream_geometry.h"
 #include "pictures/picture_decoder.h"
 #include "temp_file.h"
@@ -214,12 +215,27 @@ std::vector<std::string> Lines(const std::string& text) {
 
 class IndexCommands : public IndexedSource {};
 
+// h:mm:ss.ff of picture n from ffprobe's times: the whole seconds since the
+// first picture, and ff the pictures shown since the first one of that second.
+std::string TimeTextOfFfprobe(const std::vector<double>& times, std::size_t n) {
+  constexpr double kTolerance = 1e-4;  // ffprobe prints microseconds
+  const auto since_start = [&](std::size_t picture) { return times[picture] - times[0]; };
+  const auto seconds = static_cast<long>(std::floor(since_start(n) + kTolerance));
+  std::size_t first_of_second = n;
+  while (first_of_second > 0 && since_start(first_of_second - 1) >= seconds - kTolerance) --first_of_second;
+  char text[32];
+  std::snprintf(text, sizeof text, "%ld:%02ld:%02ld.%02zu", seconds / 3600, seconds / 60 % 60, seconds % 60,
+                n - first_of_second);
+  return text;
+}
+
 TEST_P(IndexCommands, FramesListsEveryPictureInDisplayOrder) {
   const CommandResult run = RunCommand({CliPath().string(), "frames", cli_source_.string()});
   ASSERT_EQ(run.exit_status, 0) << run.err;
   const std::vector<std::string> lines = Lines(run.out);
   ASSERT_EQ(lines.size(), index_.pictures.size() + 1);
-  const PictureRate rate = *PictureRateOfCode(index_.sequence_headers.at(0).rate_code);
+  const std::vector<double> times = ProbeVideoFrameTimes(path_);
+  ASSERT_EQ(times.size(), index_.pictures.size());
   for (std::size_t n = 0; n < index_.pictures.size(); ++n) {
     std::istringstream fields(lines[n]);
     std::string number, type, time;
@@ -227,7 +243,7 @@ TEST_P(IndexCommands, FramesListsEveryPictureInDisplayOrder) {
     fields >> number >> type >> time >> cut_start;
     EXPECT_EQ(number, std::to_string(n));
     EXPECT_EQ(type, std::string(1, PictureTypeLetter(index_.pictures[n].Type())));
-    EXPECT_EQ(time, FrameTimeText(static_cast<std::int64_t>(n), rate));
+    EXPECT_EQ(time, TimeTextOfFfprobe(times, n)) << "picture " << n;
     EXPECT_EQ(cut_start, index_.pictures[n].CutStart());
   }
   EXPECT_EQ(lines.back().rfind("Pictures: " + std::to_string(index_.pictures.size()) + " (I ", 0), 0u) << lines.back();
@@ -255,9 +271,10 @@ TEST_P(IndexCommands, PreviewWritesTheCutsFirstPictureAsPng) {
   ASSERT_LT(number, index_.pictures.size());
   EXPECT_EQ(index_.pictures[number].Type(), PictureCodingType::Intra);
   EXPECT_EQ(index_.pictures[number].CutStart(), start_position);
-  const PictureRate rate = *PictureRateOfCode(index_.sequence_headers.at(0).rate_code);
+  const std::vector<double> times = ProbeVideoFrameTimes(path_);
+  ASSERT_LT(number, times.size());
   EXPECT_EQ(preview_line,
-            "[INFO] Preview: picture " + std::to_string(number) + " (I, " + FrameTimeText(number, rate) + ")");
+            "[INFO] Preview: picture " + std::to_string(number) + " (I, " + TimeTextOfFfprobe(times, number) + ")");
   // The PNG holds exactly the decoded picture.
   const CommandResult png_pixels =
       RunCommand({"ffmpeg", "-nostdin", "-v", "error", "-i", png.string(), "-pix_fmt", "rgb24", "-f", "rawvideo", "-"});
