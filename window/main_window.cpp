@@ -32,59 +32,59 @@ std::string PathOf(const QString& file_name) { return QFile::encodeName(file_nam
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   setupUi(this);
-  setObjectName(QStringLiteral("Form1"));
+  setObjectName(QStringLiteral("mainWindow"));
   // The form's texts leave the version's place open.
   setWindowTitle(windowTitle().arg(QStringLiteral(SPLICERY_SHORT_VERSION)));
-  Label5->setText(Label5->text().arg(QStringLiteral(SPLICERY_SHORT_VERSION)));
-  Memo3->setPlainText(Memo3->toPlainText().arg(QStringLiteral(SPLICERY_SHORT_VERSION)));
+  versionLabel->setText(versionLabel->text().arg(QStringLiteral(SPLICERY_SHORT_VERSION)));
+  aboutText->setPlainText(aboutText->toPlainText().arg(QStringLiteral(SPLICERY_SHORT_VERSION)));
   // File names are case-sensitive here, so each pattern comes in both cases.
-  OpenDialog1 = new FileDialog(
+  openDialog = new FileDialog(
       FileDialog::Purpose::Open,
       QStringLiteral("MPEG Files and Video CD Images (*.DAT *.MPG *.MPEG *.CUE *.TOC *.dat *.mpg *.mpeg *.cue "
                      "*.toc);;Video CD Images (*.CUE *.TOC *.cue *.toc);;All Files (*)"),
       this);
-  OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-  SaveDialog1 = new FileDialog(FileDialog::Purpose::Save,
-                               QStringLiteral("MPEG Files (*.MPG *.MPEG *.mpg *.mpeg);;All Files (*)"), this);
-  SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-  SaveDialog1->setDefaultSuffix(QStringLiteral("MPG"));
+  openDialog->setObjectName(QStringLiteral("openDialog"));
+  saveDialog = new FileDialog(FileDialog::Purpose::Save,
+                              QStringLiteral("MPEG Files (*.MPG *.MPEG *.mpg *.mpeg);;All Files (*)"), this);
+  saveDialog->setObjectName(QStringLiteral("saveDialog"));
+  saveDialog->setDefaultSuffix(QStringLiteral("MPG"));
 
   // Pages change only through the wizard's buttons. The hidden tab bar would
   // still take Tab's turn at the end of the keyboard order, and keep it.
-  PageControl1->tabBar()->hide();
-  PageControl1->tabBar()->setFocusPolicy(Qt::NoFocus);
-  Image1->setPixmap(BannerArt());
-  BitBtn4->setShortcut(Qt::Key_Escape);
+  pages->tabBar()->hide();
+  pages->tabBar()->setFocusPolicy(Qt::NoFocus);
+  bannerImage->setPixmap(BannerArt());
+  cancelButton->setShortcut(Qt::Key_Escape);
   ApplyFonts();
   ApplyGlyphs();
   AcceptSourceDrops(*this);
 
   index_ = new BackgroundIndex(this);
   preview_ = new PicturePreview(this);
-  host_ = std::make_unique<WindowEngineHost>(EngineFacingWidgets{Memo1, Memo2, ProgressBar1, BitBtn4});
-  ExactCut->setChecked(QSettings().value(QLatin1String(kExactCutSetting), false).toBool());
+  host_ = std::make_unique<WindowEngineHost>(EngineFacingWidgets{analysisLog, writingLog, writeProgress, cancelButton});
+  exactCutCheck->setChecked(QSettings().value(QLatin1String(kExactCutSetting), false).toBool());
   ConnectHandlers();
 
   const QScreen* screen = QGuiApplication::primaryScreen();
   ScaleToScreen(this, screen->logicalDotsPerInchY());
   move(screen->availableGeometry().center() - rect().center());
-  FormCreate();
+  startOver();
 }
 
 // Handlers reach into the children, which Qt destroys after this body; no
 // signal of theirs may come back here then.
-TForm1::~TForm1() {
+MainWindow::~MainWindow() {
   StopSourceReaders();
-  Edit3->removeEventFilter(this);
-  Edit4->removeEventFilter(this);
-  PageControl1->disconnect(this);
-  Edit1->disconnect(this);
-  Edit2->disconnect(this);
+  startFrameEdit->removeEventFilter(this);
+  endFrameEdit->removeEventFilter(this);
+  pages->disconnect(this);
+  sourceEdit->disconnect(this);
+  targetEdit->disconnect(this);
 }
 
-void TForm1::ApplyFonts() {
+void MainWindow::ApplyFonts() {
   QFont form_font = font();
   form_font.setPixelSize(kDesignFontPixels);
   setFont(form_font);
@@ -93,168 +93,162 @@ void TForm1::ApplyFonts() {
   QFont chinese;
   chinese.setFamilies({QStringLiteral("PMingLiU"), QStringLiteral("新細明體"), QStringLiteral("AR PL UMing TW")});
   chinese.setPixelSize(kChineseFontPixels);
-  for (QWidget* control : {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(Edit2),
-                           static_cast<QWidget*>(SpeedButton1), static_cast<QWidget*>(SpeedButton2)}) {
+  for (QWidget* control : {static_cast<QWidget*>(sourceEdit), static_cast<QWidget*>(targetEdit),
+                           static_cast<QWidget*>(sourceBrowseButton), static_cast<QWidget*>(targetBrowseButton)}) {
     control->setFont(chinese);
   }
 }
 
-void TForm1::ApplyGlyphs() {
-  BitBtn1->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
-  BitBtn2->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-  BitBtn3->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
-  BitBtn4->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-  BitBtn5->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+void MainWindow::ApplyGlyphs() {
+  nextButton->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
+  previousButton->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+  writeButton->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
+  cancelButton->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+  doneButton->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
 }
 
-void TForm1::ConnectHandlers() {
-  auto handler = [this](void (TForm1::*method)()) {
+void MainWindow::ConnectHandlers() {
+  auto handler = [this](void (MainWindow::*method)()) {
     return [this, method] { RunHandler(this, [&] { (this->*method)(); }); };
   };
-  connect(SpeedButton1, &QToolButton::clicked, this, handler(&TForm1::SpeedButton1Click));
-  connect(SpeedButton2, &QToolButton::clicked, this, handler(&TForm1::SpeedButton2Click));
-  connect(Edit1, &QLineEdit::textChanged, this, handler(&TForm1::Edit1Change));
-  connect(Edit2, &QLineEdit::textChanged, this, handler(&TForm1::Edit1Change));
-  connect(BitBtn1, &QPushButton::clicked, this, handler(&TForm1::BitBtn1Click));
-  connect(BitBtn2, &QPushButton::clicked, this, handler(&TForm1::BitBtn2Click));
-  connect(BitBtn3, &QPushButton::clicked, this, handler(&TForm1::BitBtn3Click));
-  connect(BitBtn5, &QPushButton::clicked, this, handler(&TForm1::BitBtn5Click));
-  connect(SpeedButton3, &QToolButton::clicked, this, handler(&TForm1::SpeedButton3Click));
-  connect(TrackBar1, &TrackBar::Scrolled, this, handler(&TForm1::TrackBar1Change));
-  connect(index_, &BackgroundIndex::Progress, this, &TForm1::ShowIndexProgress);
+  connect(sourceBrowseButton, &QToolButton::clicked, this, handler(&MainWindow::onSourceBrowseClicked));
+  connect(targetBrowseButton, &QToolButton::clicked, this, handler(&MainWindow::onTargetBrowseClicked));
+  connect(sourceEdit, &QLineEdit::textChanged, this, handler(&MainWindow::onPathEdited));
+  connect(targetEdit, &QLineEdit::textChanged, this, handler(&MainWindow::onPathEdited));
+  connect(nextButton, &QPushButton::clicked, this, handler(&MainWindow::onNextClicked));
+  connect(previousButton, &QPushButton::clicked, this, handler(&MainWindow::onPreviousClicked));
+  connect(writeButton, &QPushButton::clicked, this, handler(&MainWindow::onWriteClicked));
+  connect(doneButton, &QPushButton::clicked, this, handler(&MainWindow::onDoneClicked));
+  connect(markToggleButton, &QToolButton::clicked, this, handler(&MainWindow::onMarkToggleClicked));
+  connect(rangeTrack, &TrackBar::Scrolled, this, handler(&MainWindow::onRangeTrackScrolled));
+  connect(index_, &BackgroundIndex::Progress, this, &MainWindow::ShowIndexProgress);
   connect(index_, &BackgroundIndex::SectorCheckDone, this,
           [this](const QString& line) { host_->AppendLogLine(splicery::LogKind::Analysis, line.toStdString()); });
-  connect(index_, &BackgroundIndex::Finished, this, &TForm1::IndexFinished);
-  connect(ExactCut, &QCheckBox::toggled, this, &TForm1::ExactCutToggled);
-  connect(preview_, &PicturePreview::Decoded, this, &TForm1::ShowPictures);
+  connect(index_, &BackgroundIndex::Finished, this, &MainWindow::IndexFinished);
+  connect(exactCutCheck, &QCheckBox::toggled, this, &MainWindow::ExactCutToggled);
+  connect(preview_, &PicturePreview::Decoded, this, &MainWindow::ShowPictures);
   // The edits follow the marks too, so their changes cover every move.
-  connect(Edit3, &QLineEdit::textChanged, this, [this] {
-    Edit3Time->setText(TimeOfFrame(Edit3->text()));
+  connect(startFrameEdit, &QLineEdit::textChanged, this, [this] {
+    startFrameTime->setText(TimeOfFrame(startFrameEdit->text()));
     RequestPictures();
   });
-  connect(Edit4, &QLineEdit::textChanged, this, [this] {
-    Edit4Time->setText(TimeOfFrame(Edit4->text()));
+  connect(endFrameEdit, &QLineEdit::textChanged, this, [this] {
+    endFrameTime->setText(TimeOfFrame(endFrameEdit->text()));
     RequestPictures();
   });
   // Leaving a frame edit runs its exit handler.
-  Edit3->installEventFilter(this);
-  Edit4->installEventFilter(this);
-  connect(PageControl1, &QTabWidget::currentChanged, this, [this, show = handler(&TForm1::TabSheet2Show)] {
-    if (PageControl1->currentWidget() == TabSheet2) show();
+  startFrameEdit->installEventFilter(this);
+  endFrameEdit->installEventFilter(this);
+  connect(pages, &QTabWidget::currentChanged, this, [this, show = handler(&MainWindow::onRangePageShown)] {
+    if (pages->currentWidget() == rangePage) show();
   });
 }
 
-FrameScale TForm1::Scale() const { return FrameScale(FrameCount()); }
+FrameScale MainWindow::Scale() const { return FrameScale(FrameCount()); }
 
-std::int32_t TForm1::FrameCount() const {
-  if (!ExactCut->isChecked() || !index_->Index()) return Facts.TotalFrames;
+std::int32_t MainWindow::FrameCount() const {
+  if (!exactCutCheck->isChecked() || !index_->Index()) return facts.TotalFrames;
   return static_cast<std::int32_t>(index_->Index()->pictures.size());
 }
 
-void TForm1::ApplyFrameCount() {
+void MainWindow::ApplyFrameCount() {
   const std::int32_t count = FrameCount();
-  const QString old_end = Label7->text();
+  const QString old_end = lastFrameLabel->text();
   if (old_end == QString::number(count)) return;
   const FrameScale scale = Scale();
-  Label7->setText(QString::number(count));
-  Label7Time->setText(TimeOfFrame(Label7->text()));
-  TrackBar1->SetMaximum(scale.Maximum());
-  TrackBar1->SetTickSpacing(scale.TickSpacing());
-  TrackBar1->SetPageSize(scale.TickSpacing());
+  lastFrameLabel->setText(QString::number(count));
+  lastFrameTime->setText(TimeOfFrame(lastFrameLabel->text()));
+  rangeTrack->SetMaximum(scale.Maximum());
+  rangeTrack->SetTickSpacing(scale.TickSpacing());
+  rangeTrack->SetPageSize(scale.TickSpacing());
   auto keep = [&](QLineEdit* edit, std::int32_t unreadable) {
-    bool is_number = false;
-    qint64 frame = edit->text().trimmed().toLongLong(&is_number);
-    if (!is_number) frame = unreadable;
-    if (edit->text() == old_end) frame = count;
-    edit->setText(QString::number(std::clamp<qint64>(frame, 0, count)));
+    edit->setText(MarkRules::KeptFrameText(edit->text(), unreadable, old_end, count));
     return scale.PositionOf(edit->text());
   };
-  const int start = keep(Edit3, 0);
-  const int end = keep(Edit4, count);
-  TrackBar1->SetSelStart(start);
-  TrackBar1->SetSelEnd(end);
-  TrackBar1->SetPosition(EditingStart ? start : end);
+  const int start = keep(startFrameEdit, 0);
+  const int end = keep(endFrameEdit, count);
+  rangeTrack->SetSelStart(start);
+  rangeTrack->SetSelEnd(end);
+  rangeTrack->SetPosition(markRules.EditingStart() ? start : end);
   ShowEntryMarks();
 }
 
 // An entry point's frame is taken in proportion to its place in the track's file.
-void TForm1::ShowEntryMarks() {
+void MainWindow::ShowEntryMarks() {
   std::vector<int> positions;
-  if (SourceTrack) {
+  if (sourceTrack) {
     const FrameScale scale = Scale();
     const std::int32_t count = FrameCount();
-    for (const double fraction : SourceTrack->entry_fractions) {
+    for (const double fraction : sourceTrack->entry_fractions) {
       positions.push_back(scale.PositionOf(QString::number(static_cast<qint64>(fraction * count))));
     }
   }
-  TrackBar1->SetEntryMarks(std::move(positions));
+  rangeTrack->SetEntryMarks(std::move(positions));
 }
 
-void TForm1::ExactCutToggled(bool exact) {
+void MainWindow::ExactCutToggled(bool exact) {
   QSettings().setValue(QLatin1String(kExactCutSetting), exact);
-  if (PageControl1->currentWidget() != TabSheet2) return;
+  if (pages->currentWidget() != rangePage) return;
   ApplyFrameCount();
   RequestPictures();
 }
 
-QString TForm1::TimeOfFrame(const QString& frame_text) const {
-  bool is_number = false;
-  const qlonglong frame = frame_text.trimmed().toLongLong(&is_number);
-  const std::optional<splicery::PictureRate> rate = splicery::PictureRateOfCode(Facts.FrameRateCode);
-  if (!is_number || frame < 0 || !rate) return {};
-  return QString::fromStdString(splicery::FrameTimeText(frame, *rate));
+QString MainWindow::TimeOfFrame(const QString& frame_text) const {
+  return MarkRules::TimeOfFrame(frame_text, splicery::PictureRateOfCode(facts.FrameRateCode));
 }
 
-void TForm1::FormCreate() {
+void MainWindow::startOver() {
   ReleaseFiles();
-  PageControl1->setCurrentWidget(TabSheet1);
+  pages->setCurrentWidget(sourcePage);
 }
 
-void TForm1::SpeedButton1Click() {
-  if (OpenDialog1->Execute()) TakeSource(OpenDialog1->FileName());
+void MainWindow::onSourceBrowseClicked() {
+  if (openDialog->Execute()) takeSource(openDialog->FileName());
   UpdateNext();
 }
 
-bool TForm1::TakeSource(const QString& file_name) {
-  SourceTrack.reset();
+bool MainWindow::takeSource(const QString& file_name) {
+  sourceTrack.reset();
   if (splicery::LooksLikeDiscImage(PathOf(file_name))) {
-    SourceTrack = AskForTrack(this, file_name);
-    if (!SourceTrack) {
-      OpenDialog1->SetFileName(QString());
-      Edit1->clear();
+    sourceTrack = AskForTrack(this, file_name);
+    if (!sourceTrack) {
+      openDialog->SetFileName(QString());
+      sourceEdit->clear();
       return false;
     }
   }
-  OpenDialog1->SetFileName(file_name);
-  Edit1->setText(file_name);
+  openDialog->SetFileName(file_name);
+  sourceEdit->setText(file_name);
   return true;
 }
 
-void TForm1::SpeedButton2Click() {
-  if (SaveDialog1->Execute()) Edit2->setText(SaveDialog1->FileName());
+void MainWindow::onTargetBrowseClicked() {
+  if (saveDialog->Execute()) targetEdit->setText(saveDialog->FileName());
   UpdateNext();
 }
 
-void TForm1::Edit1Change() { UpdateNext(); }
+void MainWindow::onPathEdited() { UpdateNext(); }
 
-void TForm1::UpdateNext() { BitBtn1->setEnabled(!Edit1->text().isEmpty() && !Edit2->text().isEmpty()); }
+void MainWindow::UpdateNext() {
+  nextButton->setEnabled(!sourceEdit->text().isEmpty() && !targetEdit->text().isEmpty());
+}
 
 // The edits only show the choices; the files used are the dialogs' names.
-void TForm1::BitBtn1Click() {
+void MainWindow::onNextClicked() {
   std::optional<splicery::OpenFiles> files = splicery::OpenSourceAndTarget(
-      {PathOf(OpenDialog1->FileName()), SourceTrack ? std::optional(SourceTrack->number) : std::nullopt},
-      PathOf(SaveDialog1->FileName()), *host_);
+      {PathOf(openDialog->FileName()), sourceTrack ? std::optional(sourceTrack->number) : std::nullopt},
+      PathOf(saveDialog->FileName()), *host_);
   if (!files) return;
   preview_->Stop();
   index_->Clear();
   ClearPictures();
-  SourceHandle = std::move(files->source);
-  TargetHandle = std::move(files->target);
+  sourceHandle = std::move(files->source);
+  targetHandle = std::move(files->target);
 
-  Memo1->clear();
+  analysisLog->clear();
   EngineStatus analysed;
   try {
-    analysed = splicery::AnalyzeSource(SourceHandle, Facts, *host_);
+    analysed = splicery::AnalyzeSource(sourceHandle, facts, *host_);
   } catch (const splicery::PlatformError&) {
     ReleaseFiles();
     throw;
@@ -265,42 +259,39 @@ void TForm1::BitBtn1Click() {
     ShowErrorBox(this, host_->LastLine());
     return;
   }
-  PageControl1->setCurrentWidget(TabSheet2);
+  pages->setCurrentWidget(rangePage);
   StartIndex();
 }
 
 // Page 2 is up before the index: the range can be chosen meanwhile.
-void TForm1::StartIndex() {
-  IndexStatus->setText(QStringLiteral("Indexing pictures..."));
-  index_->Start(*SourceHandle, splicery::GeometryOf(Facts), Facts.IsDat != 0);
+void MainWindow::StartIndex() {
+  indexStatus->setText(QStringLiteral("Indexing pictures..."));
+  index_->Start(*sourceHandle, splicery::GeometryOf(facts), facts.IsDat != 0);
 }
 
-void TForm1::ShowIndexProgress(int percent) {
-  IndexStatus->setText(QStringLiteral("Indexing pictures: %1%").arg(percent));
+void MainWindow::ShowIndexProgress(int percent) {
+  indexStatus->setText(QStringLiteral("Indexing pictures: %1%").arg(percent));
 }
 
-void TForm1::IndexFinished() {
-  IndexStatus->setText(QStringLiteral("%1 pictures indexed").arg(index_->Index()->pictures.size()));
+void MainWindow::IndexFinished() {
+  indexStatus->setText(QStringLiteral("%1 pictures indexed").arg(index_->Index()->pictures.size()));
   ApplyFrameCount();
-  preview_->Start(*SourceHandle, Facts, index_->Index());
+  preview_->Start(*sourceHandle, facts, index_->Index());
   RequestPictures();
 }
 
 // Only frames that are whole numbers name a range to show.
-void TForm1::RequestPictures() {
-  bool start_ok = false;
-  bool end_ok = false;
-  const int start = Edit3->text().trimmed().toInt(&start_ok);
-  const int end = Edit4->text().trimmed().toInt(&end_ok);
-  if (start_ok && end_ok && start >= 0 && end >= 0) preview_->Request(start, end, ExactCut->isChecked());
+void MainWindow::RequestPictures() {
+  const auto range = MarkRules::PictureRange(startFrameEdit->text(), endFrameEdit->text());
+  if (range) preview_->Request(range->first, range->second, exactCutCheck->isChecked());
 }
 
-void TForm1::ShowPictures(const PreviewPicture& first, const PreviewPicture& last) {
-  ShowPicture(FirstPicture, FirstPictureCaption, QStringLiteral("First picture"), first);
-  ShowPicture(LastPicture, LastPictureCaption, QStringLiteral("Last picture"), last);
+void MainWindow::ShowPictures(const PreviewPicture& first, const PreviewPicture& last) {
+  ShowPicture(firstPicture, firstPictureCaption, QStringLiteral("First picture"), first);
+  ShowPicture(lastPicture, lastPictureCaption, QStringLiteral("Last picture"), last);
 }
 
-void TForm1::ShowPicture(QLabel* image, QLabel* caption, const QString& title, const PreviewPicture& picture) {
+void MainWindow::ShowPicture(QLabel* image, QLabel* caption, const QString& title, const PreviewPicture& picture) {
   if (picture.image.isNull()) {
     image->clear();
   } else {
@@ -315,50 +306,50 @@ void TForm1::ShowPicture(QLabel* image, QLabel* caption, const QString& title, c
   caption->setText(QStringLiteral("%1: %2  %3").arg(title, number, TimeOfFrame(number)));
 }
 
-void TForm1::StopSourceReaders() {
+void MainWindow::StopSourceReaders() {
   preview_->Stop();
   index_->Stop();
 }
 
-void TForm1::ClearPictures() {
-  FirstPicture->clear();
-  LastPicture->clear();
-  FirstPictureCaption->setText(QStringLiteral("First picture"));
-  LastPictureCaption->setText(QStringLiteral("Last picture"));
+void MainWindow::ClearPictures() {
+  firstPicture->clear();
+  lastPicture->clear();
+  firstPictureCaption->setText(QStringLiteral("First picture"));
+  lastPictureCaption->setText(QStringLiteral("Last picture"));
 }
 
-void TForm1::ReleaseFiles() {
+void MainWindow::ReleaseFiles() {
   // The index and the pictures read the source; they stop before it goes.
   preview_->Stop();
   index_->Clear();
-  IndexStatus->clear();
+  indexStatus->clear();
   ClearPictures();
-  SourceHandle.reset();
-  TargetHandle = splicery::FileHandle();
+  sourceHandle.reset();
+  targetHandle = splicery::FileHandle();
 }
 
-void TForm1::BitBtn2Click() {
+void MainWindow::onPreviousClicked() {
   ReleaseFiles();
-  PageControl1->setCurrentWidget(TabSheet1);
+  pages->setCurrentWidget(sourcePage);
 }
 
-void TForm1::BitBtn3Click() {
+void MainWindow::onWriteClicked() {
   // The writer closes the source the index and the pictures read.
   StopSourceReaders();
-  PageControl1->setCurrentWidget(TabSheet3);
-  Memo2->clear();
+  pages->setCurrentWidget(writePage);
+  writingLog->clear();
   repaint();
-  BitBtn4->setEnabled(true);
-  BitBtn5->setEnabled(false);
+  cancelButton->setEnabled(true);
+  doneButton->setEnabled(false);
 
   EngineStatus written = EngineStatus::Completed;
   QString failure;
   writing_ = true;
   try {
-    const splicery::CutRequest request{Edit3->text().toStdString(), Edit4->text().toStdString(),
-                                       PathOf(SaveDialog1->FileName())};
-    const auto write = ExactCut->isChecked() ? splicery::WriteExactCut : splicery::WriteCut;
-    written = write(SourceHandle, TargetHandle, Facts, request, *host_);
+    const splicery::CutRequest request{startFrameEdit->text().toStdString(), endFrameEdit->text().toStdString(),
+                                       PathOf(saveDialog->FileName())};
+    const auto write = exactCutCheck->isChecked() ? splicery::WriteExactCut : splicery::WriteCut;
+    written = write(sourceHandle, targetHandle, facts, request, *host_);
   } catch (const splicery::PlatformError& error) {
     failure = QString::fromUtf8(error.what());
   }
@@ -370,23 +361,23 @@ void TForm1::BitBtn3Click() {
     ReturnToPageTwo();
   }
   if (splicery::IsFatal(written)) AbandonWrite();
-  if (PageControl1->currentWidget() == TabSheet3) {
-    BitBtn4->setEnabled(false);
-    BitBtn5->setEnabled(true);
+  if (pages->currentWidget() == writePage) {
+    cancelButton->setEnabled(false);
+    doneButton->setEnabled(true);
   }
   if (close_when_written_) close();
 }
 
 // The writer has closed both files after a fatal failure; the wizard starts over.
-void TForm1::AbandonWrite() {
+void MainWindow::AbandonWrite() {
   ShowErrorBox(this, host_->LastLine());
-  PageControl1->setCurrentWidget(TabSheet1);
+  pages->setCurrentWidget(sourcePage);
 }
 
-// Back to the range as the user left it, so without TabSheet2Show.
-void TForm1::ReturnToPageTwo() {
-  const QSignalBlocker keep_range(PageControl1);
-  PageControl1->setCurrentWidget(TabSheet2);
+// Back to the range as the user left it, so without onRangePageShown.
+void MainWindow::ReturnToPageTwo() {
+  const QSignalBlocker keep_range(pages);
+  pages->setCurrentWidget(rangePage);
   if (index_->Index()) {
     IndexFinished();
   } else {
@@ -394,98 +385,82 @@ void TForm1::ReturnToPageTwo() {
   }
 }
 
-void TForm1::BitBtn5Click() {
-  PageControl1->setCurrentWidget(TabSheet1);
-  Edit2->clear();
-  SaveDialog1->SetFileName(QString());
-  BitBtn1->setEnabled(false);
+void MainWindow::onDoneClicked() {
+  pages->setCurrentWidget(sourcePage);
+  targetEdit->clear();
+  saveDialog->SetFileName(QString());
+  nextButton->setEnabled(false);
 }
 
-void TForm1::TabSheet2Show() {
+void MainWindow::onRangePageShown() {
   const FrameScale scale = Scale();
-  Label7->setText(QString::number(FrameCount()));
-  Label3Time->setText(TimeOfFrame(Label3->text()));
-  Label7Time->setText(TimeOfFrame(Label7->text()));
-  TrackBar1->SetMaximum(scale.Maximum());
-  TrackBar1->SetTickSpacing(scale.TickSpacing());
-  TrackBar1->SetPageSize(scale.TickSpacing());
-  TrackBar1->SetSelEnd(scale.Maximum());
-  TrackBar1->SetPosition(0);
-  TrackBar1->SetSelStart(0);
+  lastFrameLabel->setText(QString::number(FrameCount()));
+  firstFrameTime->setText(TimeOfFrame(firstFrameLabel->text()));
+  lastFrameTime->setText(TimeOfFrame(lastFrameLabel->text()));
+  rangeTrack->SetMaximum(scale.Maximum());
+  rangeTrack->SetTickSpacing(scale.TickSpacing());
+  rangeTrack->SetPageSize(scale.TickSpacing());
+  rangeTrack->SetSelEnd(scale.Maximum());
+  rangeTrack->SetPosition(0);
+  rangeTrack->SetSelStart(0);
   ShowEntryMarks();
-  Edit3->setText(Label3->text());
-  Edit4->setText(Label7->text());
-  EditingStart = true;
-  SpeedButton3->setText(QStringLiteral("START"));
-  Edit3->setFocus(Qt::TabFocusReason);
+  startFrameEdit->setText(firstFrameLabel->text());
+  endFrameEdit->setText(lastFrameLabel->text());
+  markRules.StartOver();
+  markToggleButton->setText(markRules.ModeText());
+  startFrameEdit->setFocus(Qt::TabFocusReason);
 }
 
-void TForm1::SpeedButton3Click() {
-  EditingStart = !EditingStart;
-  SpeedButton3->setText(EditingStart ? QStringLiteral("START") : QStringLiteral("END"));
+void MainWindow::onMarkToggleClicked() {
+  markRules.ToggleMode();
+  markToggleButton->setText(markRules.ModeText());
 }
 
-// The thumb moves the mark chosen by SpeedButton3, which cannot pass the other one.
-void TForm1::TrackBar1Change() {
-  const FrameScale scale = Scale();
-  const int position = TrackBar1->Position();
-  if (EditingStart) {
-    if (TrackBar1->SelEnd() < position) {
-      TrackBar1->SetPosition(TrackBar1->SelEnd());
-    } else {
-      TrackBar1->SetSelStart(position);
-      Edit3->setText(scale.FrameText(position));
-    }
-  } else {
-    if (position < TrackBar1->SelStart()) {
-      TrackBar1->SetPosition(TrackBar1->SelStart());
-    } else {
-      TrackBar1->SetSelEnd(position);
-      Edit4->setText(scale.FrameText(position));
-    }
+// The thumb moves the mark chosen by markToggleButton, which cannot pass the other one.
+void MainWindow::onRangeTrackScrolled() {
+  const ThumbMove move =
+      markRules.MoveThumb(Scale(), {rangeTrack->SelStart(), rangeTrack->SelEnd()}, rangeTrack->Position());
+  if (move.thumb_back) rangeTrack->SetPosition(*move.thumb_back);
+  if (move.start_text) {
+    rangeTrack->SetSelStart(move.marks.start);
+    startFrameEdit->setText(*move.start_text);
   }
-  BitBtn3->setEnabled(TrackBar1->SelStart() < TrackBar1->SelEnd());
+  if (move.end_text) {
+    rangeTrack->SetSelEnd(move.marks.end);
+    endFrameEdit->setText(*move.end_text);
+  }
+  writeButton->setEnabled(MarkRules::CanWrite({rangeTrack->SelStart(), rangeTrack->SelEnd()}));
 }
 
-// A typed start beyond the end mark becomes the end; nothing else bounds it.
-void TForm1::Edit3Exit() {
-  const FrameScale scale = Scale();
-  int start = scale.PositionOf(Edit3->text());
-  if (start > TrackBar1->SelEnd()) {
-    Edit3->setText(scale.FrameText(TrackBar1->SelEnd()));
-    start = TrackBar1->SelEnd();
-  }
-  TrackBar1->SetSelStart(start);
-  TrackBar1->SetPosition(start);
+void MainWindow::onStartFrameLeft() {
+  const TypedMark start = MarkRules::TypedStart(Scale(), startFrameEdit->text(), rangeTrack->SelEnd());
+  if (start.corrected_text) startFrameEdit->setText(*start.corrected_text);
+  rangeTrack->SetSelStart(start.position);
+  rangeTrack->SetPosition(start.position);
 }
 
-// A typed end before the start mark becomes the start; nothing else bounds it.
-void TForm1::Edit4Exit() {
-  const FrameScale scale = Scale();
-  int end = scale.PositionOf(Edit4->text());
-  if (end < TrackBar1->SelStart()) {
-    Edit4->setText(scale.FrameText(TrackBar1->SelStart()));
-    end = TrackBar1->SelStart();
-  }
-  TrackBar1->SetSelEnd(end);
-  TrackBar1->SetPosition(end);
+void MainWindow::onEndFrameLeft() {
+  const TypedMark end = MarkRules::TypedEnd(Scale(), endFrameEdit->text(), rangeTrack->SelStart());
+  if (end.corrected_text) endFrameEdit->setText(*end.corrected_text);
+  rangeTrack->SetSelEnd(end.position);
+  rangeTrack->SetPosition(end.position);
 }
 
 // The focus leaves an edit also when its page is left by NEXT or Previous,
 // so the writer reads texts that have been through the exit handler. Losing
 // the focus to another window or a popup is not leaving the edit.
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusOut && (watched == Edit3 || watched == Edit4)) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut && (watched == startFrameEdit || watched == endFrameEdit)) {
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-      RunHandler(this, [&] { watched == Edit3 ? Edit3Exit() : Edit4Exit(); });
+      RunHandler(this, [&] { watched == startFrameEdit ? onStartFrameLeft() : onEndFrameLeft(); });
     }
   }
   return QWidget::eventFilter(watched, event);
 }
 
 // A close asked for while the write holds the thread waits for its end.
-void TForm1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   if (writing_) {
     close_when_written_ = true;
     event->ignore();

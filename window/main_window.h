@@ -8,50 +8,51 @@
 #include "background_index.h"
 #include "file_dialog.h"
 #include "frame_scale.h"
+#include "mark_rules.h"
 #include "picture_preview.h"
 #include "stream_engine.h"
 #include "track_choice.h"
 #include "ui_main_window.h"
 #include "window_engine_host.h"
 
-class TForm1 : public QWidget, public Ui::TForm1 {
+class MainWindow : public QWidget, public Ui::MainWindow {
   Q_OBJECT
 
  public:
-  explicit TForm1(QWidget* parent = nullptr);
-  ~TForm1() override;
+  explicit MainWindow(QWidget* parent = nullptr);
+  ~MainWindow() override;
 
-  // Page 2: the track bar moves the start mark (true) or the end mark (false).
-  bool EditingStart = true;
+  // Page 2's marks: which one the track bar moves, how far each may go.
+  MarkRules markRules;
   // Held from page 1's NEXT until the writer closes them or page 2's Previous
   // lets them go.
-  std::unique_ptr<splicery::ByteSource> SourceHandle;
-  splicery::FileHandle TargetHandle;
+  std::unique_ptr<splicery::ByteSource> sourceHandle;
+  splicery::FileHandle targetHandle;
   // What the last analysis found; each analysis overwrites what it finds.
-  splicery::SourceFacts Facts;
+  splicery::SourceFacts facts;
   // The track of a disc image source; none for a DAT or MPEG file.
-  std::optional<ChosenTrack> SourceTrack;
+  std::optional<ChosenTrack> sourceTrack;
 
-  FileDialog* OpenDialog1;
-  FileDialog* SaveDialog1;
+  FileDialog* openDialog;
+  FileDialog* saveDialog;
 
   // Makes `file_name` the source, asking which track when it is a disc
   // image; false, and no source chosen, when no track is chosen.
-  bool TakeSource(const QString& file_name);
+  bool takeSource(const QString& file_name);
 
-  void FormCreate();
-  void SpeedButton1Click();
-  void SpeedButton2Click();
-  void Edit1Change();
-  void BitBtn1Click();
-  void BitBtn2Click();
-  void BitBtn3Click();
-  void BitBtn5Click();
-  void TabSheet2Show();
-  void SpeedButton3Click();
-  void TrackBar1Change();
-  void Edit3Exit();
-  void Edit4Exit();
+  void startOver();
+  void onSourceBrowseClicked();
+  void onTargetBrowseClicked();
+  void onPathEdited();
+  void onNextClicked();
+  void onPreviousClicked();
+  void onWriteClicked();
+  void onDoneClicked();
+  void onRangePageShown();
+  void onMarkToggleClicked();
+  void onRangeTrackScrolled();
+  void onStartFrameLeft();
+  void onEndFrameLeft();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

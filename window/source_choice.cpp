@@ -33,7 +33,7 @@ bool AcceptWithoutMove(QDropEvent* event) {
 // Takes the drag before a path edit would type the file's address into itself.
 class SourceDropFilter : public QObject {
  public:
-  explicit SourceDropFilter(TForm1& form) : QObject(&form), form_(form) {}
+  explicit SourceDropFilter(MainWindow& form) : QObject(&form), form_(form) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -49,22 +49,22 @@ class SourceDropFilter : public QObject {
   }
 
  private:
-  TForm1& form_;
+  MainWindow& form_;
 };
 
 }  // namespace
 
-bool ChooseSource(TForm1& form, const QString& file_name) {
+bool ChooseSource(MainWindow& form, const QString& file_name) {
   const QFileInfo file(file_name);
   if (!file.isFile()) return false;
-  return form.TakeSource(file.absoluteFilePath());
+  return form.takeSource(file.absoluteFilePath());
 }
 
-void AcceptSourceDrops(TForm1& form) {
+void AcceptSourceDrops(MainWindow& form) {
   auto* filter = new SourceDropFilter(form);
-  form.TabSheet1->setAcceptDrops(true);
-  form.TabSheet1->installEventFilter(filter);
-  for (QWidget* control : form.TabSheet1->findChildren<QWidget*>()) {
+  form.sourcePage->setAcceptDrops(true);
+  form.sourcePage->installEventFilter(filter);
+  for (QWidget* control : form.sourcePage->findChildren<QWidget*>()) {
     if (control->acceptDrops()) control->installEventFilter(filter);
   }
 }

@@ -13,8 +13,8 @@ namespace {
 void OpenPage(Wizard& wizard, int page) {
   const QString source = wizard.Store("source.mpg", PlainStream({}));
   wizard.Choose(source, wizard.PathOf("target.mpg"));
-  if (page >= 2) QTest::mouseClick(wizard.form.BitBtn1, Qt::LeftButton);
-  if (page == 3) QTest::mouseClick(wizard.form.BitBtn3, Qt::LeftButton);
+  if (page >= 2) QTest::mouseClick(wizard.form.nextButton, Qt::LeftButton);
+  if (page == 3) QTest::mouseClick(wizard.form.writeButton, Qt::LeftButton);
 }
 
 }  // namespace
@@ -36,17 +36,17 @@ void LogFocusTest::TabGoesOnFromTheLog_data() {
   QTest::addColumn<QString>("log");
   QTest::addColumn<QString>("before");
   QTest::addColumn<QString>("after");
-  QTest::newRow("page 1") << 1 << "Memo3"
-                          << "Edit2"
-                          << "BitBtn1";
+  QTest::newRow("page 1") << 1 << "aboutText"
+                          << "targetEdit"
+                          << "nextButton";
   // From the last control of the page round to the first.
-  QTest::newRow("page 2") << 2 << "Memo1"
-                          << "BitBtn2"
-                          << "Edit3";
+  QTest::newRow("page 2") << 2 << "analysisLog"
+                          << "previousButton"
+                          << "startFrameEdit";
   // Cancel is off once the write is done.
-  QTest::newRow("page 3") << 3 << "Memo2"
-                          << "BitBtn5"
-                          << "BitBtn5";
+  QTest::newRow("page 3") << 3 << "writingLog"
+                          << "doneButton"
+                          << "doneButton";
 }
 
 void LogFocusTest::TabGoesOnFromTheLog() {
