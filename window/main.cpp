@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     MainWindow window;
     // A file manager's "Open with" names the source.
     const QStringList arguments = QApplication::arguments();
-    if (arguments.size() > 1) ChooseSource(window, arguments.at(1));
+    if (arguments.size() > 1) ChooseSource(*window.sourcePage, arguments.at(1));
     window.show();
     QApplication::exec();
   } catch (const std::exception& error) {

@@ -2,21 +2,16 @@
 
 #include <QCloseEvent>
 #include <QFile>
-#include <QFocusEvent>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalBlocker>
-#include <QStyle>
 #include <QTabBar>
 
 #include "banner_art.h"
-#include "disc/disc_image.h"
 #include "error_box.h"
 #include "exact/exact_cut.h"
 #include "faithful/facts_geometry.h"
-#include "mpeg/frame_time_text.h"
 #include "screen_scale.h"
-#include "source_choice.h"
 #include "splicery_version.h"
 #include "stream_engine.h"
 
@@ -25,7 +20,6 @@ using splicery::EngineStatus;
 namespace {
 
 constexpr int kDesignFontPixels = 15;
-constexpr int kChineseFontPixels = 17;
 constexpr char kExactCutSetting[] = "ExactCut";
 
 std::string PathOf(const QString& file_name) { return QFile::encodeName(file_name).toStdString(); }
@@ -38,33 +32,23 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   // The form's texts leave the version's place open.
   setWindowTitle(windowTitle().arg(QStringLiteral(SPLICERY_SHORT_VERSION)));
   versionLabel->setText(versionLabel->text().arg(QStringLiteral(SPLICERY_SHORT_VERSION)));
-  aboutText->setPlainText(aboutText->toPlainText().arg(QStringLiteral(SPLICERY_SHORT_VERSION)));
-  // File names are case-sensitive here, so each pattern comes in both cases.
-  openDialog = new FileDialog(
-      FileDialog::Purpose::Open,
-      QStringLiteral("MPEG Files and Video CD Images (*.DAT *.MPG *.MPEG *.CUE *.TOC *.dat *.mpg *.mpeg *.cue "
-                     "*.toc);;Video CD Images (*.CUE *.TOC *.cue *.toc);;All Files (*)"),
-      this);
-  openDialog->setObjectName(QStringLiteral("openDialog"));
-  saveDialog = new FileDialog(FileDialog::Purpose::Save,
-                              QStringLiteral("MPEG Files (*.MPG *.MPEG *.mpg *.mpeg);;All Files (*)"), this);
-  saveDialog->setObjectName(QStringLiteral("saveDialog"));
-  saveDialog->setDefaultSuffix(QStringLiteral("MPG"));
+  sourcePage->aboutText->setPlainText(sourcePage->aboutText->toPlainText().arg(QStringLiteral(SPLICERY_SHORT_VERSION)));
+  sourcePage->CreateDialogs(this);
 
   // Pages change only through the wizard's buttons. The hidden tab bar would
   // still take Tab's turn at the end of the keyboard order, and keep it.
   pages->tabBar()->hide();
   pages->tabBar()->setFocusPolicy(Qt::NoFocus);
   bannerImage->setPixmap(BannerArt());
-  cancelButton->setShortcut(Qt::Key_Escape);
   ApplyFonts();
-  ApplyGlyphs();
-  AcceptSourceDrops(*this);
+  LinkPageTabOrder();
 
   index_ = new BackgroundIndex(this);
   preview_ = new PicturePreview(this);
-  host_ = std::make_unique<WindowEngineHost>(EngineFacingWidgets{analysisLog, writingLog, writeProgress, cancelButton});
-  exactCutCheck->setChecked(QSettings().value(QLatin1String(kExactCutSetting), false).toBool());
+  host_ = std::make_unique<WindowEngineHost>(EngineFacingWidgets{rangePage->analysisLog, writePage->writingLog,
+                                                                 writePage->writeProgress, writePage->cancelButton});
+  rangePage->exactCutCheck->setChecked(QSettings().value(QLatin1String(kExactCutSetting), false).toBool());
+  rangePage->SetRun([this] { return Run(); });
   ConnectHandlers();
 
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -77,124 +61,63 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
 // signal of theirs may come back here then.
 MainWindow::~MainWindow() {
   StopSourceReaders();
-  startFrameEdit->removeEventFilter(this);
-  endFrameEdit->removeEventFilter(this);
   pages->disconnect(this);
-  sourceEdit->disconnect(this);
-  targetEdit->disconnect(this);
 }
 
 void MainWindow::ApplyFonts() {
   QFont form_font = font();
   form_font.setPixelSize(kDesignFontPixels);
   setFont(form_font);
-
-  // Traditional Chinese file names must render, not show as boxes.
-  QFont chinese;
-  chinese.setFamilies({QStringLiteral("PMingLiU"), QStringLiteral("新細明體"), QStringLiteral("AR PL UMing TW")});
-  chinese.setPixelSize(kChineseFontPixels);
-  for (QWidget* control : {static_cast<QWidget*>(sourceEdit), static_cast<QWidget*>(targetEdit),
-                           static_cast<QWidget*>(sourceBrowseButton), static_cast<QWidget*>(targetBrowseButton)}) {
-    control->setFont(chinese);
-  }
 }
 
-void MainWindow::ApplyGlyphs() {
-  nextButton->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
-  previousButton->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-  writeButton->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
-  cancelButton->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-  doneButton->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+// Each page orders its own controls; the window orders them once more across
+// the pages, so that Tab goes round each page as it did on a single form.
+void MainWindow::LinkPageTabOrder() {
+  const QList<QWidget*> order = {sourcePage->sourceEdit, sourcePage->targetEdit,    sourcePage->aboutText,
+                                 sourcePage->nextButton, rangePage->startFrameEdit, rangePage->endFrameEdit,
+                                 rangePage->rangeTrack,  rangePage->writeButton,    rangePage->previousButton,
+                                 rangePage->analysisLog, writePage->writingLog,     writePage->cancelButton,
+                                 writePage->doneButton};
+  for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void MainWindow::ConnectHandlers() {
   auto handler = [this](void (MainWindow::*method)()) {
     return [this, method] { RunHandler(this, [&] { (this->*method)(); }); };
   };
-  connect(sourceBrowseButton, &QToolButton::clicked, this, handler(&MainWindow::onSourceBrowseClicked));
-  connect(targetBrowseButton, &QToolButton::clicked, this, handler(&MainWindow::onTargetBrowseClicked));
-  connect(sourceEdit, &QLineEdit::textChanged, this, handler(&MainWindow::onPathEdited));
-  connect(targetEdit, &QLineEdit::textChanged, this, handler(&MainWindow::onPathEdited));
-  connect(nextButton, &QPushButton::clicked, this, handler(&MainWindow::onNextClicked));
-  connect(previousButton, &QPushButton::clicked, this, handler(&MainWindow::onPreviousClicked));
-  connect(writeButton, &QPushButton::clicked, this, handler(&MainWindow::onWriteClicked));
-  connect(doneButton, &QPushButton::clicked, this, handler(&MainWindow::onDoneClicked));
-  connect(markToggleButton, &QToolButton::clicked, this, handler(&MainWindow::onMarkToggleClicked));
-  connect(rangeTrack, &TrackBar::Scrolled, this, handler(&MainWindow::onRangeTrackScrolled));
-  connect(index_, &BackgroundIndex::Progress, this, &MainWindow::ShowIndexProgress);
+  connect(sourcePage->nextButton, &QPushButton::clicked, this, handler(&MainWindow::onNextClicked));
+  connect(rangePage->previousButton, &QPushButton::clicked, this, handler(&MainWindow::onPreviousClicked));
+  connect(rangePage->writeButton, &QPushButton::clicked, this, handler(&MainWindow::onWriteClicked));
+  connect(writePage->doneButton, &QPushButton::clicked, this, handler(&MainWindow::onDoneClicked));
+  connect(index_, &BackgroundIndex::Progress, rangePage, &RangePage::ShowIndexProgress);
   connect(index_, &BackgroundIndex::SectorCheckDone, this,
           [this](const QString& line) { host_->AppendLogLine(splicery::LogKind::Analysis, line.toStdString()); });
   connect(index_, &BackgroundIndex::Finished, this, &MainWindow::IndexFinished);
-  connect(exactCutCheck, &QCheckBox::toggled, this, &MainWindow::ExactCutToggled);
-  connect(preview_, &PicturePreview::Decoded, this, &MainWindow::ShowPictures);
-  // The edits follow the marks too, so their changes cover every move.
-  connect(startFrameEdit, &QLineEdit::textChanged, this, [this] {
-    startFrameTime->setText(TimeOfFrame(startFrameEdit->text()));
-    RequestPictures();
-  });
-  connect(endFrameEdit, &QLineEdit::textChanged, this, [this] {
-    endFrameTime->setText(TimeOfFrame(endFrameEdit->text()));
-    RequestPictures();
-  });
-  // Leaving a frame edit runs its exit handler.
-  startFrameEdit->installEventFilter(this);
-  endFrameEdit->installEventFilter(this);
-  connect(pages, &QTabWidget::currentChanged, this, [this, show = handler(&MainWindow::onRangePageShown)] {
-    if (pages->currentWidget() == rangePage) show();
+  connect(rangePage->exactCutCheck, &QCheckBox::toggled, this, &MainWindow::ExactCutToggled);
+  connect(preview_, &PicturePreview::Decoded, rangePage, &RangePage::ShowPictures);
+  connect(rangePage, &RangePage::RangeEdited, this, &MainWindow::RequestPictures);
+  connect(pages, &QTabWidget::currentChanged, this, [this] {
+    if (pages->currentWidget() == rangePage) RunHandler(this, [&] { rangePage->onRangePageShown(); });
   });
 }
 
-FrameScale MainWindow::Scale() const { return FrameScale(FrameCount()); }
+RangeRun MainWindow::Run() const {
+  RangeRun run{FrameCount(), splicery::PictureRateOfCode(facts.FrameRateCode), {}};
+  const std::optional<ChosenTrack>& track = sourcePage->sourceTrack;
+  if (track) run.entry_fractions = track->entry_fractions;
+  return run;
+}
 
 std::int32_t MainWindow::FrameCount() const {
-  if (!exactCutCheck->isChecked() || !index_->Index()) return facts.TotalFrames;
+  if (!rangePage->exactCutCheck->isChecked() || !index_->Index()) return facts.TotalFrames;
   return static_cast<std::int32_t>(index_->Index()->pictures.size());
-}
-
-void MainWindow::ApplyFrameCount() {
-  const std::int32_t count = FrameCount();
-  const QString old_end = lastFrameLabel->text();
-  if (old_end == QString::number(count)) return;
-  const FrameScale scale = Scale();
-  lastFrameLabel->setText(QString::number(count));
-  lastFrameTime->setText(TimeOfFrame(lastFrameLabel->text()));
-  rangeTrack->SetMaximum(scale.Maximum());
-  rangeTrack->SetTickSpacing(scale.TickSpacing());
-  rangeTrack->SetPageSize(scale.TickSpacing());
-  auto keep = [&](QLineEdit* edit, std::int32_t unreadable) {
-    edit->setText(MarkRules::KeptFrameText(edit->text(), unreadable, old_end, count));
-    return scale.PositionOf(edit->text());
-  };
-  const int start = keep(startFrameEdit, 0);
-  const int end = keep(endFrameEdit, count);
-  rangeTrack->SetSelStart(start);
-  rangeTrack->SetSelEnd(end);
-  rangeTrack->SetPosition(markRules.EditingStart() ? start : end);
-  ShowEntryMarks();
-}
-
-// An entry point's frame is taken in proportion to its place in the track's file.
-void MainWindow::ShowEntryMarks() {
-  std::vector<int> positions;
-  if (sourceTrack) {
-    const FrameScale scale = Scale();
-    const std::int32_t count = FrameCount();
-    for (const double fraction : sourceTrack->entry_fractions) {
-      positions.push_back(scale.PositionOf(QString::number(static_cast<qint64>(fraction * count))));
-    }
-  }
-  rangeTrack->SetEntryMarks(std::move(positions));
 }
 
 void MainWindow::ExactCutToggled(bool exact) {
   QSettings().setValue(QLatin1String(kExactCutSetting), exact);
   if (pages->currentWidget() != rangePage) return;
-  ApplyFrameCount();
+  rangePage->ApplyFrameCount();
   RequestPictures();
-}
-
-QString MainWindow::TimeOfFrame(const QString& frame_text) const {
-  return MarkRules::TimeOfFrame(frame_text, splicery::PictureRateOfCode(facts.FrameRateCode));
 }
 
 void MainWindow::startOver() {
@@ -202,50 +125,20 @@ void MainWindow::startOver() {
   pages->setCurrentWidget(sourcePage);
 }
 
-void MainWindow::onSourceBrowseClicked() {
-  if (openDialog->Execute()) takeSource(openDialog->FileName());
-  UpdateNext();
-}
-
-bool MainWindow::takeSource(const QString& file_name) {
-  sourceTrack.reset();
-  if (splicery::LooksLikeDiscImage(PathOf(file_name))) {
-    sourceTrack = AskForTrack(this, file_name);
-    if (!sourceTrack) {
-      openDialog->SetFileName(QString());
-      sourceEdit->clear();
-      return false;
-    }
-  }
-  openDialog->SetFileName(file_name);
-  sourceEdit->setText(file_name);
-  return true;
-}
-
-void MainWindow::onTargetBrowseClicked() {
-  if (saveDialog->Execute()) targetEdit->setText(saveDialog->FileName());
-  UpdateNext();
-}
-
-void MainWindow::onPathEdited() { UpdateNext(); }
-
-void MainWindow::UpdateNext() {
-  nextButton->setEnabled(!sourceEdit->text().isEmpty() && !targetEdit->text().isEmpty());
-}
-
 // The edits only show the choices; the files used are the dialogs' names.
 void MainWindow::onNextClicked() {
+  const std::optional<ChosenTrack>& track = sourcePage->sourceTrack;
   std::optional<splicery::OpenFiles> files = splicery::OpenSourceAndTarget(
-      {PathOf(openDialog->FileName()), sourceTrack ? std::optional(sourceTrack->number) : std::nullopt},
-      PathOf(saveDialog->FileName()), *host_);
+      {PathOf(sourcePage->openDialog->FileName()), track ? std::optional(track->number) : std::nullopt},
+      PathOf(sourcePage->saveDialog->FileName()), *host_);
   if (!files) return;
   preview_->Stop();
   index_->Clear();
-  ClearPictures();
+  rangePage->ClearPictures();
   sourceHandle = std::move(files->source);
   targetHandle = std::move(files->target);
 
-  analysisLog->clear();
+  rangePage->analysisLog->clear();
   EngineStatus analysed;
   try {
     analysed = splicery::AnalyzeSource(sourceHandle, facts, *host_);
@@ -265,45 +158,21 @@ void MainWindow::onNextClicked() {
 
 // Page 2 is up before the index: the range can be chosen meanwhile.
 void MainWindow::StartIndex() {
-  indexStatus->setText(QStringLiteral("Indexing pictures..."));
+  rangePage->ShowIndexing();
   index_->Start(*sourceHandle, splicery::GeometryOf(facts), facts.IsDat != 0);
 }
 
-void MainWindow::ShowIndexProgress(int percent) {
-  indexStatus->setText(QStringLiteral("Indexing pictures: %1%").arg(percent));
-}
-
 void MainWindow::IndexFinished() {
-  indexStatus->setText(QStringLiteral("%1 pictures indexed").arg(index_->Index()->pictures.size()));
-  ApplyFrameCount();
+  rangePage->ShowIndexed(index_->Index()->pictures.size());
+  rangePage->ApplyFrameCount();
   preview_->Start(*sourceHandle, facts, index_->Index());
   RequestPictures();
 }
 
 // Only frames that are whole numbers name a range to show.
 void MainWindow::RequestPictures() {
-  const auto range = MarkRules::PictureRange(startFrameEdit->text(), endFrameEdit->text());
-  if (range) preview_->Request(range->first, range->second, exactCutCheck->isChecked());
-}
-
-void MainWindow::ShowPictures(const PreviewPicture& first, const PreviewPicture& last) {
-  ShowPicture(firstPicture, firstPictureCaption, QStringLiteral("First picture"), first);
-  ShowPicture(lastPicture, lastPictureCaption, QStringLiteral("Last picture"), last);
-}
-
-void MainWindow::ShowPicture(QLabel* image, QLabel* caption, const QString& title, const PreviewPicture& picture) {
-  if (picture.image.isNull()) {
-    image->clear();
-  } else {
-    image->setPixmap(QPixmap::fromImage(
-        picture.image.scaled(image->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-  }
-  if (!picture.number) {
-    caption->setText(title + QStringLiteral(": none"));
-    return;
-  }
-  const QString number = QString::number(*picture.number);
-  caption->setText(QStringLiteral("%1: %2  %3").arg(title, number, TimeOfFrame(number)));
+  const auto range = rangePage->PictureRange();
+  if (range) preview_->Request(range->first, range->second, rangePage->exactCutCheck->isChecked());
 }
 
 void MainWindow::StopSourceReaders() {
@@ -311,19 +180,12 @@ void MainWindow::StopSourceReaders() {
   index_->Stop();
 }
 
-void MainWindow::ClearPictures() {
-  firstPicture->clear();
-  lastPicture->clear();
-  firstPictureCaption->setText(QStringLiteral("First picture"));
-  lastPictureCaption->setText(QStringLiteral("Last picture"));
-}
-
 void MainWindow::ReleaseFiles() {
   // The index and the pictures read the source; they stop before it goes.
   preview_->Stop();
   index_->Clear();
-  indexStatus->clear();
-  ClearPictures();
+  rangePage->ClearIndexStatus();
+  rangePage->ClearPictures();
   sourceHandle.reset();
   targetHandle = splicery::FileHandle();
 }
@@ -337,18 +199,16 @@ void MainWindow::onWriteClicked() {
   // The writer closes the source the index and the pictures read.
   StopSourceReaders();
   pages->setCurrentWidget(writePage);
-  writingLog->clear();
-  repaint();
-  cancelButton->setEnabled(true);
-  doneButton->setEnabled(false);
+  writePage->ShowWriting();
 
   EngineStatus written = EngineStatus::Completed;
   QString failure;
   writing_ = true;
   try {
-    const splicery::CutRequest request{startFrameEdit->text().toStdString(), endFrameEdit->text().toStdString(),
-                                       PathOf(saveDialog->FileName())};
-    const auto write = exactCutCheck->isChecked() ? splicery::WriteExactCut : splicery::WriteCut;
+    const splicery::CutRequest request{rangePage->startFrameEdit->text().toStdString(),
+                                       rangePage->endFrameEdit->text().toStdString(),
+                                       PathOf(sourcePage->saveDialog->FileName())};
+    const auto write = rangePage->exactCutCheck->isChecked() ? splicery::WriteExactCut : splicery::WriteCut;
     written = write(sourceHandle, targetHandle, facts, request, *host_);
   } catch (const splicery::PlatformError& error) {
     failure = QString::fromUtf8(error.what());
@@ -361,10 +221,7 @@ void MainWindow::onWriteClicked() {
     ReturnToPageTwo();
   }
   if (splicery::IsFatal(written)) AbandonWrite();
-  if (pages->currentWidget() == writePage) {
-    cancelButton->setEnabled(false);
-    doneButton->setEnabled(true);
-  }
+  if (pages->currentWidget() == writePage) writePage->ShowWritten();
   if (close_when_written_) close();
 }
 
@@ -374,7 +231,7 @@ void MainWindow::AbandonWrite() {
   pages->setCurrentWidget(sourcePage);
 }
 
-// Back to the range as the user left it, so without onRangePageShown.
+// Back to the range as the user left it, so without the page's show handler.
 void MainWindow::ReturnToPageTwo() {
   const QSignalBlocker keep_range(pages);
   pages->setCurrentWidget(rangePage);
@@ -387,76 +244,7 @@ void MainWindow::ReturnToPageTwo() {
 
 void MainWindow::onDoneClicked() {
   pages->setCurrentWidget(sourcePage);
-  targetEdit->clear();
-  saveDialog->SetFileName(QString());
-  nextButton->setEnabled(false);
-}
-
-void MainWindow::onRangePageShown() {
-  const FrameScale scale = Scale();
-  lastFrameLabel->setText(QString::number(FrameCount()));
-  firstFrameTime->setText(TimeOfFrame(firstFrameLabel->text()));
-  lastFrameTime->setText(TimeOfFrame(lastFrameLabel->text()));
-  rangeTrack->SetMaximum(scale.Maximum());
-  rangeTrack->SetTickSpacing(scale.TickSpacing());
-  rangeTrack->SetPageSize(scale.TickSpacing());
-  rangeTrack->SetSelEnd(scale.Maximum());
-  rangeTrack->SetPosition(0);
-  rangeTrack->SetSelStart(0);
-  ShowEntryMarks();
-  startFrameEdit->setText(firstFrameLabel->text());
-  endFrameEdit->setText(lastFrameLabel->text());
-  markRules.StartOver();
-  markToggleButton->setText(markRules.ModeText());
-  startFrameEdit->setFocus(Qt::TabFocusReason);
-}
-
-void MainWindow::onMarkToggleClicked() {
-  markRules.ToggleMode();
-  markToggleButton->setText(markRules.ModeText());
-}
-
-// The thumb moves the mark chosen by markToggleButton, which cannot pass the other one.
-void MainWindow::onRangeTrackScrolled() {
-  const ThumbMove move =
-      markRules.MoveThumb(Scale(), {rangeTrack->SelStart(), rangeTrack->SelEnd()}, rangeTrack->Position());
-  if (move.thumb_back) rangeTrack->SetPosition(*move.thumb_back);
-  if (move.start_text) {
-    rangeTrack->SetSelStart(move.marks.start);
-    startFrameEdit->setText(*move.start_text);
-  }
-  if (move.end_text) {
-    rangeTrack->SetSelEnd(move.marks.end);
-    endFrameEdit->setText(*move.end_text);
-  }
-  writeButton->setEnabled(MarkRules::CanWrite({rangeTrack->SelStart(), rangeTrack->SelEnd()}));
-}
-
-void MainWindow::onStartFrameLeft() {
-  const TypedMark start = MarkRules::TypedStart(Scale(), startFrameEdit->text(), rangeTrack->SelEnd());
-  if (start.corrected_text) startFrameEdit->setText(*start.corrected_text);
-  rangeTrack->SetSelStart(start.position);
-  rangeTrack->SetPosition(start.position);
-}
-
-void MainWindow::onEndFrameLeft() {
-  const TypedMark end = MarkRules::TypedEnd(Scale(), endFrameEdit->text(), rangeTrack->SelStart());
-  if (end.corrected_text) endFrameEdit->setText(*end.corrected_text);
-  rangeTrack->SetSelEnd(end.position);
-  rangeTrack->SetPosition(end.position);
-}
-
-// The focus leaves an edit also when its page is left by NEXT or Previous,
-// so the writer reads texts that have been through the exit handler. Losing
-// the focus to another window or a popup is not leaving the edit.
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusOut && (watched == startFrameEdit || watched == endFrameEdit)) {
-    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-      RunHandler(this, [&] { watched == startFrameEdit ? onStartFrameLeft() : onEndFrameLeft(); });
-    }
-  }
-  return QWidget::eventFilter(watched, event);
+  sourcePage->ForgetTarget();
 }
 
 // A close asked for while the write holds the thread waits for its end.

@@ -10,7 +10,9 @@ namespace {
 // Generous: the index reads the whole source on a busy test machine.
 constexpr int kIndexWait = 30000;
 
-bool IndexDone(const MainWindow& form) { return form.indexStatus->text().endsWith(QStringLiteral("pictures indexed")); }
+bool IndexDone(const MainWindow& form) {
+  return form.rangePage->indexStatus->text().endsWith(QStringLiteral("pictures indexed"));
+}
 
 }  // namespace
 
@@ -47,7 +49,7 @@ void BackgroundIndexTest::IndexFinishesBehindPageTwo() {
   wizard.Analyse(wizard.Store("source.dat", source), wizard.PathOf("target.mpg"));
   QCOMPARE(wizard.Page(), form.rangePage);
   QTRY_VERIFY_WITH_TIMEOUT(IndexDone(form), kIndexWait);
-  QCOMPARE(form.indexStatus->text(), QStringLiteral("40 pictures indexed"));
+  QCOMPARE(form.rangePage->indexStatus->text(), QStringLiteral("40 pictures indexed"));
   const QStringList lines = wizard.AnalysisLog().split('\n');
   if (sector_line.isEmpty()) {
     QVERIFY(!wizard.AnalysisLog().contains(QStringLiteral("Sector check")));
@@ -67,11 +69,11 @@ void BackgroundIndexTest::LeavingPageTwoStopsTheIndex() {
   const QString source = wizard.Store("source.dat", DatFile(shape));
   wizard.Analyse(source, wizard.PathOf("target.mpg"));
   QCOMPARE(wizard.Page(), form.rangePage);
-  QTest::mouseClick(form.previousButton, Qt::LeftButton);
+  QTest::mouseClick(form.rangePage->previousButton, Qt::LeftButton);
   QCOMPARE(wizard.Page(), form.sourcePage);
   QVERIFY(IsReleased(source));
-  QVERIFY(form.indexStatus->text().isEmpty());
-  QTest::mouseClick(form.nextButton, Qt::LeftButton);
+  QVERIFY(form.rangePage->indexStatus->text().isEmpty());
+  QTest::mouseClick(form.sourcePage->nextButton, Qt::LeftButton);
   QCOMPARE(wizard.Page(), form.rangePage);
   QTRY_VERIFY_WITH_TIMEOUT(IndexDone(form), kIndexWait);
   QCOMPARE(wizard.AnalysisLog().count(QStringLiteral("Sector check")), 1);

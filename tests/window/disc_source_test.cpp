@@ -78,17 +78,17 @@ void DiscSourceTest::ChosenTrackConvertsAsItsDat() {
   QCOMPARE(offered.size(), 2);
   QVERIFY2(offered[row].startsWith(line_start), qPrintable(offered[row]));
   QVERIFY2(offered[row].endsWith(QStringLiteral(" entries")), qPrintable(offered[row]));
-  QCOMPARE(form.sourceEdit->text(), CorpusFile("vcd.cue"));
+  QCOMPARE(form.sourcePage->sourceEdit->text(), CorpusFile("vcd.cue"));
   QCOMPARE(wizard.Page(), form.rangePage);
   QVERIFY(wizard.AnalysisLog().contains(QStringLiteral("DAT format")));
 
   // Every track starts with an entry point, at its first frame.
-  const std::vector<int>& entries = form.rangeTrack->EntryMarks();
+  const std::vector<int>& entries = form.rangePage->rangeTrack->EntryMarks();
   QVERIFY(!entries.empty());
   QCOMPARE(entries.front(), 0);
-  for (const int position : entries) QVERIFY(position >= 0 && position <= form.rangeTrack->maximum());
+  for (const int position : entries) QVERIFY(position >= 0 && position <= form.rangePage->rangeTrack->maximum());
 
-  QTest::mouseClick(form.writeButton, Qt::LeftButton);
+  QTest::mouseClick(form.rangePage->writeButton, Qt::LeftButton);
   QCOMPARE(wizard.Page(), form.writePage);
   QCOMPARE(ReadWhole(target), expected);
 }
@@ -100,18 +100,18 @@ void DiscSourceTest::CancelledTrackChoiceLeavesNoSource() {
   AnswerTrackChoice(-1, offered);
   wizard.Choose(CorpusFile("vcd.cue"), wizard.PathOf("target.mpg"));
   QCOMPARE(offered.size(), 2);
-  QVERIFY(form.sourceEdit->text().isEmpty());
-  QVERIFY(form.openDialog->FileName().isEmpty());
-  QVERIFY(!form.sourceTrack);
-  QVERIFY(!form.nextButton->isEnabled());
+  QVERIFY(form.sourcePage->sourceEdit->text().isEmpty());
+  QVERIFY(form.sourcePage->openDialog->FileName().isEmpty());
+  QVERIFY(!form.sourcePage->sourceTrack);
+  QVERIFY(!form.sourcePage->nextButton->isEnabled());
 
   // A plain file chosen after an image has no track.
   AnswerTrackChoice(0, offered);
-  ChooseThroughDialog(form.sourceBrowseButton, CorpusFile("vcd.cue"));
-  QVERIFY(form.sourceTrack);
-  ChooseThroughDialog(form.sourceBrowseButton, CorpusFile("ntsc-vcd.mpg"));
-  QVERIFY(!form.sourceTrack);
-  QCOMPARE(form.sourceEdit->text(), CorpusFile("ntsc-vcd.mpg"));
+  ChooseThroughDialog(form.sourcePage->sourceBrowseButton, CorpusFile("vcd.cue"));
+  QVERIFY(form.sourcePage->sourceTrack);
+  ChooseThroughDialog(form.sourcePage->sourceBrowseButton, CorpusFile("ntsc-vcd.mpg"));
+  QVERIFY(!form.sourcePage->sourceTrack);
+  QCOMPARE(form.sourcePage->sourceEdit->text(), CorpusFile("ntsc-vcd.mpg"));
 }
 
 QTEST_MAIN(DiscSourceTest)

@@ -56,8 +56,8 @@ void ExactCutChoiceTest::initTestCase() {
 void ExactCutChoiceTest::ChoiceIsRememberedBetweenRuns() {
   for (const bool expected : {false, true, false}) {
     Wizard wizard;
-    QCOMPARE(wizard.form.exactCutCheck->isChecked(), expected);
-    QTest::mouseClick(wizard.form.exactCutCheck, Qt::LeftButton);
+    QCOMPARE(wizard.form.rangePage->exactCutCheck->isChecked(), expected);
+    QTest::mouseClick(wizard.form.rangePage->exactCutCheck, Qt::LeftButton);
     QCOMPARE(RememberedExact(), !expected);
   }
 }
@@ -82,21 +82,21 @@ void ExactCutChoiceTest::ExactCutWritesTheCliExactCut() {
   const QString target = wizard.PathOf("window-cut.mpg");
   wizard.Analyse(source, target);
   QCOMPARE(wizard.Page(), form.rangePage);
-  QTest::mouseClick(form.exactCutCheck, Qt::LeftButton);
-  QTRY_COMPARE_WITH_TIMEOUT(form.lastFrameLabel->text(), QString::number(pictures), kIndexWait);
-  QCOMPARE(form.endFrameEdit->text(), QString::number(pictures));
-  QCOMPARE(form.rangeTrack->maximum(), pictures);
+  QTest::mouseClick(form.rangePage->exactCutCheck, Qt::LeftButton);
+  QTRY_COMPARE_WITH_TIMEOUT(form.rangePage->lastFrameLabel->text(), QString::number(pictures), kIndexWait);
+  QCOMPARE(form.rangePage->endFrameEdit->text(), QString::number(pictures));
+  QCOMPARE(form.rangePage->rangeTrack->maximum(), pictures);
 
-  form.startFrameEdit->setText(QString::number(pictures / 3));
-  if (!to_the_end) form.endFrameEdit->setText(QString::number(pictures * 2 / 3));
-  QTest::mouseClick(form.writeButton, Qt::LeftButton);
+  form.rangePage->startFrameEdit->setText(QString::number(pictures / 3));
+  if (!to_the_end) form.rangePage->endFrameEdit->setText(QString::number(pictures * 2 / 3));
+  QTest::mouseClick(form.rangePage->writeButton, Qt::LeftButton);
   QCOMPARE(wizard.Page(), form.writePage);
-  QVERIFY(form.doneButton->isEnabled());
+  QVERIFY(form.writePage->doneButton->isEnabled());
 
   const QString cli_target = wizard.PathOf("cli-cut.mpg");
   QProcess cli;
-  cli.start(QStringLiteral(SPLICERY_CLI), {"cut", source, cli_target, "--start", form.startFrameEdit->text(), "--end",
-                                           form.endFrameEdit->text(), "--exact"});
+  cli.start(QStringLiteral(SPLICERY_CLI), {"cut", source, cli_target, "--start", form.rangePage->startFrameEdit->text(),
+                                           "--end", form.rangePage->endFrameEdit->text(), "--exact"});
   QVERIFY(cli.waitForFinished());
   QCOMPARE(cli.exitCode(), 0);
   const QByteArray cut = ReadWhole(target);
@@ -112,12 +112,13 @@ void ExactCutChoiceTest::FaithfulCutKeepsTheEstimatedCount() {
   Wizard wizard;
   MainWindow& form = wizard.form;
   wizard.Analyse(source, wizard.PathOf("target.mpg"));
-  const QString estimated = form.lastFrameLabel->text();
-  QTest::mouseClick(form.exactCutCheck, Qt::LeftButton);
-  QTRY_VERIFY_WITH_TIMEOUT(form.indexStatus->text().endsWith(QStringLiteral("pictures indexed")), kIndexWait);
-  QTest::mouseClick(form.exactCutCheck, Qt::LeftButton);
-  QCOMPARE(form.lastFrameLabel->text(), estimated);
-  QCOMPARE(form.endFrameEdit->text(), estimated);
+  const QString estimated = form.rangePage->lastFrameLabel->text();
+  QTest::mouseClick(form.rangePage->exactCutCheck, Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(form.rangePage->indexStatus->text().endsWith(QStringLiteral("pictures indexed")),
+                           kIndexWait);
+  QTest::mouseClick(form.rangePage->exactCutCheck, Qt::LeftButton);
+  QCOMPARE(form.rangePage->lastFrameLabel->text(), estimated);
+  QCOMPARE(form.rangePage->endFrameEdit->text(), estimated);
 }
 
 QTEST_MAIN(ExactCutChoiceTest)

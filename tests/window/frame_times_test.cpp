@@ -35,10 +35,10 @@ void FrameTimesTest::EndsOfTheTrackShowTheirTimes() {
   wizard.Analyse(wizard.Store("source.mpg", PlainStreamOfFrames(frames)), wizard.PathOf("target.mpg"));
   MainWindow& form = wizard.form;
   QCOMPARE(wizard.Page(), form.rangePage);
-  QCOMPARE(form.firstFrameTime->text(), QStringLiteral("0:00:00.00"));
-  QCOMPARE(form.lastFrameTime->text(), end_time);
-  QCOMPARE(form.startFrameTime->text(), QStringLiteral("0:00:00.00"));
-  QCOMPARE(form.endFrameTime->text(), end_time);
+  QCOMPARE(form.rangePage->firstFrameTime->text(), QStringLiteral("0:00:00.00"));
+  QCOMPARE(form.rangePage->lastFrameTime->text(), end_time);
+  QCOMPARE(form.rangePage->startFrameTime->text(), QStringLiteral("0:00:00.00"));
+  QCOMPARE(form.rangePage->endFrameTime->text(), end_time);
 }
 
 void FrameTimesTest::TimesFollowTheEdits_data() {
@@ -67,24 +67,24 @@ void FrameTimesTest::TimesFollowTheEdits() {
   Wizard wizard;
   wizard.Analyse(wizard.Store("source.mpg", PlainStreamOfFrames(6000)), wizard.PathOf("target.mpg"));
   MainWindow& form = wizard.form;
-  QLineEdit* edit = start_edit ? form.startFrameEdit : form.endFrameEdit;
-  QLabel* label = start_edit ? form.startFrameTime : form.endFrameTime;
+  QLineEdit* edit = start_edit ? form.rangePage->startFrameEdit : form.rangePage->endFrameEdit;
+  QLabel* label = start_edit ? form.rangePage->startFrameTime : form.rangePage->endFrameTime;
   QTest::mouseClick(edit, Qt::LeftButton);
   QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(edit, Qt::Key_Delete);
   QTest::keyClicks(edit, typed);
   QCOMPARE(label->text(), time);
-  QCOMPARE(form.lastFrameTime->text(), QStringLiteral("0:04:00.00"));
+  QCOMPARE(form.rangePage->lastFrameTime->text(), QStringLiteral("0:04:00.00"));
 }
 
 void FrameTimesTest::TimesFollowTheThumb() {
   Wizard wizard;
   wizard.Analyse(wizard.Store("source.mpg", PlainStreamOfFrames(1000)), wizard.PathOf("target.mpg"));
   MainWindow& form = wizard.form;
-  form.rangeTrack->setFocus();
-  QTest::keyClick(form.rangeTrack, Qt::Key_PageDown);
-  QCOMPARE(form.startFrameEdit->text(), QStringLiteral("50"));
-  QCOMPARE(form.startFrameTime->text(), QStringLiteral("0:00:02.00"));
+  form.rangePage->rangeTrack->setFocus();
+  QTest::keyClick(form.rangePage->rangeTrack, Qt::Key_PageDown);
+  QCOMPARE(form.rangePage->startFrameEdit->text(), QStringLiteral("50"));
+  QCOMPARE(form.rangePage->startFrameTime->text(), QStringLiteral("0:00:02.00"));
 }
 
 QTEST_MAIN(FrameTimesTest)

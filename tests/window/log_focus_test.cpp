@@ -13,8 +13,8 @@ namespace {
 void OpenPage(Wizard& wizard, int page) {
   const QString source = wizard.Store("source.mpg", PlainStream({}));
   wizard.Choose(source, wizard.PathOf("target.mpg"));
-  if (page >= 2) QTest::mouseClick(wizard.form.nextButton, Qt::LeftButton);
-  if (page == 3) QTest::mouseClick(wizard.form.writeButton, Qt::LeftButton);
+  if (page >= 2) QTest::mouseClick(wizard.form.sourcePage->nextButton, Qt::LeftButton);
+  if (page == 3) QTest::mouseClick(wizard.form.rangePage->writeButton, Qt::LeftButton);
 }
 
 }  // namespace

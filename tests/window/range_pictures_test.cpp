@@ -96,33 +96,34 @@ void RangePicturesTest::PicturesFollowTheMarks() {
   // The whole range: from the first I picture to the very last picture.
   QCOMPARE(expected.whole_first, std::optional<std::uint32_t>(0));
   const auto last_number = static_cast<std::uint32_t>(expected.index.pictures.size() - 1);
-  QTRY_VERIFY_WITH_TIMEOUT(form.lastPictureCaption->text().startsWith(Caption("Last picture", last_number)),
+  QTRY_VERIFY_WITH_TIMEOUT(form.rangePage->lastPictureCaption->text().startsWith(Caption("Last picture", last_number)),
                            kPictureWait);
-  QVERIFY(form.firstPictureCaption->text().startsWith(Caption("First picture", 0)));
-  QVERIFY(HasPicture(form.firstPicture));
-  QVERIFY(HasPicture(form.lastPicture));
-  const QImage whole_first_image = form.firstPicture->pixmap().toImage();
-  const QImage whole_last_image = form.lastPicture->pixmap().toImage();
+  QVERIFY(form.rangePage->firstPictureCaption->text().startsWith(Caption("First picture", 0)));
+  QVERIFY(HasPicture(form.rangePage->firstPicture));
+  QVERIFY(HasPicture(form.rangePage->lastPicture));
+  const QImage whole_first_image = form.rangePage->firstPicture->pixmap().toImage();
+  const QImage whole_last_image = form.rangePage->lastPicture->pixmap().toImage();
 
   // Typed digit by digit, each a request; only the last one may show.
-  Retype(form.endFrameEdit, QString::number(expected.end));
-  Retype(form.startFrameEdit, QString::number(expected.start));
+  Retype(form.rangePage->endFrameEdit, QString::number(expected.end));
+  Retype(form.rangePage->startFrameEdit, QString::number(expected.start));
   const auto first = expected.first;
   const auto last = expected.last;
   QVERIFY(first && *first > 0);
   QCOMPARE(expected.index.pictures[*first].Type(), splicery::PictureCodingType::Intra);
   QVERIFY(last && *last<last_number&& * last> * first);
-  QTRY_VERIFY_WITH_TIMEOUT(form.firstPictureCaption->text().startsWith(Caption("First picture", first)) &&
-                               form.lastPictureCaption->text().startsWith(Caption("Last picture", last)),
+  QTRY_VERIFY_WITH_TIMEOUT(form.rangePage->firstPictureCaption->text().startsWith(Caption("First picture", first)) &&
+                               form.rangePage->lastPictureCaption->text().startsWith(Caption("Last picture", last)),
                            kPictureWait);
-  QVERIFY(HasPicture(form.firstPicture));
-  QVERIFY(HasPicture(form.lastPicture));
-  QVERIFY(form.firstPicture->pixmap().toImage() != whole_first_image);
-  QVERIFY(form.lastPicture->pixmap().toImage() != whole_last_image);
+  QVERIFY(HasPicture(form.rangePage->firstPicture));
+  QVERIFY(HasPicture(form.rangePage->lastPicture));
+  QVERIFY(form.rangePage->firstPicture->pixmap().toImage() != whole_first_image);
+  QVERIFY(form.rangePage->lastPicture->pixmap().toImage() != whole_last_image);
   // The caption's time is the picture's own.
   const auto rate = splicery::PictureRateOfCode(expected.facts.FrameRateCode);
   QVERIFY(rate);
-  QVERIFY(form.firstPictureCaption->text().endsWith(QString::fromStdString(splicery::FrameTimeText(*first, *rate))));
+  QVERIFY(form.rangePage->firstPictureCaption->text().endsWith(
+      QString::fromStdString(splicery::FrameTimeText(*first, *rate))));
 }
 
 // A target that cannot be written brings page 2 back with its index.
@@ -130,30 +131,31 @@ void RangePicturesTest::ComingBackFromTheWriterShowsThePicturesAgain() {
   Wizard wizard;
   MainWindow& form = wizard.form;
   wizard.Analyse(CorpusFile("ntsc-vcd.mpg"), wizard.PathOf("target.mpg"));
-  QTRY_VERIFY_WITH_TIMEOUT(HasPicture(form.lastPicture), kPictureWait);
-  const QString full_range_end = form.endFrameEdit->text();
+  QTRY_VERIFY_WITH_TIMEOUT(HasPicture(form.rangePage->lastPicture), kPictureWait);
+  const QString full_range_end = form.rangePage->endFrameEdit->text();
   // Not typed: the focus stays in the start edit, whose exit handler runs with NEXT.
-  form.endFrameEdit->setText(QStringLiteral("12x"));
+  form.rangePage->endFrameEdit->setText(QStringLiteral("12x"));
   SeenBox seen;
   CloseNextErrorBox(seen);
-  QTest::mouseClick(form.writeButton, Qt::LeftButton);
+  QTest::mouseClick(form.rangePage->writeButton, Qt::LeftButton);
   QVERIFY(seen.shown);
   QCOMPARE(wizard.Page(), form.rangePage);
-  form.endFrameEdit->setText(full_range_end);
-  form.startFrameEdit->setText(QStringLiteral("40"));
-  QTRY_VERIFY_WITH_TIMEOUT(
-      !form.firstPictureCaption->text().startsWith(Caption("First picture", 0)) && HasPicture(form.firstPicture),
-      kPictureWait);
+  form.rangePage->endFrameEdit->setText(full_range_end);
+  form.rangePage->startFrameEdit->setText(QStringLiteral("40"));
+  QTRY_VERIFY_WITH_TIMEOUT(!form.rangePage->firstPictureCaption->text().startsWith(Caption("First picture", 0)) &&
+                               HasPicture(form.rangePage->firstPicture),
+                           kPictureWait);
 }
 
 void RangePicturesTest::RenderPageTwoWithPictures() {
   Wizard wizard;
   MainWindow& form = wizard.form;
   wizard.Analyse(CorpusFile("MPEGAV/AVSEQ01.DAT"), wizard.PathOf("target.mpg"));
-  form.startFrameEdit->setText(QStringLiteral("40"));
-  form.endFrameEdit->setText(QStringLiteral("120"));
-  QTRY_VERIFY_WITH_TIMEOUT(HasPicture(form.firstPicture) && !form.firstPictureCaption->text().contains(": 0 "),
-                           kPictureWait);
+  form.rangePage->startFrameEdit->setText(QStringLiteral("40"));
+  form.rangePage->endFrameEdit->setText(QStringLiteral("120"));
+  QTRY_VERIFY_WITH_TIMEOUT(
+      HasPicture(form.rangePage->firstPicture) && !form.rangePage->firstPictureCaption->text().contains(": 0 "),
+      kPictureWait);
   QVERIFY(form.grab().save(QStringLiteral(SPLICERY_RENDER_DIR "/pictures_page2.png")));
 }
 

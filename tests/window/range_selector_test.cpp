@@ -15,7 +15,7 @@ namespace {
 void OpenPageTwo(Wizard& wizard, int frames) {
   const QString source = wizard.Store("source.mpg", PlainStreamOfFrames(frames));
   wizard.Analyse(source, wizard.PathOf("target.mpg"));
-  QCOMPARE(wizard.form.lastFrameLabel->text(), QString::number(frames));
+  QCOMPARE(wizard.form.rangePage->lastFrameLabel->text(), QString::number(frames));
 }
 
 // Types over an edit's text and leaves the edit with Tab.
@@ -33,7 +33,8 @@ struct Marks {
 };
 
 Marks MarksOf(const MainWindow& form) {
-  return {form.rangeTrack->SelStart(), form.rangeTrack->SelEnd(), form.rangeTrack->Position()};
+  return {form.rangePage->rangeTrack->SelStart(), form.rangePage->rangeTrack->SelEnd(),
+          form.rangePage->rangeTrack->Position()};
 }
 
 bool operator==(const Marks& a, const Marks& b) { return a.start == b.start && a.end == b.end && a.thumb == b.thumb; }
@@ -90,16 +91,16 @@ void RangeSelectorTest::PageTwoOpensOnTheFullRange() {
   Wizard wizard;
   OpenPageTwo(wizard, frames);
   const MainWindow& form = wizard.form;
-  QCOMPARE(form.rangeTrack->minimum(), 0);
-  QCOMPARE(form.rangeTrack->maximum(), maximum);
-  QCOMPARE(form.rangeTrack->tickInterval(), spacing);
-  QCOMPARE(form.rangeTrack->pageStep(), spacing);
+  QCOMPARE(form.rangePage->rangeTrack->minimum(), 0);
+  QCOMPARE(form.rangePage->rangeTrack->maximum(), maximum);
+  QCOMPARE(form.rangePage->rangeTrack->tickInterval(), spacing);
+  QCOMPARE(form.rangePage->rangeTrack->pageStep(), spacing);
   QCOMPARE(MarksOf(form), (Marks{0, maximum, 0}));
-  QCOMPARE(form.startFrameEdit->text(), "0");
-  QCOMPARE(form.endFrameEdit->text(), QString::number(frames));
-  QCOMPARE(form.markToggleButton->text(), "START");
-  QVERIFY(form.markRules.EditingStart());
-  QCOMPARE(QApplication::focusWidget(), form.startFrameEdit);
+  QCOMPARE(form.rangePage->startFrameEdit->text(), "0");
+  QCOMPARE(form.rangePage->endFrameEdit->text(), QString::number(frames));
+  QCOMPARE(form.rangePage->markToggleButton->text(), "START");
+  QVERIFY(form.rangePage->markRules().EditingStart());
+  QCOMPARE(QApplication::focusWidget(), form.rangePage->startFrameEdit);
 }
 
 void RangeSelectorTest::ThumbShowsItsFrame_data() {
@@ -130,17 +131,18 @@ void RangeSelectorTest::ThumbShowsItsFrame() {
   Wizard wizard;
   OpenPageTwo(wizard, frames);
   MainWindow& form = wizard.form;
-  if (end_mode) QTest::mouseClick(form.markToggleButton, Qt::LeftButton);
-  QCOMPARE(form.markToggleButton->text(), end_mode ? "END" : "START");
+  if (end_mode) QTest::mouseClick(form.rangePage->markToggleButton, Qt::LeftButton);
+  QCOMPARE(form.rangePage->markToggleButton->text(), end_mode ? "END" : "START");
   // First the focus: leaving the start edit puts the thumb on the start mark.
-  form.rangeTrack->setFocus();
-  form.rangeTrack->SetPosition(from);
+  form.rangePage->rangeTrack->setFocus();
+  form.rangePage->rangeTrack->SetPosition(from);
 
-  QTest::keyClick(form.rangeTrack, Qt::Key(key));
-  QCOMPARE(form.rangeTrack->Position(), position);
-  QCOMPARE((end_mode ? form.endFrameEdit : form.startFrameEdit)->text(), shown);
-  QCOMPARE(end_mode ? form.rangeTrack->SelEnd() : form.rangeTrack->SelStart(), position);
-  QCOMPARE(form.writeButton->isEnabled(), form.rangeTrack->SelStart() < form.rangeTrack->SelEnd());
+  QTest::keyClick(form.rangePage->rangeTrack, Qt::Key(key));
+  QCOMPARE(form.rangePage->rangeTrack->Position(), position);
+  QCOMPARE((end_mode ? form.rangePage->endFrameEdit : form.rangePage->startFrameEdit)->text(), shown);
+  QCOMPARE(end_mode ? form.rangePage->rangeTrack->SelEnd() : form.rangePage->rangeTrack->SelStart(), position);
+  QCOMPARE(form.rangePage->writeButton->isEnabled(),
+           form.rangePage->rangeTrack->SelStart() < form.rangePage->rangeTrack->SelEnd());
 }
 
 // A key that finds the thumb where it is still reports it, read afresh.
@@ -148,12 +150,12 @@ void RangeSelectorTest::NotificationWithoutMoveStillTakesThePosition() {
   Wizard wizard;
   OpenPageTwo(wizard, 1000);
   MainWindow& form = wizard.form;
-  TypeAndLeave(form.startFrameEdit, "-5");
+  TypeAndLeave(form.rangePage->startFrameEdit, "-5");
   QCOMPARE(MarksOf(form), (Marks{-5, 1000, 0}));
-  form.rangeTrack->setFocus();
-  QTest::keyClick(form.rangeTrack, Qt::Key_Home);
+  form.rangePage->rangeTrack->setFocus();
+  QTest::keyClick(form.rangePage->rangeTrack, Qt::Key_Home);
   QCOMPARE(MarksOf(form), (Marks{0, 1000, 0}));
-  QCOMPARE(form.startFrameEdit->text(), "0");
+  QCOMPARE(form.rangePage->startFrameEdit->text(), "0");
 }
 
 void RangeSelectorTest::DragBeyondTheOtherMark_data() {
@@ -169,22 +171,22 @@ void RangeSelectorTest::DragBeyondTheOtherMark() {
   Wizard wizard;
   OpenPageTwo(wizard, 1000);
   MainWindow& form = wizard.form;
-  TrackBar* bar = form.rangeTrack;
-  QLineEdit* moved_edit = end_mode ? form.endFrameEdit : form.startFrameEdit;
+  TrackBar* bar = form.rangePage->rangeTrack;
+  QLineEdit* moved_edit = end_mode ? form.rangePage->endFrameEdit : form.rangePage->startFrameEdit;
   if (end_mode) {
-    TypeAndLeave(form.startFrameEdit, "600");
-    TypeAndLeave(form.endFrameEdit, "1000");
-    QTest::mouseClick(form.markToggleButton, Qt::LeftButton);
+    TypeAndLeave(form.rangePage->startFrameEdit, "600");
+    TypeAndLeave(form.rangePage->endFrameEdit, "1000");
+    QTest::mouseClick(form.rangePage->markToggleButton, Qt::LeftButton);
   } else {
-    TypeAndLeave(form.endFrameEdit, "300");
-    TypeAndLeave(form.startFrameEdit, "0");
+    TypeAndLeave(form.rangePage->endFrameEdit, "300");
+    TypeAndLeave(form.rangePage->startFrameEdit, "0");
   }
   // Leaving the edit moves the thumb to its mark; the drag starts from there.
   bar->setFocus();
   const Marks before = MarksOf(form);
   const int fixed_mark = end_mode ? 600 : 300;
   const QString text_before = moved_edit->text();
-  QVERIFY(form.writeButton->isEnabled());
+  QVERIFY(form.rangePage->writeButton->isEnabled());
 
   QTest::mousePress(bar, Qt::LeftButton, {}, bar->PointOf(bar->Position()));
   QTest::mouseMove(bar, bar->PointOf(end_mode ? 200 : 700));
@@ -196,17 +198,17 @@ void RangeSelectorTest::DragBeyondTheOtherMark() {
   QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->PointOf(end_mode ? 200 : 700));
   QCOMPARE(MarksOf(form), (Marks{fixed_mark, fixed_mark, fixed_mark}));
   QCOMPARE(moved_edit->text(), QString::number(fixed_mark));
-  QVERIFY(!form.writeButton->isEnabled());
+  QVERIFY(!form.rangePage->writeButton->isEnabled());
 }
 
 void RangeSelectorTest::ClickInTheChannelPagesTowardIt() {
   Wizard wizard;
   OpenPageTwo(wizard, 1000);
   MainWindow& form = wizard.form;
-  TrackBar* bar = form.rangeTrack;
+  TrackBar* bar = form.rangePage->rangeTrack;
   QTest::mouseClick(bar, Qt::LeftButton, {}, bar->PointOf(800));
   QCOMPARE(MarksOf(form), (Marks{50, 1000, 50}));
-  QCOMPARE(form.startFrameEdit->text(), "50");
+  QCOMPARE(form.rangePage->startFrameEdit->text(), "50");
   QCOMPARE(QApplication::focusWidget(), bar);
 }
 
@@ -262,15 +264,15 @@ void RangeSelectorTest::TypedFrameMovesItsMark() {
   Wizard wizard;
   OpenPageTwo(wizard, frames);
   MainWindow& form = wizard.form;
-  if (!first_end.isEmpty()) TypeAndLeave(form.endFrameEdit, first_end);
-  if (!first_start.isEmpty()) TypeAndLeave(form.startFrameEdit, first_start);
-  const bool next_enabled = form.writeButton->isEnabled();
+  if (!first_end.isEmpty()) TypeAndLeave(form.rangePage->endFrameEdit, first_end);
+  if (!first_start.isEmpty()) TypeAndLeave(form.rangePage->startFrameEdit, first_start);
+  const bool next_enabled = form.rangePage->writeButton->isEnabled();
 
-  QLineEdit* edit = into_end ? form.endFrameEdit : form.startFrameEdit;
+  QLineEdit* edit = into_end ? form.rangePage->endFrameEdit : form.rangePage->startFrameEdit;
   TypeAndLeave(edit, typed);
   QCOMPARE(edit->text(), kept_text);
   QCOMPARE(MarksOf(form), (Marks{start, end, thumb}));
-  QCOMPARE(form.writeButton->isEnabled(), next_enabled);
+  QCOMPARE(form.rangePage->writeButton->isEnabled(), next_enabled);
 }
 
 void RangeSelectorTest::TextThatDoesNotConvert_data() {
@@ -295,11 +297,11 @@ void RangeSelectorTest::TextThatDoesNotConvert() {
   const Marks before = MarksOf(form);
   SeenBox box;
   CloseNextErrorBox(box);
-  TypeAndLeave(form.startFrameEdit, typed);
+  TypeAndLeave(form.rangePage->startFrameEdit, typed);
   QVERIFY(box.shown);
   QCOMPARE(box.text, message);
   QCOMPARE(box.caption, "Splicery v1.03");
-  QCOMPARE(form.startFrameEdit->text(), typed);
+  QCOMPARE(form.rangePage->startFrameEdit->text(), typed);
   QCOMPARE(MarksOf(form), before);
 }
 
@@ -315,17 +317,17 @@ void RangeSelectorTest::LeavingPageTwoRunsTheExitHandler() {
   Wizard wizard;
   OpenPageTwo(wizard, 1000);
   MainWindow& form = wizard.form;
-  TypeAndLeave(form.endFrameEdit, "300");
-  QTest::mouseClick(form.startFrameEdit, Qt::LeftButton);
-  QTest::keyClick(form.startFrameEdit, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(form.startFrameEdit, "500");
-  QCOMPARE(QApplication::focusWidget(), form.startFrameEdit);
+  TypeAndLeave(form.rangePage->endFrameEdit, "300");
+  QTest::mouseClick(form.rangePage->startFrameEdit, Qt::LeftButton);
+  QTest::keyClick(form.rangePage->startFrameEdit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(form.rangePage->startFrameEdit, "500");
+  QCOMPARE(QApplication::focusWidget(), form.rangePage->startFrameEdit);
 
   QTest::keyClick(form.windowHandle(), by_next ? Qt::Key_N : Qt::Key_P, Qt::AltModifier);
   // A button pressed by its accelerator shows the press before it clicks.
-  QTRY_COMPARE(wizard.Page(), by_next ? form.writePage : form.sourcePage);
-  QCOMPARE(form.startFrameEdit->text(), "300");
-  QCOMPARE(form.rangeTrack->SelStart(), 300);
+  QTRY_COMPARE(wizard.Page(), by_next ? static_cast<QWidget*>(form.writePage) : form.sourcePage);
+  QCOMPARE(form.rangePage->startFrameEdit->text(), "300");
+  QCOMPARE(form.rangePage->rangeTrack->SelStart(), 300);
   if (by_next) QVERIFY(wizard.WritingLog().contains("[INFO] Start Position: "));
 }
 
@@ -334,28 +336,29 @@ void RangeSelectorTest::ComingBackStartsOverInStartMode() {
   Wizard wizard;
   OpenPageTwo(wizard, 1000);
   MainWindow& form = wizard.form;
-  QTest::mouseClick(form.markToggleButton, Qt::LeftButton);
-  form.rangeTrack->setFocus();
-  QTest::keyClick(form.rangeTrack, Qt::Key_Home);
-  QCOMPARE(form.rangeTrack->SelEnd(), 0);
-  QVERIFY(!form.writeButton->isEnabled());
+  QTest::mouseClick(form.rangePage->markToggleButton, Qt::LeftButton);
+  form.rangePage->rangeTrack->setFocus();
+  QTest::keyClick(form.rangePage->rangeTrack, Qt::Key_Home);
+  QCOMPARE(form.rangePage->rangeTrack->SelEnd(), 0);
+  QVERIFY(!form.rangePage->writeButton->isEnabled());
 
-  QTest::mouseClick(form.previousButton, Qt::LeftButton);
-  QTest::mouseClick(form.nextButton, Qt::LeftButton);
+  QTest::mouseClick(form.rangePage->previousButton, Qt::LeftButton);
+  QTest::mouseClick(form.sourcePage->nextButton, Qt::LeftButton);
   QCOMPARE(wizard.Page(), form.rangePage);
-  QCOMPARE(form.markToggleButton->text(), "START");
-  QVERIFY(form.markRules.EditingStart());
+  QCOMPARE(form.rangePage->markToggleButton->text(), "START");
+  QVERIFY(form.rangePage->markRules().EditingStart());
   QCOMPARE(MarksOf(form), (Marks{0, 1000, 0}));
-  QCOMPARE(form.endFrameEdit->text(), "1000");
-  QVERIFY(!form.writeButton->isEnabled());
+  QCOMPARE(form.rangePage->endFrameEdit->text(), "1000");
+  QVERIFY(!form.rangePage->writeButton->isEnabled());
 }
 
 void RangeSelectorTest::KeyboardOrderOfPageTwo() {
   Wizard wizard;
   OpenPageTwo(wizard, 1000);
   MainWindow& form = wizard.form;
-  const QList<QWidget*> order = {form.startFrameEdit, form.endFrameEdit,   form.rangeTrack,
-                                 form.writeButton,    form.previousButton, form.analysisLog};
+  const QList<QWidget*> order = {form.rangePage->startFrameEdit, form.rangePage->endFrameEdit,
+                                 form.rangePage->rangeTrack,     form.rangePage->writeButton,
+                                 form.rangePage->previousButton, form.rangePage->analysisLog};
   for (QWidget* expected : order) {
     QCOMPARE(QApplication::focusWidget(), expected);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -375,7 +378,7 @@ void RangeSelectorTest::ChosenRangeWritesTheCliCut() {
   QFETCH(QString, kind);
   Wizard wizard;
   MainWindow& form = wizard.form;
-  TrackBar* bar = form.rangeTrack;
+  TrackBar* bar = form.rangePage->rangeTrack;
   QByteArray bytes;
   if (kind == "plain") bytes = PlainStream({.packs = 600});
   if (kind == "dat") bytes = DatFile({.packs = 600});
@@ -388,22 +391,22 @@ void RangeSelectorTest::ChosenRangeWritesTheCliCut() {
   QTest::keyClick(bar, Qt::Key_PageDown);
   QTest::keyClick(bar, Qt::Key_PageDown);
   QTest::keyClick(bar, Qt::Key_Right);
-  QTest::mouseClick(form.markToggleButton, Qt::LeftButton);
+  QTest::mouseClick(form.rangePage->markToggleButton, Qt::LeftButton);
   QTest::mousePress(bar, Qt::LeftButton, {}, bar->PointOf(bar->Position()));
   QTest::mouseMove(bar, bar->PointOf(bar->maximum() * 3 / 4));
   QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->PointOf(bar->maximum() * 3 / 4));
   QTest::keyClick(bar, Qt::Key_Left);
-  QVERIFY(form.startFrameEdit->text() != "0");
+  QVERIFY(form.rangePage->startFrameEdit->text() != "0");
   // The last digit typed over; NEXT then takes the focus and the exit handler runs.
-  QTest::mouseClick(form.endFrameEdit, Qt::LeftButton);
-  QTest::keyClick(form.endFrameEdit, Qt::Key_End);
-  QTest::keyClick(form.endFrameEdit, Qt::Key_Backspace);
-  QTest::keyClick(form.endFrameEdit, Qt::Key_0);
-  QTest::mouseClick(form.writeButton, Qt::LeftButton);
+  QTest::mouseClick(form.rangePage->endFrameEdit, Qt::LeftButton);
+  QTest::keyClick(form.rangePage->endFrameEdit, Qt::Key_End);
+  QTest::keyClick(form.rangePage->endFrameEdit, Qt::Key_Backspace);
+  QTest::keyClick(form.rangePage->endFrameEdit, Qt::Key_0);
+  QTest::mouseClick(form.rangePage->writeButton, Qt::LeftButton);
   QCOMPARE(wizard.Page(), form.writePage);
-  QVERIFY(form.doneButton->isEnabled());
-  const QString start_text = form.startFrameEdit->text();
-  const QString end_text = form.endFrameEdit->text();
+  QVERIFY(form.writePage->doneButton->isEnabled());
+  const QString start_text = form.rangePage->startFrameEdit->text();
+  const QString end_text = form.rangePage->endFrameEdit->text();
   QVERIFY(start_text.toInt() < end_text.toInt());
   QVERIFY(end_text.endsWith('0'));
 
@@ -424,8 +427,8 @@ void RangeSelectorTest::RenderSelectionAtBothScales() {
     Wizard wizard;
     OpenPageTwo(wizard, frames);
     MainWindow& form = wizard.form;
-    TypeAndLeave(form.startFrameEdit, QString::number(frames / 4));
-    TypeAndLeave(form.endFrameEdit, QString::number(frames * 7 / 10));
+    TypeAndLeave(form.rangePage->startFrameEdit, QString::number(frames / 4));
+    TypeAndLeave(form.rangePage->endFrameEdit, QString::number(frames * 7 / 10));
     const QString scale = frames > FrameScale::kLargestDirect ? "scaled" : "direct";
     QVERIFY(form.grab().save(folder + "/range_page2_" + scale + ".png"));
   }

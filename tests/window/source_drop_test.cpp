@@ -98,17 +98,17 @@ void SourceDropTest::DropFillsSource() {
   if (dragged == "folder") urls = {QUrl::fromLocalFile(wizard.folder.path())};
   if (dragged == "two files") urls = {QUrl::fromLocalFile(file), QUrl::fromLocalFile(other)};
   if (dragged == "remote") urls = {QUrl(QStringLiteral("https://localhost/dropped.dat"))};
-  QTest::keyClicks(form.targetEdit, "typed.mpg");
+  QTest::keyClicks(form.sourcePage->targetEdit, "typed.mpg");
   wizard.ShowPage(form.findChild<QWidget*>(page));
   QWidget* receiver = form.findChild<QWidget*>(target);
   // A drop on a log lands on the part that shows the text.
   if (auto* log = qobject_cast<QPlainTextEdit*>(receiver)) receiver = log->viewport();
 
   QCOMPARE(DropOn(receiver, urls, Qt::DropActions(offered)), taken);
-  QCOMPARE(form.sourceEdit->text(), taken ? file : QString());
-  QCOMPARE(form.openDialog->FileName(), taken ? file : QString());
-  QCOMPARE(form.targetEdit->text(), "typed.mpg");
-  QCOMPARE(form.nextButton->isEnabled(), taken);
+  QCOMPARE(form.sourcePage->sourceEdit->text(), taken ? file : QString());
+  QCOMPARE(form.sourcePage->openDialog->FileName(), taken ? file : QString());
+  QCOMPARE(form.sourcePage->targetEdit->text(), "typed.mpg");
+  QCOMPARE(form.sourcePage->nextButton->isEnabled(), taken);
 }
 
 // The dropped file replaces the one chosen in the dialog before.
@@ -120,20 +120,20 @@ void SourceDropTest::DroppedSourceIsTheOneNextOpens() {
   const QString dropped = wizard.Store("dropped.mpg", dropped_bytes);
   wizard.Choose(chosen, wizard.PathOf("target.mpg"));
 
-  QVERIFY(DropOn(form.sourceEdit, {QUrl::fromLocalFile(dropped)}, Qt::CopyAction));
-  QTest::mouseClick(form.nextButton, Qt::LeftButton);
+  QVERIFY(DropOn(form.sourcePage->sourceEdit, {QUrl::fromLocalFile(dropped)}, Qt::CopyAction));
+  QTest::mouseClick(form.sourcePage->nextButton, Qt::LeftButton);
   QCOMPARE(wizard.Page(), form.rangePage);
   QVERIFY(wizard.AnalysisLog().startsWith("[INFO] File size: " + QString::number(dropped_bytes.size()) + " bytes"));
   QVERIFY(wizard.AnalysisLog().contains("[INFO] SOURCE fle is not DAT format"));
 
   // The dialog opens on the dropped file the next time.
-  QTest::mouseClick(form.previousButton, Qt::LeftButton);
+  QTest::mouseClick(form.rangePage->previousButton, Qt::LeftButton);
   QString shown_in_dialog;
   WhenModal<QFileDialog>([&shown_in_dialog](QFileDialog* dialog) {
     shown_in_dialog = dialog->selectedFiles().value(0);
     dialog->reject();
   });
-  QTest::mouseClick(form.sourceBrowseButton, Qt::LeftButton);
+  QTest::mouseClick(form.sourcePage->sourceBrowseButton, Qt::LeftButton);
   QCOMPARE(shown_in_dialog, dropped);
 }
 
@@ -155,11 +155,11 @@ void SourceDropTest::NamedSourceIsTakenAsADrop() {
   const QString file = wizard.Store("named.dat", DatFile({}));
   const QString working_folder = QDir::currentPath();
   QVERIFY(QDir::setCurrent(wizard.folder.path()));
-  const bool chosen = ChooseSource(form, QString(name).replace("%folder", wizard.folder.path()));
+  const bool chosen = ChooseSource(*form.sourcePage, QString(name).replace("%folder", wizard.folder.path()));
   QVERIFY(QDir::setCurrent(working_folder));
   QCOMPARE(chosen, taken);
-  QCOMPARE(form.sourceEdit->text(), taken ? file : QString());
-  QCOMPARE(form.openDialog->FileName(), taken ? file : QString());
+  QCOMPARE(form.sourcePage->sourceEdit->text(), taken ? file : QString());
+  QCOMPARE(form.sourcePage->openDialog->FileName(), taken ? file : QString());
 }
 
 QTEST_MAIN(SourceDropTest)

@@ -30,7 +30,7 @@ QByteArray WholeTarget(SourceKind kind, const QByteArray& source) {
 // Runs `action` at the write's first break poll, i.e. after the first block.
 void DuringWrite(MainWindow& form, std::function<void()> action) {
   auto once = std::make_shared<QMetaObject::Connection>();
-  *once = QObject::connect(form.writingLog, &QPlainTextEdit::textChanged, &form, [once, action] {
+  *once = QObject::connect(form.writePage->writingLog, &QPlainTextEdit::textChanged, &form, [once, action] {
     QObject::disconnect(*once);
     QTimer::singleShot(0, action);
   });
@@ -87,9 +87,9 @@ void WizardFlowTest::NextFollowsBothPathEdits() {
   QFETCH(QString, target);
   QFETCH(bool, enabled);
   Wizard wizard;
-  QTest::keyClicks(wizard.form.sourceEdit, source);
-  QTest::keyClicks(wizard.form.targetEdit, target);
-  QCOMPARE(wizard.form.nextButton->isEnabled(), enabled);
+  QTest::keyClicks(wizard.form.sourcePage->sourceEdit, source);
+  QTest::keyClicks(wizard.form.sourcePage->targetEdit, target);
+  QCOMPARE(wizard.form.sourcePage->nextButton->isEnabled(), enabled);
 }
 
 // The edits only show the choice: NEXT opens the names the dialogs hold.
@@ -98,17 +98,17 @@ void WizardFlowTest::DialogsHoldTheChosenNames() {
   const QString source = wizard.Store("held.dat", DatFile({}));
   const QString target = wizard.PathOf("held.mpg");
   wizard.Choose(source, target);
-  QCOMPARE(wizard.form.sourceEdit->text(), source);
-  QCOMPARE(wizard.form.targetEdit->text(), target);
-  QVERIFY(wizard.form.nextButton->isEnabled());
+  QCOMPARE(wizard.form.sourcePage->sourceEdit->text(), source);
+  QCOMPARE(wizard.form.sourcePage->targetEdit->text(), target);
+  QVERIFY(wizard.form.sourcePage->nextButton->isEnabled());
 
-  wizard.form.targetEdit->selectAll();
-  QTest::keyClick(wizard.form.targetEdit, Qt::Key_Delete);
-  QVERIFY(!wizard.form.nextButton->isEnabled());
-  QTest::keyClicks(wizard.form.targetEdit, "typed-by-hand.mpg");
-  QVERIFY(wizard.form.nextButton->isEnabled());
+  wizard.form.sourcePage->targetEdit->selectAll();
+  QTest::keyClick(wizard.form.sourcePage->targetEdit, Qt::Key_Delete);
+  QVERIFY(!wizard.form.sourcePage->nextButton->isEnabled());
+  QTest::keyClicks(wizard.form.sourcePage->targetEdit, "typed-by-hand.mpg");
+  QVERIFY(wizard.form.sourcePage->nextButton->isEnabled());
 
-  QTest::mouseClick(wizard.form.nextButton, Qt::LeftButton);
+  QTest::mouseClick(wizard.form.sourcePage->nextButton, Qt::LeftButton);
   QCOMPARE(wizard.Page(), wizard.form.rangePage);
   QVERIFY(QFile::exists(target));
   QVERIFY(!QFile::exists(wizard.PathOf("typed-by-hand.mpg")));
@@ -131,12 +131,12 @@ void WizardFlowTest::WholeSourceRunsThroughAllPages() {
   wizard.Analyse(source, target);
   QCOMPARE(wizard.Page(), form.rangePage);
   QVERIFY(wizard.AnalysisLog().startsWith("[INFO] File size: " + QString::number(source_bytes.size()) + " bytes"));
-  QVERIFY(wizard.AnalysisLog().contains("[INFO] Total Frames: " + form.lastFrameLabel->text()));
-  QCOMPARE(form.startFrameEdit->text(), "0");
-  QCOMPARE(form.endFrameEdit->text(), form.lastFrameLabel->text());
+  QVERIFY(wizard.AnalysisLog().contains("[INFO] Total Frames: " + form.rangePage->lastFrameLabel->text()));
+  QCOMPARE(form.rangePage->startFrameEdit->text(), "0");
+  QCOMPARE(form.rangePage->endFrameEdit->text(), form.rangePage->lastFrameLabel->text());
 
   // Previous gives both files back and leaves the empty target behind.
-  QTest::mouseClick(form.previousButton, Qt::LeftButton);
+  QTest::mouseClick(form.rangePage->previousButton, Qt::LeftButton);
   QCOMPARE(wizard.Page(), form.sourcePage);
   QVERIFY(!form.sourceHandle);
   QVERIFY(!form.targetHandle.IsOpen());
@@ -144,9 +144,9 @@ void WizardFlowTest::WholeSourceRunsThroughAllPages() {
   QVERIFY(IsReleased(target));
   QCOMPARE(QFileInfo(target).size(), 0);
 
-  QTest::mouseClick(form.nextButton, Qt::LeftButton);
+  QTest::mouseClick(form.sourcePage->nextButton, Qt::LeftButton);
   QCOMPARE(wizard.Page(), form.rangePage);
-  QTest::mouseClick(form.writeButton, Qt::LeftButton);
+  QTest::mouseClick(form.rangePage->writeButton, Qt::LeftButton);
   QCOMPARE(wizard.Page(), form.writePage);
   const QByteArray expected = WholeTarget(kind, source_bytes);
   QCOMPARE(ReadWhole(target), expected);
@@ -157,27 +157,27 @@ void WizardFlowTest::WholeSourceRunsThroughAllPages() {
   splicery::EngineRun run(splicery::fixture::Bytes(source_bytes.begin(), source_bytes.end()));
   run.Analyze();
   run.WriteWhole();
-  QCOMPARE(form.writeProgress->value(), run.host.progress.back());
-  QVERIFY(form.writeProgress->value() < 100);
-  QVERIFY(!form.cancelButton->isEnabled());
-  QVERIFY(form.doneButton->isEnabled());
+  QCOMPARE(form.writePage->writeProgress->value(), run.host.progress.back());
+  QVERIFY(form.writePage->writeProgress->value() < 100);
+  QVERIFY(!form.writePage->cancelButton->isEnabled());
+  QVERIFY(form.writePage->doneButton->isEnabled());
   QVERIFY(IsReleased(source));
   QVERIFY(IsReleased(target));
 
   // Done keeps the source, so the same one can be cut again into a new target.
-  QTest::mouseClick(form.doneButton, Qt::LeftButton);
+  QTest::mouseClick(form.writePage->doneButton, Qt::LeftButton);
   QCOMPARE(wizard.Page(), form.sourcePage);
-  QCOMPARE(form.targetEdit->text(), QString());
-  QCOMPARE(form.saveDialog->FileName(), QString());
-  QVERIFY(!form.nextButton->isEnabled());
-  QCOMPARE(form.sourceEdit->text(), source);
+  QCOMPARE(form.sourcePage->targetEdit->text(), QString());
+  QCOMPARE(form.sourcePage->saveDialog->FileName(), QString());
+  QVERIFY(!form.sourcePage->nextButton->isEnabled());
+  QCOMPARE(form.sourcePage->sourceEdit->text(), source);
 
   const QString second = wizard.PathOf("second.mpg");
-  ChooseThroughDialog(form.targetBrowseButton, second);
+  ChooseThroughDialog(form.sourcePage->targetBrowseButton, second);
   wizard.Activate();
-  QVERIFY(form.nextButton->isEnabled());
-  QTest::mouseClick(form.nextButton, Qt::LeftButton);
-  QTest::mouseClick(form.writeButton, Qt::LeftButton);
+  QVERIFY(form.sourcePage->nextButton->isEnabled());
+  QTest::mouseClick(form.sourcePage->nextButton, Qt::LeftButton);
+  QTest::mouseClick(form.rangePage->writeButton, Qt::LeftButton);
   QCOMPARE(ReadWhole(second), expected);
 }
 
@@ -209,16 +209,16 @@ void WizardFlowTest::FileThatCannotBeOpenedStaysOnPageOne() {
   } else if (case_name == "same") {
     wizard.Choose(source, source);
   } else if (case_name == "typed") {
-    QTest::keyClicks(form.sourceEdit, source);
-    QTest::keyClicks(form.targetEdit, target);
+    QTest::keyClicks(form.sourcePage->sourceEdit, source);
+    QTest::keyClicks(form.sourcePage->targetEdit, target);
   } else {
     wizard.Analyse(source, target);
-    QTest::mouseClick(form.writeButton, Qt::LeftButton);
-    QTest::mouseClick(form.doneButton, Qt::LeftButton);
-    QTest::keyClicks(form.targetEdit, wizard.PathOf("again.mpg"));
+    QTest::mouseClick(form.rangePage->writeButton, Qt::LeftButton);
+    QTest::mouseClick(form.writePage->doneButton, Qt::LeftButton);
+    QTest::keyClicks(form.sourcePage->targetEdit, wizard.PathOf("again.mpg"));
   }
-  QVERIFY(form.nextButton->isEnabled());
-  QTest::mouseClick(form.nextButton, Qt::LeftButton);
+  QVERIFY(form.sourcePage->nextButton->isEnabled());
+  QTest::mouseClick(form.sourcePage->nextButton, Qt::LeftButton);
 
   QCOMPARE(wizard.Page(), form.sourcePage);
   QVERIFY(wizard.AnalysisLog().endsWith(QString(expected_line).replace("%source", source)));
@@ -256,27 +256,27 @@ void WizardFlowTest::BreakDuringWrite() {
   auto centre_of = [&form](QWidget* control) { return control->mapTo(&form, control->rect().center()); };
   QWidget* focus_after_press = nullptr;
   DuringWrite(form, [&] {
-    if (press == "left") QTest::mouseClick(window, Qt::LeftButton, {}, centre_of(form.cancelButton));
-    if (press == "right") QTest::mouseClick(window, Qt::RightButton, {}, centre_of(form.cancelButton));
-    if (press == "middle") QTest::mouseClick(window, Qt::MiddleButton, {}, centre_of(form.cancelButton));
-    if (press == "log") QTest::mouseClick(window, Qt::LeftButton, {}, centre_of(form.writingLog));
+    if (press == "left") QTest::mouseClick(window, Qt::LeftButton, {}, centre_of(form.writePage->cancelButton));
+    if (press == "right") QTest::mouseClick(window, Qt::RightButton, {}, centre_of(form.writePage->cancelButton));
+    if (press == "middle") QTest::mouseClick(window, Qt::MiddleButton, {}, centre_of(form.writePage->cancelButton));
+    if (press == "log") QTest::mouseClick(window, Qt::LeftButton, {}, centre_of(form.writePage->writingLog));
     if (press == "key" || press == "two keys") QTest::keyClick(window, Qt::Key_A);
     if (press == "two keys") QTest::keyClick(window, Qt::Key_Space);
     if (press == "escape") QTest::keyClick(window, Qt::Key_Escape);
     focus_after_press = QApplication::focusWidget();
   });
-  QTest::mouseClick(form.writeButton, Qt::LeftButton);
+  QTest::mouseClick(form.rangePage->writeButton, Qt::LeftButton);
 
   const QByteArray whole = WholeTarget(kind, source_bytes);
   const QByteArray written = ReadWhole(target);
   QCOMPARE(wizard.WritingLog().count("[WARN] User break"), break_lines);
   QVERIFY(wizard.WritingLog().endsWith("[INFO] Wrote " + QString::number(written.size()) + " bytes"));
-  QVERIFY(form.doneButton->isEnabled());
+  QVERIFY(form.writePage->doneButton->isEnabled());
   QVERIFY(IsReleased(target));
   if (break_lines == 0) {
     QCOMPARE(written, whole);
     // A press that does not break must not take the focus from Cancel either.
-    QCOMPARE(focus_after_press, form.cancelButton);
+    QCOMPARE(focus_after_press, form.writePage->cancelButton);
   } else {
     // The break is seen after the first block and the target is still closed.
     const int block = kind == SourceKind::Dat ? kSectorUserData : kPlainBlock;
@@ -291,7 +291,7 @@ void WizardFlowTest::CloseDuringWriteWaitsForItsEnd() {
   const QString target = wizard.PathOf("closing.mpg");
   wizard.Analyse(source, target);
   DuringWrite(wizard.form, [&] { wizard.form.close(); });
-  QTest::mouseClick(wizard.form.writeButton, Qt::LeftButton);
+  QTest::mouseClick(wizard.form.rangePage->writeButton, Qt::LeftButton);
   QCOMPARE(ReadWhole(target), source_bytes + kEndCode);
   QVERIFY(!wizard.form.isVisible());
 }
@@ -340,13 +340,13 @@ void WizardFlowTest::WriterErrorReturnsToPageTwo() {
   const QString source = wizard.Store("source.mpg", source_bytes);
   const QString target = wizard.PathOf("target.mpg");
   wizard.Analyse(source, target);
-  const QString full_range_end = form.endFrameEdit->text();
-  form.startFrameEdit->setText(start_text);
-  form.endFrameEdit->setText(end_text);
+  const QString full_range_end = form.rangePage->endFrameEdit->text();
+  form.rangePage->startFrameEdit->setText(start_text);
+  form.rangePage->endFrameEdit->setText(end_text);
 
   SeenBox box;
   CloseNextErrorBox(box);
-  QTest::mouseClick(form.writeButton, Qt::LeftButton);
+  QTest::mouseClick(form.rangePage->writeButton, Qt::LeftButton);
   QVERIFY(box.shown);
   QCOMPARE(box.caption, "Splicery v1.03");
   QCOMPARE(box.text, shown);
@@ -354,15 +354,15 @@ void WizardFlowTest::WriterErrorReturnsToPageTwo() {
   QCOMPARE(box.buttons, QMessageBox::Ok);
 
   QCOMPARE(wizard.Page(), form.rangePage);
-  QCOMPARE(form.startFrameEdit->text(), start_text);
-  QCOMPARE(form.endFrameEdit->text(), end_text);
+  QCOMPARE(form.rangePage->startFrameEdit->text(), start_text);
+  QCOMPARE(form.rangePage->endFrameEdit->text(), end_text);
   QVERIFY(form.sourceHandle);
   QVERIFY(!IsReleased(source));
   QCOMPARE(QFileInfo(target).size(), 0);
 
-  form.startFrameEdit->setText("0");
-  form.endFrameEdit->setText(full_range_end);
-  QTest::mouseClick(form.writeButton, Qt::LeftButton);
+  form.rangePage->startFrameEdit->setText("0");
+  form.rangePage->endFrameEdit->setText(full_range_end);
+  QTest::mouseClick(form.rangePage->writeButton, Qt::LeftButton);
   QCOMPARE(wizard.Page(), form.writePage);
   QCOMPARE(ReadWhole(target), source_bytes + kEndCode);
 }
@@ -437,10 +437,10 @@ void WizardFlowTest::RenderEachPage() {
   wizard.Choose(source, target);
   const QString folder = QStringLiteral(SPLICERY_RENDER_DIR);
   QVERIFY(form.grab().save(folder + "/wizard_page1.png"));
-  QTest::mouseClick(form.nextButton, Qt::LeftButton);
+  QTest::mouseClick(form.sourcePage->nextButton, Qt::LeftButton);
   QVERIFY(form.grab().save(folder + "/wizard_page2.png"));
   DuringWrite(form, [&] { QTest::keyClick(form.windowHandle(), Qt::Key_Escape); });
-  QTest::mouseClick(form.writeButton, Qt::LeftButton);
+  QTest::mouseClick(form.rangePage->writeButton, Qt::LeftButton);
   QVERIFY(form.grab().save(folder + "/wizard_page3.png"));
 }
 

@@ -31,15 +31,15 @@ class Wizard {
   }
 
   void Choose(const QString& source, const QString& target) {
-    ChooseThroughDialog(form.sourceBrowseButton, source);
-    ChooseThroughDialog(form.targetBrowseButton, target);
+    ChooseThroughDialog(form.sourcePage->sourceBrowseButton, source);
+    ChooseThroughDialog(form.sourcePage->targetBrowseButton, target);
     Activate();
   }
 
   // Page 1 to page 2 with freshly chosen files.
   void Analyse(const QString& source, const QString& target) {
     Choose(source, target);
-    QTest::mouseClick(form.nextButton, Qt::LeftButton);
+    QTest::mouseClick(form.sourcePage->nextButton, Qt::LeftButton);
   }
 
   QWidget* Page() const { return form.pages->currentWidget(); }
@@ -52,8 +52,8 @@ class Wizard {
     form.pages->setCurrentWidget(page);
   }
 
-  QString AnalysisLog() const { return form.analysisLog->toPlainText(); }
-  QString WritingLog() const { return form.writingLog->toPlainText(); }
+  QString AnalysisLog() const { return form.rangePage->analysisLog->toPlainText(); }
+  QString WritingLog() const { return form.writePage->writingLog->toPlainText(); }
 
   QTemporaryDir folder;
   MainWindow form;
