@@ -93,7 +93,7 @@ void MainWindow::ConnectHandlers() {
   connect(index_, &BackgroundIndex::SectorCheckDone, this,
           [this](const QString& line) { host_->AppendLogLine(splicery::LogKind::Analysis, line.toStdString()); });
   connect(index_, &BackgroundIndex::Finished, this, &MainWindow::IndexFinished);
-  connect(rangePage->exactCutCheck, &QCheckBox::toggled, this, &MainWindow::ExactCutToggled);
+  connect(rangePage->exactCutCheck, &QCheckBox::toggled, this, &MainWindow::onExactCutToggled);
   connect(preview_, &PicturePreview::Decoded, rangePage, &RangePage::ShowPictures);
   connect(rangePage, &RangePage::RangeEdited, this, &MainWindow::RequestPictures);
   connect(pages, &QTabWidget::currentChanged, this, [this] {
@@ -113,7 +113,7 @@ std::int32_t MainWindow::FrameCount() const {
   return static_cast<std::int32_t>(index_->Index()->pictures.size());
 }
 
-void MainWindow::ExactCutToggled(bool exact) {
+void MainWindow::onExactCutToggled(bool exact) {
   QSettings().setValue(QLatin1String(kExactCutSetting), exact);
   if (pages->currentWidget() != rangePage) return;
   rangePage->ApplyFrameCount();

@@ -50,7 +50,7 @@ class MainWindow : public QWidget, public Ui::MainWindow {
   // The frames the range selector counts: the index's pictures for an exact
   // cut once the index is there, else the analysis's estimate.
   std::int32_t FrameCount() const;
-  void ExactCutToggled(bool exact);
+  void onExactCutToggled(bool exact);
 
   void StartIndex();
   void IndexFinished();
