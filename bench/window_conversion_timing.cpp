@@ -23,15 +23,15 @@ int main(int argc, char** argv) {
     std::fputs("Usage: window_conversion_timing SOURCE TARGET [CANCEL_AFTER_MS]\n", stderr);
     return 64;
   }
-  TForm1 form;
+  MainWindow form;
   form.show();
-  form.OpenDialog1->SetFileName(args[1]);
-  form.SaveDialog1->SetFileName(args[2]);
-  form.Edit1->setText(args[1]);
-  form.Edit2->setText(args[2]);
-  form.BitBtn1->click();
-  if (form.PageControl1->currentWidget() != form.TabSheet2) {
-    std::fprintf(stderr, "analysis failed: %s\n", qPrintable(form.Memo1->toPlainText()));
+  form.sourcePage->openDialog->SetFileName(args[1]);
+  form.sourcePage->saveDialog->SetFileName(args[2]);
+  form.sourcePage->sourceEdit->setText(args[1]);
+  form.sourcePage->targetEdit->setText(args[2]);
+  form.sourcePage->nextButton->click();
+  if (form.pages->currentWidget() != form.rangePage) {
+    std::fprintf(stderr, "analysis failed: %s\n", qPrintable(form.rangePage->analysisLog->toPlainText()));
     return 1;
   }
 
@@ -48,18 +48,18 @@ int main(int argc, char** argv) {
     presser = std::thread([&, press] {
       std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
       pressed_at = clock.nsecsElapsed();
-      QCoreApplication::postEvent(form.BitBtn4, press);
+      QCoreApplication::postEvent(form.writePage->cancelButton, press);
     });
   }
   // Nobody can press NEXT before page 2 has been painted.
   QCoreApplication::processEvents();
   const qint64 started = clock.nsecsElapsed();
-  form.BitBtn3->click();
+  form.rangePage->writeButton->click();
   const qint64 ended = clock.nsecsElapsed();
   if (presser.joinable()) presser.join();
 
   std::printf("write seconds: %.3f\n", (ended - started) / 1e9);
   if (pressed_at >= 0) std::printf("cancel latency ms: %.1f\n", (ended - pressed_at) / 1e6);
-  std::printf("%s\n", qPrintable(form.Memo2->toPlainText().section('\n', -1)));
+  std::printf("%s\n", qPrintable(form.writePage->writingLog->toPlainText().section('\n', -1)));
   return 0;
 }

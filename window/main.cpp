@@ -11,11 +11,11 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   NameApplication(application);
   try {
-    TForm1 Form1;
+    MainWindow window;
     // A file manager's "Open with" names the source.
     const QStringList arguments = QApplication::arguments();
-    if (arguments.size() > 1) ChooseSource(Form1, arguments.at(1));
-    Form1.show();
+    if (arguments.size() > 1) ChooseSource(*window.sourcePage, arguments.at(1));
+    window.show();
     QApplication::exec();
   } catch (const std::exception& error) {
     ShowErrorBox(nullptr, QString::fromUtf8(error.what()));

@@ -5,7 +5,7 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "main_window.h"
+#include "source_page.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ bool AcceptWithoutMove(QDropEvent* event) {
 // Takes the drag before a path edit would type the file's address into itself.
 class SourceDropFilter : public QObject {
  public:
-  explicit SourceDropFilter(TForm1& form) : QObject(&form), form_(form) {}
+  explicit SourceDropFilter(SourcePage& page) : QObject(&page), page_(page) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -44,27 +44,27 @@ class SourceDropFilter : public QObject {
     auto* drag = static_cast<QDropEvent*>(event);
     const QString file = DraggedFile(drag->mimeData());
     if (file.isEmpty() || !AcceptWithoutMove(drag)) return false;
-    if (type == QEvent::Drop) ChooseSource(form_, file);
+    if (type == QEvent::Drop) ChooseSource(page_, file);
     return true;
   }
 
  private:
-  TForm1& form_;
+  SourcePage& page_;
 };
 
 }  // namespace
 
-bool ChooseSource(TForm1& form, const QString& file_name) {
+bool ChooseSource(SourcePage& page, const QString& file_name) {
   const QFileInfo file(file_name);
   if (!file.isFile()) return false;
-  return form.TakeSource(file.absoluteFilePath());
+  return page.takeSource(file.absoluteFilePath());
 }
 
-void AcceptSourceDrops(TForm1& form) {
-  auto* filter = new SourceDropFilter(form);
-  form.TabSheet1->setAcceptDrops(true);
-  form.TabSheet1->installEventFilter(filter);
-  for (QWidget* control : form.TabSheet1->findChildren<QWidget*>()) {
+void AcceptSourceDrops(SourcePage& page) {
+  auto* filter = new SourceDropFilter(page);
+  page.setAcceptDrops(true);
+  page.installEventFilter(filter);
+  for (QWidget* control : page.findChildren<QWidget*>()) {
     if (control->acceptDrops()) control->installEventFilter(filter);
   }
 }

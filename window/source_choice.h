@@ -4,12 +4,12 @@
 #pragma once
 
 class QString;
-class TForm1;
+class SourcePage;
 
 // Fills Source as choosing `file_name` in the open dialog does (a disc
 // image's track asked for), when it names an existing file; returns whether
 // it did.
-bool ChooseSource(TForm1& form, const QString& file_name);
+bool ChooseSource(SourcePage& page, const QString& file_name);
 
 // Page 1, its path edits and its log included, takes a single file dropped on it.
-void AcceptSourceDrops(TForm1& form);
+void AcceptSourceDrops(SourcePage& page);

@@ -10,7 +10,9 @@ namespace {
 // Generous: the index reads the whole source on a busy test machine.
 constexpr int kIndexWait = 30000;
 
-bool IndexDone(const TForm1& form) { return form.IndexStatus->text().endsWith(QStringLiteral("pictures indexed")); }
+bool IndexDone(const MainWindow& form) {
+  return form.rangePage->indexStatus->text().endsWith(QStringLiteral("pictures indexed"));
+}
 
 }  // namespace
 
@@ -43,11 +45,11 @@ void BackgroundIndexTest::IndexFinishesBehindPageTwo() {
   QFETCH(QByteArray, source);
   QFETCH(QString, sector_line);
   Wizard wizard;
-  TForm1& form = wizard.form;
+  MainWindow& form = wizard.form;
   wizard.Analyse(wizard.Store("source.dat", source), wizard.PathOf("target.mpg"));
-  QCOMPARE(wizard.Page(), form.TabSheet2);
+  QCOMPARE(wizard.Page(), form.rangePage);
   QTRY_VERIFY_WITH_TIMEOUT(IndexDone(form), kIndexWait);
-  QCOMPARE(form.IndexStatus->text(), QStringLiteral("40 pictures indexed"));
+  QCOMPARE(form.rangePage->indexStatus->text(), QStringLiteral("40 pictures indexed"));
   const QStringList lines = wizard.AnalysisLog().split('\n');
   if (sector_line.isEmpty()) {
     QVERIFY(!wizard.AnalysisLog().contains(QStringLiteral("Sector check")));
@@ -61,18 +63,18 @@ void BackgroundIndexTest::IndexFinishesBehindPageTwo() {
 // starts a new index.
 void BackgroundIndexTest::LeavingPageTwoStopsTheIndex() {
   Wizard wizard;
-  TForm1& form = wizard.form;
+  MainWindow& form = wizard.form;
   StreamShape shape;
   shape.packs = 20000;
   const QString source = wizard.Store("source.dat", DatFile(shape));
   wizard.Analyse(source, wizard.PathOf("target.mpg"));
-  QCOMPARE(wizard.Page(), form.TabSheet2);
-  QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
-  QCOMPARE(wizard.Page(), form.TabSheet1);
+  QCOMPARE(wizard.Page(), form.rangePage);
+  QTest::mouseClick(form.rangePage->previousButton, Qt::LeftButton);
+  QCOMPARE(wizard.Page(), form.sourcePage);
   QVERIFY(IsReleased(source));
-  QVERIFY(form.IndexStatus->text().isEmpty());
-  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
-  QCOMPARE(wizard.Page(), form.TabSheet2);
+  QVERIFY(form.rangePage->indexStatus->text().isEmpty());
+  QTest::mouseClick(form.sourcePage->nextButton, Qt::LeftButton);
+  QCOMPARE(wizard.Page(), form.rangePage);
   QTRY_VERIFY_WITH_TIMEOUT(IndexDone(form), kIndexWait);
   QCOMPARE(wizard.AnalysisLog().count(QStringLiteral("Sector check")), 1);
 }
@@ -86,7 +88,7 @@ void BackgroundIndexTest::ClosingTheWindowStopsTheIndex() {
     Wizard wizard;
     const QString source = wizard.Store("source.dat", DatFile(shape));
     wizard.Analyse(source, wizard.PathOf("target.mpg"));
-    QCOMPARE(wizard.Page(), wizard.form.TabSheet2);
+    QCOMPARE(wizard.Page(), wizard.form.rangePage);
     QVERIFY(wizard.form.close());
     QCoreApplication::processEvents();
   }

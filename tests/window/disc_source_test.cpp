@@ -67,7 +67,7 @@ void DiscSourceTest::ChosenTrackConvertsAsItsDat() {
   QFETCH(QString, line_start);
   QFETCH(QString, dat);
   Wizard wizard;
-  TForm1& form = wizard.form;
+  MainWindow& form = wizard.form;
   const QByteArray expected = CliConversion(CorpusFile(dat), wizard.PathOf("from-dat.mpg"));
   QVERIFY(!expected.isEmpty());
 
@@ -78,40 +78,40 @@ void DiscSourceTest::ChosenTrackConvertsAsItsDat() {
   QCOMPARE(offered.size(), 2);
   QVERIFY2(offered[row].startsWith(line_start), qPrintable(offered[row]));
   QVERIFY2(offered[row].endsWith(QStringLiteral(" entries")), qPrintable(offered[row]));
-  QCOMPARE(form.Edit1->text(), CorpusFile("vcd.cue"));
-  QCOMPARE(wizard.Page(), form.TabSheet2);
+  QCOMPARE(form.sourcePage->sourceEdit->text(), CorpusFile("vcd.cue"));
+  QCOMPARE(wizard.Page(), form.rangePage);
   QVERIFY(wizard.AnalysisLog().contains(QStringLiteral("DAT format")));
 
   // Every track starts with an entry point, at its first frame.
-  const std::vector<int>& entries = form.TrackBar1->EntryMarks();
+  const std::vector<int>& entries = form.rangePage->rangeTrack->EntryMarks();
   QVERIFY(!entries.empty());
   QCOMPARE(entries.front(), 0);
-  for (const int position : entries) QVERIFY(position >= 0 && position <= form.TrackBar1->maximum());
+  for (const int position : entries) QVERIFY(position >= 0 && position <= form.rangePage->rangeTrack->maximum());
 
-  QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
-  QCOMPARE(wizard.Page(), form.TabSheet3);
+  QTest::mouseClick(form.rangePage->writeButton, Qt::LeftButton);
+  QCOMPARE(wizard.Page(), form.writePage);
   QCOMPARE(ReadWhole(target), expected);
 }
 
 void DiscSourceTest::CancelledTrackChoiceLeavesNoSource() {
   Wizard wizard;
-  TForm1& form = wizard.form;
+  MainWindow& form = wizard.form;
   QStringList offered;
   AnswerTrackChoice(-1, offered);
   wizard.Choose(CorpusFile("vcd.cue"), wizard.PathOf("target.mpg"));
   QCOMPARE(offered.size(), 2);
-  QVERIFY(form.Edit1->text().isEmpty());
-  QVERIFY(form.OpenDialog1->FileName().isEmpty());
-  QVERIFY(!form.SourceTrack);
-  QVERIFY(!form.BitBtn1->isEnabled());
+  QVERIFY(form.sourcePage->sourceEdit->text().isEmpty());
+  QVERIFY(form.sourcePage->openDialog->FileName().isEmpty());
+  QVERIFY(!form.sourcePage->sourceTrack);
+  QVERIFY(!form.sourcePage->nextButton->isEnabled());
 
   // A plain file chosen after an image has no track.
   AnswerTrackChoice(0, offered);
-  ChooseThroughDialog(form.SpeedButton1, CorpusFile("vcd.cue"));
-  QVERIFY(form.SourceTrack);
-  ChooseThroughDialog(form.SpeedButton1, CorpusFile("ntsc-vcd.mpg"));
-  QVERIFY(!form.SourceTrack);
-  QCOMPARE(form.Edit1->text(), CorpusFile("ntsc-vcd.mpg"));
+  ChooseThroughDialog(form.sourcePage->sourceBrowseButton, CorpusFile("vcd.cue"));
+  QVERIFY(form.sourcePage->sourceTrack);
+  ChooseThroughDialog(form.sourcePage->sourceBrowseButton, CorpusFile("ntsc-vcd.mpg"));
+  QVERIFY(!form.sourcePage->sourceTrack);
+  QCOMPARE(form.sourcePage->sourceEdit->text(), CorpusFile("ntsc-vcd.mpg"));
 }
 
 QTEST_MAIN(DiscSourceTest)

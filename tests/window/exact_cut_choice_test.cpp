@@ -56,8 +56,8 @@ void ExactCutChoiceTest::initTestCase() {
 void ExactCutChoiceTest::ChoiceIsRememberedBetweenRuns() {
   for (const bool expected : {false, true, false}) {
     Wizard wizard;
-    QCOMPARE(wizard.form.ExactCut->isChecked(), expected);
-    QTest::mouseClick(wizard.form.ExactCut, Qt::LeftButton);
+    QCOMPARE(wizard.form.rangePage->exactCutCheck->isChecked(), expected);
+    QTest::mouseClick(wizard.form.rangePage->exactCutCheck, Qt::LeftButton);
     QCOMPARE(RememberedExact(), !expected);
   }
 }
@@ -78,25 +78,25 @@ void ExactCutChoiceTest::ExactCutWritesTheCliExactCut() {
   const int pictures = PictureCount(source);
   QVERIFY(pictures > 10);
   Wizard wizard;
-  TForm1& form = wizard.form;
+  MainWindow& form = wizard.form;
   const QString target = wizard.PathOf("window-cut.mpg");
   wizard.Analyse(source, target);
-  QCOMPARE(wizard.Page(), form.TabSheet2);
-  QTest::mouseClick(form.ExactCut, Qt::LeftButton);
-  QTRY_COMPARE_WITH_TIMEOUT(form.Label7->text(), QString::number(pictures), kIndexWait);
-  QCOMPARE(form.Edit4->text(), QString::number(pictures));
-  QCOMPARE(form.TrackBar1->maximum(), pictures);
+  QCOMPARE(wizard.Page(), form.rangePage);
+  QTest::mouseClick(form.rangePage->exactCutCheck, Qt::LeftButton);
+  QTRY_COMPARE_WITH_TIMEOUT(form.rangePage->lastFrameLabel->text(), QString::number(pictures), kIndexWait);
+  QCOMPARE(form.rangePage->endFrameEdit->text(), QString::number(pictures));
+  QCOMPARE(form.rangePage->rangeTrack->maximum(), pictures);
 
-  form.Edit3->setText(QString::number(pictures / 3));
-  if (!to_the_end) form.Edit4->setText(QString::number(pictures * 2 / 3));
-  QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
-  QCOMPARE(wizard.Page(), form.TabSheet3);
-  QVERIFY(form.BitBtn5->isEnabled());
+  form.rangePage->startFrameEdit->setText(QString::number(pictures / 3));
+  if (!to_the_end) form.rangePage->endFrameEdit->setText(QString::number(pictures * 2 / 3));
+  QTest::mouseClick(form.rangePage->writeButton, Qt::LeftButton);
+  QCOMPARE(wizard.Page(), form.writePage);
+  QVERIFY(form.writePage->doneButton->isEnabled());
 
   const QString cli_target = wizard.PathOf("cli-cut.mpg");
   QProcess cli;
-  cli.start(QStringLiteral(SPLICERY_CLI),
-            {"cut", source, cli_target, "--start", form.Edit3->text(), "--end", form.Edit4->text(), "--exact"});
+  cli.start(QStringLiteral(SPLICERY_CLI), {"cut", source, cli_target, "--start", form.rangePage->startFrameEdit->text(),
+                                           "--end", form.rangePage->endFrameEdit->text(), "--exact"});
   QVERIFY(cli.waitForFinished());
   QCOMPARE(cli.exitCode(), 0);
   const QByteArray cut = ReadWhole(target);
@@ -110,14 +110,15 @@ void ExactCutChoiceTest::FaithfulCutKeepsTheEstimatedCount() {
   const QString source = CorpusFile("ntsc-vcd.mpg");
   if (!QFile::exists(source)) QSKIP("no corpus: run ctest -R corpus.make first");
   Wizard wizard;
-  TForm1& form = wizard.form;
+  MainWindow& form = wizard.form;
   wizard.Analyse(source, wizard.PathOf("target.mpg"));
-  const QString estimated = form.Label7->text();
-  QTest::mouseClick(form.ExactCut, Qt::LeftButton);
-  QTRY_VERIFY_WITH_TIMEOUT(form.IndexStatus->text().endsWith(QStringLiteral("pictures indexed")), kIndexWait);
-  QTest::mouseClick(form.ExactCut, Qt::LeftButton);
-  QCOMPARE(form.Label7->text(), estimated);
-  QCOMPARE(form.Edit4->text(), estimated);
+  const QString estimated = form.rangePage->lastFrameLabel->text();
+  QTest::mouseClick(form.rangePage->exactCutCheck, Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(form.rangePage->indexStatus->text().endsWith(QStringLiteral("pictures indexed")),
+                           kIndexWait);
+  QTest::mouseClick(form.rangePage->exactCutCheck, Qt::LeftButton);
+  QCOMPARE(form.rangePage->lastFrameLabel->text(), estimated);
+  QCOMPARE(form.rangePage->endFrameEdit->text(), estimated);
 }
 
 QTEST_MAIN(ExactCutChoiceTest)

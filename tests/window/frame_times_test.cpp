@@ -33,12 +33,12 @@ void FrameTimesTest::EndsOfTheTrackShowTheirTimes() {
   QFETCH(QString, end_time);
   Wizard wizard;
   wizard.Analyse(wizard.Store("source.mpg", PlainStreamOfFrames(frames)), wizard.PathOf("target.mpg"));
-  TForm1& form = wizard.form;
-  QCOMPARE(wizard.Page(), form.TabSheet2);
-  QCOMPARE(form.Label3Time->text(), QStringLiteral("0:00:00.00"));
-  QCOMPARE(form.Label7Time->text(), end_time);
-  QCOMPARE(form.Edit3Time->text(), QStringLiteral("0:00:00.00"));
-  QCOMPARE(form.Edit4Time->text(), end_time);
+  MainWindow& form = wizard.form;
+  QCOMPARE(wizard.Page(), form.rangePage);
+  QCOMPARE(form.rangePage->firstFrameTime->text(), QStringLiteral("0:00:00.00"));
+  QCOMPARE(form.rangePage->lastFrameTime->text(), end_time);
+  QCOMPARE(form.rangePage->startFrameTime->text(), QStringLiteral("0:00:00.00"));
+  QCOMPARE(form.rangePage->endFrameTime->text(), end_time);
 }
 
 void FrameTimesTest::TimesFollowTheEdits_data() {
@@ -66,25 +66,25 @@ void FrameTimesTest::TimesFollowTheEdits() {
   QFETCH(QString, time);
   Wizard wizard;
   wizard.Analyse(wizard.Store("source.mpg", PlainStreamOfFrames(6000)), wizard.PathOf("target.mpg"));
-  TForm1& form = wizard.form;
-  QLineEdit* edit = start_edit ? form.Edit3 : form.Edit4;
-  QLabel* label = start_edit ? form.Edit3Time : form.Edit4Time;
+  MainWindow& form = wizard.form;
+  QLineEdit* edit = start_edit ? form.rangePage->startFrameEdit : form.rangePage->endFrameEdit;
+  QLabel* label = start_edit ? form.rangePage->startFrameTime : form.rangePage->endFrameTime;
   QTest::mouseClick(edit, Qt::LeftButton);
   QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(edit, Qt::Key_Delete);
   QTest::keyClicks(edit, typed);
   QCOMPARE(label->text(), time);
-  QCOMPARE(form.Label7Time->text(), QStringLiteral("0:04:00.00"));
+  QCOMPARE(form.rangePage->lastFrameTime->text(), QStringLiteral("0:04:00.00"));
 }
 
 void FrameTimesTest::TimesFollowTheThumb() {
   Wizard wizard;
   wizard.Analyse(wizard.Store("source.mpg", PlainStreamOfFrames(1000)), wizard.PathOf("target.mpg"));
-  TForm1& form = wizard.form;
-  form.TrackBar1->setFocus();
-  QTest::keyClick(form.TrackBar1, Qt::Key_PageDown);
-  QCOMPARE(form.Edit3->text(), QStringLiteral("50"));
-  QCOMPARE(form.Edit3Time->text(), QStringLiteral("0:00:02.00"));
+  MainWindow& form = wizard.form;
+  form.rangePage->rangeTrack->setFocus();
+  QTest::keyClick(form.rangePage->rangeTrack, Qt::Key_PageDown);
+  QCOMPARE(form.rangePage->startFrameEdit->text(), QStringLiteral("50"));
+  QCOMPARE(form.rangePage->startFrameTime->text(), QStringLiteral("0:00:02.00"));
 }
 
 QTEST_MAIN(FrameTimesTest)

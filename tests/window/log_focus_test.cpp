@@ -1,5 +1,6 @@
-// The read-only logs take part in the keyboard order like any other control:
-// Tab and Shift+Tab go on from them, and a log with the focus shows it.
+// Each page's keyboard order goes round its own controls; the read-only logs
+// take part like any other control: Tab and Shift+Tab go on from them, and a
+// log with the focus shows it.
 #include <QPlainTextEdit>
 #include <QtTest>
 
@@ -13,8 +14,8 @@ namespace {
 void OpenPage(Wizard& wizard, int page) {
   const QString source = wizard.Store("source.mpg", PlainStream({}));
   wizard.Choose(source, wizard.PathOf("target.mpg"));
-  if (page >= 2) QTest::mouseClick(wizard.form.BitBtn1, Qt::LeftButton);
-  if (page == 3) QTest::mouseClick(wizard.form.BitBtn3, Qt::LeftButton);
+  if (page >= 2) QTest::mouseClick(wizard.form.sourcePage->nextButton, Qt::LeftButton);
+  if (page == 3) QTest::mouseClick(wizard.form.rangePage->writeButton, Qt::LeftButton);
 }
 
 }  // namespace
@@ -25,28 +26,54 @@ class LogFocusTest : public QObject {
  private slots:
   void initTestCase() { NameApplication(*qApp); }
 
+  void TabGoesRoundThePage_data();
+  void TabGoesRoundThePage();
   void TabGoesOnFromTheLog_data();
   void TabGoesOnFromTheLog();
   void FocusShowsOnTheLog_data() { TabGoesOnFromTheLog_data(); }
   void FocusShowsOnTheLog();
 };
 
+void LogFocusTest::TabGoesRoundThePage_data() {
+  QTest::addColumn<int>("page");
+  QTest::addColumn<QStringList>("order");
+  QTest::newRow("page 1") << 1 << QStringList{"sourceEdit", "targetEdit", "aboutText", "nextButton", "sourceEdit"};
+  QTest::newRow("page 2") << 2 << QStringList{"startFrameEdit", "endFrameEdit", "rangeTrack",    "writeButton",
+                                              "previousButton", "analysisLog",  "startFrameEdit"};
+  // Cancel is off once the write is done.
+  QTest::newRow("page 3") << 3 << QStringList{"writingLog", "doneButton", "writingLog"};
+}
+
+// The pages' controls are ordered across the pages as on one form: Tab never
+// reaches a control of a page that is not shown.
+void LogFocusTest::TabGoesRoundThePage() {
+  QFETCH(int, page);
+  QFETCH(QStringList, order);
+  Wizard wizard;
+  OpenPage(wizard, page);
+  wizard.form.findChild<QWidget*>(order.first())->setFocus(Qt::TabFocusReason);
+  for (const QString& expected : order) {
+    QCOMPARE(QApplication::focusWidget()->objectName(), expected);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+}
+
 void LogFocusTest::TabGoesOnFromTheLog_data() {
   QTest::addColumn<int>("page");
   QTest::addColumn<QString>("log");
   QTest::addColumn<QString>("before");
   QTest::addColumn<QString>("after");
-  QTest::newRow("page 1") << 1 << "Memo3"
-                          << "Edit2"
-                          << "BitBtn1";
+  QTest::newRow("page 1") << 1 << "aboutText"
+                          << "targetEdit"
+                          << "nextButton";
   // From the last control of the page round to the first.
-  QTest::newRow("page 2") << 2 << "Memo1"
-                          << "BitBtn2"
-                          << "Edit3";
+  QTest::newRow("page 2") << 2 << "analysisLog"
+                          << "previousButton"
+                          << "startFrameEdit";
   // Cancel is off once the write is done.
-  QTest::newRow("page 3") << 3 << "Memo2"
-                          << "BitBtn5"
-                          << "BitBtn5";
+  QTest::newRow("page 3") << 3 << "writingLog"
+                          << "doneButton"
+                          << "doneButton";
 }
 
 void LogFocusTest::TabGoesOnFromTheLog() {

@@ -89,71 +89,73 @@ void RangePicturesTest::PicturesFollowTheMarks() {
   const Expected expected = ExpectedFor(source);
   QVERIFY(!expected.index.pictures.empty());
   Wizard wizard;
-  TForm1& form = wizard.form;
+  MainWindow& form = wizard.form;
   wizard.Analyse(source, wizard.PathOf("target.mpg"));
-  QCOMPARE(wizard.Page(), form.TabSheet2);
+  QCOMPARE(wizard.Page(), form.rangePage);
 
   // The whole range: from the first I picture to the very last picture.
   QCOMPARE(expected.whole_first, std::optional<std::uint32_t>(0));
   const auto last_number = static_cast<std::uint32_t>(expected.index.pictures.size() - 1);
-  QTRY_VERIFY_WITH_TIMEOUT(form.LastPictureCaption->text().startsWith(Caption("Last picture", last_number)),
+  QTRY_VERIFY_WITH_TIMEOUT(form.rangePage->lastPictureCaption->text().startsWith(Caption("Last picture", last_number)),
                            kPictureWait);
-  QVERIFY(form.FirstPictureCaption->text().startsWith(Caption("First picture", 0)));
-  QVERIFY(HasPicture(form.FirstPicture));
-  QVERIFY(HasPicture(form.LastPicture));
-  const QImage whole_first_image = form.FirstPicture->pixmap().toImage();
-  const QImage whole_last_image = form.LastPicture->pixmap().toImage();
+  QVERIFY(form.rangePage->firstPictureCaption->text().startsWith(Caption("First picture", 0)));
+  QVERIFY(HasPicture(form.rangePage->firstPicture));
+  QVERIFY(HasPicture(form.rangePage->lastPicture));
+  const QImage whole_first_image = form.rangePage->firstPicture->pixmap().toImage();
+  const QImage whole_last_image = form.rangePage->lastPicture->pixmap().toImage();
 
   // Typed digit by digit, each a request; only the last one may show.
-  Retype(form.Edit4, QString::number(expected.end));
-  Retype(form.Edit3, QString::number(expected.start));
+  Retype(form.rangePage->endFrameEdit, QString::number(expected.end));
+  Retype(form.rangePage->startFrameEdit, QString::number(expected.start));
   const auto first = expected.first;
   const auto last = expected.last;
   QVERIFY(first && *first > 0);
   QCOMPARE(expected.index.pictures[*first].Type(), splicery::PictureCodingType::Intra);
   QVERIFY(last && *last<last_number&& * last> * first);
-  QTRY_VERIFY_WITH_TIMEOUT(form.FirstPictureCaption->text().startsWith(Caption("First picture", first)) &&
-                               form.LastPictureCaption->text().startsWith(Caption("Last picture", last)),
+  QTRY_VERIFY_WITH_TIMEOUT(form.rangePage->firstPictureCaption->text().startsWith(Caption("First picture", first)) &&
+                               form.rangePage->lastPictureCaption->text().startsWith(Caption("Last picture", last)),
                            kPictureWait);
-  QVERIFY(HasPicture(form.FirstPicture));
-  QVERIFY(HasPicture(form.LastPicture));
-  QVERIFY(form.FirstPicture->pixmap().toImage() != whole_first_image);
-  QVERIFY(form.LastPicture->pixmap().toImage() != whole_last_image);
+  QVERIFY(HasPicture(form.rangePage->firstPicture));
+  QVERIFY(HasPicture(form.rangePage->lastPicture));
+  QVERIFY(form.rangePage->firstPicture->pixmap().toImage() != whole_first_image);
+  QVERIFY(form.rangePage->lastPicture->pixmap().toImage() != whole_last_image);
   // The caption's time is the picture's own.
   const auto rate = splicery::PictureRateOfCode(expected.facts.FrameRateCode);
   QVERIFY(rate);
-  QVERIFY(form.FirstPictureCaption->text().endsWith(QString::fromStdString(splicery::FrameTimeText(*first, *rate))));
+  QVERIFY(form.rangePage->firstPictureCaption->text().endsWith(
+      QString::fromStdString(splicery::FrameTimeText(*first, *rate))));
 }
 
 // A target that cannot be written brings page 2 back with its index.
 void RangePicturesTest::ComingBackFromTheWriterShowsThePicturesAgain() {
   Wizard wizard;
-  TForm1& form = wizard.form;
+  MainWindow& form = wizard.form;
   wizard.Analyse(CorpusFile("ntsc-vcd.mpg"), wizard.PathOf("target.mpg"));
-  QTRY_VERIFY_WITH_TIMEOUT(HasPicture(form.LastPicture), kPictureWait);
-  const QString full_range_end = form.Edit4->text();
+  QTRY_VERIFY_WITH_TIMEOUT(HasPicture(form.rangePage->lastPicture), kPictureWait);
+  const QString full_range_end = form.rangePage->endFrameEdit->text();
   // Not typed: the focus stays in the start edit, whose exit handler runs with NEXT.
-  form.Edit4->setText(QStringLiteral("12x"));
+  form.rangePage->endFrameEdit->setText(QStringLiteral("12x"));
   SeenBox seen;
   CloseNextErrorBox(seen);
-  QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
+  QTest::mouseClick(form.rangePage->writeButton, Qt::LeftButton);
   QVERIFY(seen.shown);
-  QCOMPARE(wizard.Page(), form.TabSheet2);
-  form.Edit4->setText(full_range_end);
-  form.Edit3->setText(QStringLiteral("40"));
-  QTRY_VERIFY_WITH_TIMEOUT(
-      !form.FirstPictureCaption->text().startsWith(Caption("First picture", 0)) && HasPicture(form.FirstPicture),
-      kPictureWait);
+  QCOMPARE(wizard.Page(), form.rangePage);
+  form.rangePage->endFrameEdit->setText(full_range_end);
+  form.rangePage->startFrameEdit->setText(QStringLiteral("40"));
+  QTRY_VERIFY_WITH_TIMEOUT(!form.rangePage->firstPictureCaption->text().startsWith(Caption("First picture", 0)) &&
+                               HasPicture(form.rangePage->firstPicture),
+                           kPictureWait);
 }
 
 void RangePicturesTest::RenderPageTwoWithPictures() {
   Wizard wizard;
-  TForm1& form = wizard.form;
+  MainWindow& form = wizard.form;
   wizard.Analyse(CorpusFile("MPEGAV/AVSEQ01.DAT"), wizard.PathOf("target.mpg"));
-  form.Edit3->setText(QStringLiteral("40"));
-  form.Edit4->setText(QStringLiteral("120"));
-  QTRY_VERIFY_WITH_TIMEOUT(HasPicture(form.FirstPicture) && !form.FirstPictureCaption->text().contains(": 0 "),
-                           kPictureWait);
+  form.rangePage->startFrameEdit->setText(QStringLiteral("40"));
+  form.rangePage->endFrameEdit->setText(QStringLiteral("120"));
+  QTRY_VERIFY_WITH_TIMEOUT(
+      HasPicture(form.rangePage->firstPicture) && !form.rangePage->firstPictureCaption->text().contains(": 0 "),
+      kPictureWait);
   QVERIFY(form.grab().save(QStringLiteral(SPLICERY_RENDER_DIR "/pictures_page2.png")));
 }
 

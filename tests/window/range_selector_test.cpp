@@ -15,7 +15,7 @@ namespace {
 void OpenPageTwo(Wizard& wizard, int frames) {
   const QString source = wizard.Store("source.mpg", PlainStreamOfFrames(frames));
   wizard.Analyse(source, wizard.PathOf("target.mpg"));
-  QCOMPARE(wizard.form.Label7->text(), QString::number(frames));
+  QCOMPARE(wizard.form.rangePage->lastFrameLabel->text(), QString::number(frames));
 }
 
 // Types over an edit's text and leaves the edit with Tab.
@@ -32,8 +32,9 @@ struct Marks {
   int thumb;
 };
 
-Marks MarksOf(const TForm1& form) {
-  return {form.TrackBar1->SelStart(), form.TrackBar1->SelEnd(), form.TrackBar1->Position()};
+Marks MarksOf(const MainWindow& form) {
+  return {form.rangePage->rangeTrack->SelStart(), form.rangePage->rangeTrack->SelEnd(),
+          form.rangePage->rangeTrack->Position()};
 }
 
 bool operator==(const Marks& a, const Marks& b) { return a.start == b.start && a.end == b.end && a.thumb == b.thumb; }
@@ -89,17 +90,17 @@ void RangeSelectorTest::PageTwoOpensOnTheFullRange() {
   QFETCH(int, spacing);
   Wizard wizard;
   OpenPageTwo(wizard, frames);
-  const TForm1& form = wizard.form;
-  QCOMPARE(form.TrackBar1->minimum(), 0);
-  QCOMPARE(form.TrackBar1->maximum(), maximum);
-  QCOMPARE(form.TrackBar1->tickInterval(), spacing);
-  QCOMPARE(form.TrackBar1->pageStep(), spacing);
+  const MainWindow& form = wizard.form;
+  QCOMPARE(form.rangePage->rangeTrack->minimum(), 0);
+  QCOMPARE(form.rangePage->rangeTrack->maximum(), maximum);
+  QCOMPARE(form.rangePage->rangeTrack->tickInterval(), spacing);
+  QCOMPARE(form.rangePage->rangeTrack->pageStep(), spacing);
   QCOMPARE(MarksOf(form), (Marks{0, maximum, 0}));
-  QCOMPARE(form.Edit3->text(), "0");
-  QCOMPARE(form.Edit4->text(), QString::number(frames));
-  QCOMPARE(form.SpeedButton3->text(), "START");
-  QVERIFY(form.EditingStart);
-  QCOMPARE(QApplication::focusWidget(), form.Edit3);
+  QCOMPARE(form.rangePage->startFrameEdit->text(), "0");
+  QCOMPARE(form.rangePage->endFrameEdit->text(), QString::number(frames));
+  QCOMPARE(form.rangePage->markToggleButton->text(), "START");
+  QVERIFY(form.rangePage->markRules().EditingStart());
+  QCOMPARE(QApplication::focusWidget(), form.rangePage->startFrameEdit);
 }
 
 void RangeSelectorTest::ThumbShowsItsFrame_data() {
@@ -129,31 +130,32 @@ void RangeSelectorTest::ThumbShowsItsFrame() {
   QFETCH(QString, shown);
   Wizard wizard;
   OpenPageTwo(wizard, frames);
-  TForm1& form = wizard.form;
-  if (end_mode) QTest::mouseClick(form.SpeedButton3, Qt::LeftButton);
-  QCOMPARE(form.SpeedButton3->text(), end_mode ? "END" : "START");
+  MainWindow& form = wizard.form;
+  if (end_mode) QTest::mouseClick(form.rangePage->markToggleButton, Qt::LeftButton);
+  QCOMPARE(form.rangePage->markToggleButton->text(), end_mode ? "END" : "START");
   // First the focus: leaving the start edit puts the thumb on the start mark.
-  form.TrackBar1->setFocus();
-  form.TrackBar1->SetPosition(from);
+  form.rangePage->rangeTrack->setFocus();
+  form.rangePage->rangeTrack->SetPosition(from);
 
-  QTest::keyClick(form.TrackBar1, Qt::Key(key));
-  QCOMPARE(form.TrackBar1->Position(), position);
-  QCOMPARE((end_mode ? form.Edit4 : form.Edit3)->text(), shown);
-  QCOMPARE(end_mode ? form.TrackBar1->SelEnd() : form.TrackBar1->SelStart(), position);
-  QCOMPARE(form.BitBtn3->isEnabled(), form.TrackBar1->SelStart() < form.TrackBar1->SelEnd());
+  QTest::keyClick(form.rangePage->rangeTrack, Qt::Key(key));
+  QCOMPARE(form.rangePage->rangeTrack->Position(), position);
+  QCOMPARE((end_mode ? form.rangePage->endFrameEdit : form.rangePage->startFrameEdit)->text(), shown);
+  QCOMPARE(end_mode ? form.rangePage->rangeTrack->SelEnd() : form.rangePage->rangeTrack->SelStart(), position);
+  QCOMPARE(form.rangePage->writeButton->isEnabled(),
+           form.rangePage->rangeTrack->SelStart() < form.rangePage->rangeTrack->SelEnd());
 }
 
 // A key that finds the thumb where it is still reports it, read afresh.
 void RangeSelectorTest::NotificationWithoutMoveStillTakesThePosition() {
   Wizard wizard;
   OpenPageTwo(wizard, 1000);
-  TForm1& form = wizard.form;
-  TypeAndLeave(form.Edit3, "-5");
+  MainWindow& form = wizard.form;
+  TypeAndLeave(form.rangePage->startFrameEdit, "-5");
   QCOMPARE(MarksOf(form), (Marks{-5, 1000, 0}));
-  form.TrackBar1->setFocus();
-  QTest::keyClick(form.TrackBar1, Qt::Key_Home);
+  form.rangePage->rangeTrack->setFocus();
+  QTest::keyClick(form.rangePage->rangeTrack, Qt::Key_Home);
   QCOMPARE(MarksOf(form), (Marks{0, 1000, 0}));
-  QCOMPARE(form.Edit3->text(), "0");
+  QCOMPARE(form.rangePage->startFrameEdit->text(), "0");
 }
 
 void RangeSelectorTest::DragBeyondTheOtherMark_data() {
@@ -168,23 +170,23 @@ void RangeSelectorTest::DragBeyondTheOtherMark() {
   QFETCH(bool, end_mode);
   Wizard wizard;
   OpenPageTwo(wizard, 1000);
-  TForm1& form = wizard.form;
-  TrackBar* bar = form.TrackBar1;
-  QLineEdit* moved_edit = end_mode ? form.Edit4 : form.Edit3;
+  MainWindow& form = wizard.form;
+  TrackBar* bar = form.rangePage->rangeTrack;
+  QLineEdit* moved_edit = end_mode ? form.rangePage->endFrameEdit : form.rangePage->startFrameEdit;
   if (end_mode) {
-    TypeAndLeave(form.Edit3, "600");
-    TypeAndLeave(form.Edit4, "1000");
-    QTest::mouseClick(form.SpeedButton3, Qt::LeftButton);
+    TypeAndLeave(form.rangePage->startFrameEdit, "600");
+    TypeAndLeave(form.rangePage->endFrameEdit, "1000");
+    QTest::mouseClick(form.rangePage->markToggleButton, Qt::LeftButton);
   } else {
-    TypeAndLeave(form.Edit4, "300");
-    TypeAndLeave(form.Edit3, "0");
+    TypeAndLeave(form.rangePage->endFrameEdit, "300");
+    TypeAndLeave(form.rangePage->startFrameEdit, "0");
   }
   // Leaving the edit moves the thumb to its mark; the drag starts from there.
   bar->setFocus();
   const Marks before = MarksOf(form);
   const int fixed_mark = end_mode ? 600 : 300;
   const QString text_before = moved_edit->text();
-  QVERIFY(form.BitBtn3->isEnabled());
+  QVERIFY(form.rangePage->writeButton->isEnabled());
 
   QTest::mousePress(bar, Qt::LeftButton, {}, bar->PointOf(bar->Position()));
   QTest::mouseMove(bar, bar->PointOf(end_mode ? 200 : 700));
@@ -196,24 +198,24 @@ void RangeSelectorTest::DragBeyondTheOtherMark() {
   QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->PointOf(end_mode ? 200 : 700));
   QCOMPARE(MarksOf(form), (Marks{fixed_mark, fixed_mark, fixed_mark}));
   QCOMPARE(moved_edit->text(), QString::number(fixed_mark));
-  QVERIFY(!form.BitBtn3->isEnabled());
+  QVERIFY(!form.rangePage->writeButton->isEnabled());
 }
 
 void RangeSelectorTest::ClickInTheChannelPagesTowardIt() {
   Wizard wizard;
   OpenPageTwo(wizard, 1000);
-  TForm1& form = wizard.form;
-  TrackBar* bar = form.TrackBar1;
+  MainWindow& form = wizard.form;
+  TrackBar* bar = form.rangePage->rangeTrack;
   QTest::mouseClick(bar, Qt::LeftButton, {}, bar->PointOf(800));
   QCOMPARE(MarksOf(form), (Marks{50, 1000, 50}));
-  QCOMPARE(form.Edit3->text(), "50");
+  QCOMPARE(form.rangePage->startFrameEdit->text(), "50");
   QCOMPARE(QApplication::focusWidget(), bar);
 }
 
 void RangeSelectorTest::TypedFrameMovesItsMark_data() {
   QTest::addColumn<int>("frames");
-  QTest::addColumn<QString>("first_end");    // typed into Edit4 first, when not empty
-  QTest::addColumn<QString>("first_start");  // typed into Edit3 first, when not empty
+  QTest::addColumn<QString>("first_end");    // typed into endFrameEdit first, when not empty
+  QTest::addColumn<QString>("first_start");  // typed into startFrameEdit first, when not empty
   QTest::addColumn<bool>("into_end");
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QString>("kept_text");
@@ -261,16 +263,16 @@ void RangeSelectorTest::TypedFrameMovesItsMark() {
   QFETCH(int, thumb);
   Wizard wizard;
   OpenPageTwo(wizard, frames);
-  TForm1& form = wizard.form;
-  if (!first_end.isEmpty()) TypeAndLeave(form.Edit4, first_end);
-  if (!first_start.isEmpty()) TypeAndLeave(form.Edit3, first_start);
-  const bool next_enabled = form.BitBtn3->isEnabled();
+  MainWindow& form = wizard.form;
+  if (!first_end.isEmpty()) TypeAndLeave(form.rangePage->endFrameEdit, first_end);
+  if (!first_start.isEmpty()) TypeAndLeave(form.rangePage->startFrameEdit, first_start);
+  const bool next_enabled = form.rangePage->writeButton->isEnabled();
 
-  QLineEdit* edit = into_end ? form.Edit4 : form.Edit3;
+  QLineEdit* edit = into_end ? form.rangePage->endFrameEdit : form.rangePage->startFrameEdit;
   TypeAndLeave(edit, typed);
   QCOMPARE(edit->text(), kept_text);
   QCOMPARE(MarksOf(form), (Marks{start, end, thumb}));
-  QCOMPARE(form.BitBtn3->isEnabled(), next_enabled);
+  QCOMPARE(form.rangePage->writeButton->isEnabled(), next_enabled);
 }
 
 void RangeSelectorTest::TextThatDoesNotConvert_data() {
@@ -291,15 +293,15 @@ void RangeSelectorTest::TextThatDoesNotConvert() {
   QFETCH(QString, message);
   Wizard wizard;
   OpenPageTwo(wizard, frames);
-  TForm1& form = wizard.form;
+  MainWindow& form = wizard.form;
   const Marks before = MarksOf(form);
   SeenBox box;
   CloseNextErrorBox(box);
-  TypeAndLeave(form.Edit3, typed);
+  TypeAndLeave(form.rangePage->startFrameEdit, typed);
   QVERIFY(box.shown);
   QCOMPARE(box.text, message);
   QCOMPARE(box.caption, "Splicery v1.03");
-  QCOMPARE(form.Edit3->text(), typed);
+  QCOMPARE(form.rangePage->startFrameEdit->text(), typed);
   QCOMPARE(MarksOf(form), before);
 }
 
@@ -314,18 +316,18 @@ void RangeSelectorTest::LeavingPageTwoRunsTheExitHandler() {
   QFETCH(bool, by_next);
   Wizard wizard;
   OpenPageTwo(wizard, 1000);
-  TForm1& form = wizard.form;
-  TypeAndLeave(form.Edit4, "300");
-  QTest::mouseClick(form.Edit3, Qt::LeftButton);
-  QTest::keyClick(form.Edit3, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(form.Edit3, "500");
-  QCOMPARE(QApplication::focusWidget(), form.Edit3);
+  MainWindow& form = wizard.form;
+  TypeAndLeave(form.rangePage->endFrameEdit, "300");
+  QTest::mouseClick(form.rangePage->startFrameEdit, Qt::LeftButton);
+  QTest::keyClick(form.rangePage->startFrameEdit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(form.rangePage->startFrameEdit, "500");
+  QCOMPARE(QApplication::focusWidget(), form.rangePage->startFrameEdit);
 
   QTest::keyClick(form.windowHandle(), by_next ? Qt::Key_N : Qt::Key_P, Qt::AltModifier);
   // A button pressed by its accelerator shows the press before it clicks.
-  QTRY_COMPARE(wizard.Page(), by_next ? form.TabSheet3 : form.TabSheet1);
-  QCOMPARE(form.Edit3->text(), "300");
-  QCOMPARE(form.TrackBar1->SelStart(), 300);
+  QTRY_COMPARE(wizard.Page(), by_next ? static_cast<QWidget*>(form.writePage) : form.sourcePage);
+  QCOMPARE(form.rangePage->startFrameEdit->text(), "300");
+  QCOMPARE(form.rangePage->rangeTrack->SelStart(), 300);
   if (by_next) QVERIFY(wizard.WritingLog().contains("[INFO] Start Position: "));
 }
 
@@ -333,28 +335,30 @@ void RangeSelectorTest::LeavingPageTwoRunsTheExitHandler() {
 void RangeSelectorTest::ComingBackStartsOverInStartMode() {
   Wizard wizard;
   OpenPageTwo(wizard, 1000);
-  TForm1& form = wizard.form;
-  QTest::mouseClick(form.SpeedButton3, Qt::LeftButton);
-  form.TrackBar1->setFocus();
-  QTest::keyClick(form.TrackBar1, Qt::Key_Home);
-  QCOMPARE(form.TrackBar1->SelEnd(), 0);
-  QVERIFY(!form.BitBtn3->isEnabled());
+  MainWindow& form = wizard.form;
+  QTest::mouseClick(form.rangePage->markToggleButton, Qt::LeftButton);
+  form.rangePage->rangeTrack->setFocus();
+  QTest::keyClick(form.rangePage->rangeTrack, Qt::Key_Home);
+  QCOMPARE(form.rangePage->rangeTrack->SelEnd(), 0);
+  QVERIFY(!form.rangePage->writeButton->isEnabled());
 
-  QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
-  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
-  QCOMPARE(wizard.Page(), form.TabSheet2);
-  QCOMPARE(form.SpeedButton3->text(), "START");
-  QVERIFY(form.EditingStart);
+  QTest::mouseClick(form.rangePage->previousButton, Qt::LeftButton);
+  QTest::mouseClick(form.sourcePage->nextButton, Qt::LeftButton);
+  QCOMPARE(wizard.Page(), form.rangePage);
+  QCOMPARE(form.rangePage->markToggleButton->text(), "START");
+  QVERIFY(form.rangePage->markRules().EditingStart());
   QCOMPARE(MarksOf(form), (Marks{0, 1000, 0}));
-  QCOMPARE(form.Edit4->text(), "1000");
-  QVERIFY(!form.BitBtn3->isEnabled());
+  QCOMPARE(form.rangePage->endFrameEdit->text(), "1000");
+  QVERIFY(!form.rangePage->writeButton->isEnabled());
 }
 
 void RangeSelectorTest::KeyboardOrderOfPageTwo() {
   Wizard wizard;
   OpenPageTwo(wizard, 1000);
-  TForm1& form = wizard.form;
-  const QList<QWidget*> order = {form.Edit3, form.Edit4, form.TrackBar1, form.BitBtn3, form.BitBtn2, form.Memo1};
+  MainWindow& form = wizard.form;
+  const QList<QWidget*> order = {form.rangePage->startFrameEdit, form.rangePage->endFrameEdit,
+                                 form.rangePage->rangeTrack,     form.rangePage->writeButton,
+                                 form.rangePage->previousButton, form.rangePage->analysisLog};
   for (QWidget* expected : order) {
     QCOMPARE(QApplication::focusWidget(), expected);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -373,8 +377,8 @@ void RangeSelectorTest::ChosenRangeWritesTheCliCut_data() {
 void RangeSelectorTest::ChosenRangeWritesTheCliCut() {
   QFETCH(QString, kind);
   Wizard wizard;
-  TForm1& form = wizard.form;
-  TrackBar* bar = form.TrackBar1;
+  MainWindow& form = wizard.form;
+  TrackBar* bar = form.rangePage->rangeTrack;
   QByteArray bytes;
   if (kind == "plain") bytes = PlainStream({.packs = 600});
   if (kind == "dat") bytes = DatFile({.packs = 600});
@@ -387,22 +391,22 @@ void RangeSelectorTest::ChosenRangeWritesTheCliCut() {
   QTest::keyClick(bar, Qt::Key_PageDown);
   QTest::keyClick(bar, Qt::Key_PageDown);
   QTest::keyClick(bar, Qt::Key_Right);
-  QTest::mouseClick(form.SpeedButton3, Qt::LeftButton);
+  QTest::mouseClick(form.rangePage->markToggleButton, Qt::LeftButton);
   QTest::mousePress(bar, Qt::LeftButton, {}, bar->PointOf(bar->Position()));
   QTest::mouseMove(bar, bar->PointOf(bar->maximum() * 3 / 4));
   QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->PointOf(bar->maximum() * 3 / 4));
   QTest::keyClick(bar, Qt::Key_Left);
-  QVERIFY(form.Edit3->text() != "0");
+  QVERIFY(form.rangePage->startFrameEdit->text() != "0");
   // The last digit typed over; NEXT then takes the focus and the exit handler runs.
-  QTest::mouseClick(form.Edit4, Qt::LeftButton);
-  QTest::keyClick(form.Edit4, Qt::Key_End);
-  QTest::keyClick(form.Edit4, Qt::Key_Backspace);
-  QTest::keyClick(form.Edit4, Qt::Key_0);
-  QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
-  QCOMPARE(wizard.Page(), form.TabSheet3);
-  QVERIFY(form.BitBtn5->isEnabled());
-  const QString start_text = form.Edit3->text();
-  const QString end_text = form.Edit4->text();
+  QTest::mouseClick(form.rangePage->endFrameEdit, Qt::LeftButton);
+  QTest::keyClick(form.rangePage->endFrameEdit, Qt::Key_End);
+  QTest::keyClick(form.rangePage->endFrameEdit, Qt::Key_Backspace);
+  QTest::keyClick(form.rangePage->endFrameEdit, Qt::Key_0);
+  QTest::mouseClick(form.rangePage->writeButton, Qt::LeftButton);
+  QCOMPARE(wizard.Page(), form.writePage);
+  QVERIFY(form.writePage->doneButton->isEnabled());
+  const QString start_text = form.rangePage->startFrameEdit->text();
+  const QString end_text = form.rangePage->endFrameEdit->text();
   QVERIFY(start_text.toInt() < end_text.toInt());
   QVERIFY(end_text.endsWith('0'));
 
@@ -422,9 +426,9 @@ void RangeSelectorTest::RenderSelectionAtBothScales() {
   for (const int frames : {1000, 40000}) {
     Wizard wizard;
     OpenPageTwo(wizard, frames);
-    TForm1& form = wizard.form;
-    TypeAndLeave(form.Edit3, QString::number(frames / 4));
-    TypeAndLeave(form.Edit4, QString::number(frames * 7 / 10));
+    MainWindow& form = wizard.form;
+    TypeAndLeave(form.rangePage->startFrameEdit, QString::number(frames / 4));
+    TypeAndLeave(form.rangePage->endFrameEdit, QString::number(frames * 7 / 10));
     const QString scale = frames > FrameScale::kLargestDirect ? "scaled" : "direct";
     QVERIFY(form.grab().save(folder + "/range_page2_" + scale + ".png"));
   }

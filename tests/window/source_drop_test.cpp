@@ -51,35 +51,35 @@ void SourceDropTest::DropFillsSource_data() {
   QTest::addColumn<int>("offered");
   QTest::addColumn<bool>("taken");
   const int copy_or_move = Qt::CopyAction | Qt::MoveAction;
-  QTest::newRow("file on the page") << "TabSheet1"
-                                    << "TabSheet1"
+  QTest::newRow("file on the page") << "sourcePage"
+                                    << "sourcePage"
                                     << "file" << copy_or_move << true;
-  QTest::newRow("file on the Source edit") << "TabSheet1"
-                                           << "Edit1"
+  QTest::newRow("file on the Source edit") << "sourcePage"
+                                           << "sourceEdit"
                                            << "file" << copy_or_move << true;
-  QTest::newRow("file on the Target edit") << "TabSheet1"
-                                           << "Edit2"
+  QTest::newRow("file on the Target edit") << "sourcePage"
+                                           << "targetEdit"
                                            << "file" << copy_or_move << true;
-  QTest::newRow("file on the log") << "TabSheet1"
-                                   << "Memo3"
+  QTest::newRow("file on the log") << "sourcePage"
+                                   << "aboutText"
                                    << "file" << copy_or_move << true;
-  QTest::newRow("file offered as a link") << "TabSheet1"
-                                          << "Edit1"
+  QTest::newRow("file offered as a link") << "sourcePage"
+                                          << "sourceEdit"
                                           << "file" << int(Qt::LinkAction) << true;
-  QTest::newRow("file offered only as a move") << "TabSheet1"
-                                               << "TabSheet1"
+  QTest::newRow("file offered only as a move") << "sourcePage"
+                                               << "sourcePage"
                                                << "file" << int(Qt::MoveAction) << false;
-  QTest::newRow("folder") << "TabSheet1"
-                          << "Edit1"
+  QTest::newRow("folder") << "sourcePage"
+                          << "sourceEdit"
                           << "folder" << copy_or_move << false;
-  QTest::newRow("two files") << "TabSheet1"
-                             << "TabSheet1"
+  QTest::newRow("two files") << "sourcePage"
+                             << "sourcePage"
                              << "two files" << copy_or_move << false;
-  QTest::newRow("remote address") << "TabSheet1"
-                                  << "Edit1"
+  QTest::newRow("remote address") << "sourcePage"
+                                  << "sourceEdit"
                                   << "remote" << copy_or_move << false;
-  QTest::newRow("file on page 2's log") << "TabSheet2"
-                                        << "Memo1"
+  QTest::newRow("file on page 2's log") << "rangePage"
+                                        << "analysisLog"
                                         << "file" << copy_or_move << false;
 }
 
@@ -90,7 +90,7 @@ void SourceDropTest::DropFillsSource() {
   QFETCH(int, offered);
   QFETCH(bool, taken);
   Wizard wizard;
-  TForm1& form = wizard.form;
+  MainWindow& form = wizard.form;
   const QString file = wizard.Store("dropped.dat", DatFile({}));
   const QString other = wizard.Store("other.dat", DatFile({}));
   QList<QUrl> urls;
@@ -98,42 +98,42 @@ void SourceDropTest::DropFillsSource() {
   if (dragged == "folder") urls = {QUrl::fromLocalFile(wizard.folder.path())};
   if (dragged == "two files") urls = {QUrl::fromLocalFile(file), QUrl::fromLocalFile(other)};
   if (dragged == "remote") urls = {QUrl(QStringLiteral("https://localhost/dropped.dat"))};
-  QTest::keyClicks(form.Edit2, "typed.mpg");
+  QTest::keyClicks(form.sourcePage->targetEdit, "typed.mpg");
   wizard.ShowPage(form.findChild<QWidget*>(page));
   QWidget* receiver = form.findChild<QWidget*>(target);
   // A drop on a log lands on the part that shows the text.
   if (auto* log = qobject_cast<QPlainTextEdit*>(receiver)) receiver = log->viewport();
 
   QCOMPARE(DropOn(receiver, urls, Qt::DropActions(offered)), taken);
-  QCOMPARE(form.Edit1->text(), taken ? file : QString());
-  QCOMPARE(form.OpenDialog1->FileName(), taken ? file : QString());
-  QCOMPARE(form.Edit2->text(), "typed.mpg");
-  QCOMPARE(form.BitBtn1->isEnabled(), taken);
+  QCOMPARE(form.sourcePage->sourceEdit->text(), taken ? file : QString());
+  QCOMPARE(form.sourcePage->openDialog->FileName(), taken ? file : QString());
+  QCOMPARE(form.sourcePage->targetEdit->text(), "typed.mpg");
+  QCOMPARE(form.sourcePage->nextButton->isEnabled(), taken);
 }
 
 // The dropped file replaces the one chosen in the dialog before.
 void SourceDropTest::DroppedSourceIsTheOneNextOpens() {
   Wizard wizard;
-  TForm1& form = wizard.form;
+  MainWindow& form = wizard.form;
   const QString chosen = wizard.Store("chosen.dat", DatFile({.packs = 40}));
   const QByteArray dropped_bytes = PlainStream({.packs = 30});
   const QString dropped = wizard.Store("dropped.mpg", dropped_bytes);
   wizard.Choose(chosen, wizard.PathOf("target.mpg"));
 
-  QVERIFY(DropOn(form.Edit1, {QUrl::fromLocalFile(dropped)}, Qt::CopyAction));
-  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
-  QCOMPARE(wizard.Page(), form.TabSheet2);
+  QVERIFY(DropOn(form.sourcePage->sourceEdit, {QUrl::fromLocalFile(dropped)}, Qt::CopyAction));
+  QTest::mouseClick(form.sourcePage->nextButton, Qt::LeftButton);
+  QCOMPARE(wizard.Page(), form.rangePage);
   QVERIFY(wizard.AnalysisLog().startsWith("[INFO] File size: " + QString::number(dropped_bytes.size()) + " bytes"));
   QVERIFY(wizard.AnalysisLog().contains("[INFO] SOURCE fle is not DAT format"));
 
   // The dialog opens on the dropped file the next time.
-  QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+  QTest::mouseClick(form.rangePage->previousButton, Qt::LeftButton);
   QString shown_in_dialog;
   WhenModal<QFileDialog>([&shown_in_dialog](QFileDialog* dialog) {
     shown_in_dialog = dialog->selectedFiles().value(0);
     dialog->reject();
   });
-  QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
+  QTest::mouseClick(form.sourcePage->sourceBrowseButton, Qt::LeftButton);
   QCOMPARE(shown_in_dialog, dropped);
 }
 
@@ -151,15 +151,15 @@ void SourceDropTest::NamedSourceIsTakenAsADrop() {
   QFETCH(QString, name);
   QFETCH(bool, taken);
   Wizard wizard;
-  TForm1& form = wizard.form;
+  MainWindow& form = wizard.form;
   const QString file = wizard.Store("named.dat", DatFile({}));
   const QString working_folder = QDir::currentPath();
   QVERIFY(QDir::setCurrent(wizard.folder.path()));
-  const bool chosen = ChooseSource(form, QString(name).replace("%folder", wizard.folder.path()));
+  const bool chosen = ChooseSource(*form.sourcePage, QString(name).replace("%folder", wizard.folder.path()));
   QVERIFY(QDir::setCurrent(working_folder));
   QCOMPARE(chosen, taken);
-  QCOMPARE(form.Edit1->text(), taken ? file : QString());
-  QCOMPARE(form.OpenDialog1->FileName(), taken ? file : QString());
+  QCOMPARE(form.sourcePage->sourceEdit->text(), taken ? file : QString());
+  QCOMPARE(form.sourcePage->openDialog->FileName(), taken ? file : QString());
 }
 
 QTEST_MAIN(SourceDropTest)

@@ -9,9 +9,9 @@
 namespace {
 
 // The banner and the page: the controls a user sees at once.
-QList<QWidget*> ControlsShownWith(TForm1& form, QWidget* page) {
-  QList<QWidget*> controls = {form.Panel1};
-  for (QWidget* parent : {static_cast<QWidget*>(form.Panel1), page}) {
+QList<QWidget*> ControlsShownWith(MainWindow& form, QWidget* page) {
+  QList<QWidget*> controls = {form.bannerPanel};
+  for (QWidget* parent : {static_cast<QWidget*>(form.bannerPanel), page}) {
     for (QWidget* control : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
       if (!control->objectName().startsWith(QLatin1String("qt_"))) controls << control;
     }
@@ -28,7 +28,7 @@ QSize WholeSize(const QWidget* control) {
   return whole.boundedTo(control->maximumSize());
 }
 
-QRect PlaceInForm(const TForm1& form, const QWidget* control) {
+QRect PlaceInForm(const MainWindow& form, const QWidget* control) {
   return QRect(control->mapTo(&form, QPoint(0, 0)), control->size());
 }
 
@@ -36,19 +36,19 @@ void AddPageRows() {
   QTest::addColumn<QString>("page");
   QTest::addColumn<QString>("log");
   QTest::addColumn<QString>("corner_button");
-  QTest::newRow("page 1") << "TabSheet1"
-                          << "Memo3"
-                          << "BitBtn1";
-  QTest::newRow("page 2") << "TabSheet2"
-                          << "Memo1"
-                          << "BitBtn3";
-  QTest::newRow("page 3") << "TabSheet3"
-                          << "Memo2"
-                          << "BitBtn5";
+  QTest::newRow("page 1") << "sourcePage"
+                          << "aboutText"
+                          << "nextButton";
+  QTest::newRow("page 2") << "rangePage"
+                          << "analysisLog"
+                          << "writeButton";
+  QTest::newRow("page 3") << "writePage"
+                          << "writingLog"
+                          << "doneButton";
 }
 
 template <typename T = QWidget>
-T* Named(TForm1& form, const QString& name) {
+T* Named(MainWindow& form, const QString& name) {
   T* control = form.findChild<T*>(name);
   if (control == nullptr) qFatal("no control named %s", qPrintable(name));
   return control;
@@ -71,7 +71,7 @@ class WindowLayoutTest : public QObject {
 void WindowLayoutTest::SmallestWindowShowsEveryControl() {
   QFETCH(QString, page);
   Wizard wizard;
-  TForm1& form = wizard.form;
+  MainWindow& form = wizard.form;
   wizard.ShowPage(Named(form, page));
   form.resize(1, 1);
   QTRY_COMPARE(form.size(), form.minimumSize());
@@ -97,7 +97,7 @@ void WindowLayoutTest::LogTakesTheRoomOfALargerWindow() {
   QFETCH(QString, log);
   QFETCH(QString, corner_button);
   Wizard wizard;
-  TForm1& form = wizard.form;
+  MainWindow& form = wizard.form;
   QWidget* shown = Named(form, page);
   QWidget* memo = Named(form, log);
   QWidget* button = Named(form, corner_button);

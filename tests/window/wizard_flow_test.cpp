@@ -28,9 +28,9 @@ QByteArray WholeTarget(SourceKind kind, const QByteArray& source) {
 }
 
 // Runs `action` at the write's first break poll, i.e. after the first block.
-void DuringWrite(TForm1& form, std::function<void()> action) {
+void DuringWrite(MainWindow& form, std::function<void()> action) {
   auto once = std::make_shared<QMetaObject::Connection>();
-  *once = QObject::connect(form.Memo2, &QPlainTextEdit::textChanged, &form, [once, action] {
+  *once = QObject::connect(form.writePage->writingLog, &QPlainTextEdit::textChanged, &form, [once, action] {
     QObject::disconnect(*once);
     QTimer::singleShot(0, action);
   });
@@ -87,9 +87,9 @@ void WizardFlowTest::NextFollowsBothPathEdits() {
   QFETCH(QString, target);
   QFETCH(bool, enabled);
   Wizard wizard;
-  QTest::keyClicks(wizard.form.Edit1, source);
-  QTest::keyClicks(wizard.form.Edit2, target);
-  QCOMPARE(wizard.form.BitBtn1->isEnabled(), enabled);
+  QTest::keyClicks(wizard.form.sourcePage->sourceEdit, source);
+  QTest::keyClicks(wizard.form.sourcePage->targetEdit, target);
+  QCOMPARE(wizard.form.sourcePage->nextButton->isEnabled(), enabled);
 }
 
 // The edits only show the choice: NEXT opens the names the dialogs hold.
@@ -98,18 +98,18 @@ void WizardFlowTest::DialogsHoldTheChosenNames() {
   const QString source = wizard.Store("held.dat", DatFile({}));
   const QString target = wizard.PathOf("held.mpg");
   wizard.Choose(source, target);
-  QCOMPARE(wizard.form.Edit1->text(), source);
-  QCOMPARE(wizard.form.Edit2->text(), target);
-  QVERIFY(wizard.form.BitBtn1->isEnabled());
+  QCOMPARE(wizard.form.sourcePage->sourceEdit->text(), source);
+  QCOMPARE(wizard.form.sourcePage->targetEdit->text(), target);
+  QVERIFY(wizard.form.sourcePage->nextButton->isEnabled());
 
-  wizard.form.Edit2->selectAll();
-  QTest::keyClick(wizard.form.Edit2, Qt::Key_Delete);
-  QVERIFY(!wizard.form.BitBtn1->isEnabled());
-  QTest::keyClicks(wizard.form.Edit2, "typed-by-hand.mpg");
-  QVERIFY(wizard.form.BitBtn1->isEnabled());
+  wizard.form.sourcePage->targetEdit->selectAll();
+  QTest::keyClick(wizard.form.sourcePage->targetEdit, Qt::Key_Delete);
+  QVERIFY(!wizard.form.sourcePage->nextButton->isEnabled());
+  QTest::keyClicks(wizard.form.sourcePage->targetEdit, "typed-by-hand.mpg");
+  QVERIFY(wizard.form.sourcePage->nextButton->isEnabled());
 
-  QTest::mouseClick(wizard.form.BitBtn1, Qt::LeftButton);
-  QCOMPARE(wizard.Page(), wizard.form.TabSheet2);
+  QTest::mouseClick(wizard.form.sourcePage->nextButton, Qt::LeftButton);
+  QCOMPARE(wizard.Page(), wizard.form.rangePage);
   QVERIFY(QFile::exists(target));
   QVERIFY(!QFile::exists(wizard.PathOf("typed-by-hand.mpg")));
 }
@@ -123,31 +123,31 @@ void WizardFlowTest::WholeSourceRunsThroughAllPages_data() {
 void WizardFlowTest::WholeSourceRunsThroughAllPages() {
   QFETCH(SourceKind, kind);
   Wizard wizard;
-  TForm1& form = wizard.form;
+  MainWindow& form = wizard.form;
   const QByteArray source_bytes = SourceBytes(kind, {});
   const QString source = wizard.Store("source", source_bytes);
   const QString target = wizard.PathOf("first.mpg");
 
   wizard.Analyse(source, target);
-  QCOMPARE(wizard.Page(), form.TabSheet2);
+  QCOMPARE(wizard.Page(), form.rangePage);
   QVERIFY(wizard.AnalysisLog().startsWith("[INFO] File size: " + QString::number(source_bytes.size()) + " bytes"));
-  QVERIFY(wizard.AnalysisLog().contains("[INFO] Total Frames: " + form.Label7->text()));
-  QCOMPARE(form.Edit3->text(), "0");
-  QCOMPARE(form.Edit4->text(), form.Label7->text());
+  QVERIFY(wizard.AnalysisLog().contains("[INFO] Total Frames: " + form.rangePage->lastFrameLabel->text()));
+  QCOMPARE(form.rangePage->startFrameEdit->text(), "0");
+  QCOMPARE(form.rangePage->endFrameEdit->text(), form.rangePage->lastFrameLabel->text());
 
   // Previous gives both files back and leaves the empty target behind.
-  QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
-  QCOMPARE(wizard.Page(), form.TabSheet1);
-  QVERIFY(!form.SourceHandle);
-  QVERIFY(!form.TargetHandle.IsOpen());
+  QTest::mouseClick(form.rangePage->previousButton, Qt::LeftButton);
+  QCOMPARE(wizard.Page(), form.sourcePage);
+  QVERIFY(!form.sourceHandle);
+  QVERIFY(!form.targetHandle.IsOpen());
   QVERIFY(IsReleased(source));
   QVERIFY(IsReleased(target));
   QCOMPARE(QFileInfo(target).size(), 0);
 
-  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
-  QCOMPARE(wizard.Page(), form.TabSheet2);
-  QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
-  QCOMPARE(wizard.Page(), form.TabSheet3);
+  QTest::mouseClick(form.sourcePage->nextButton, Qt::LeftButton);
+  QCOMPARE(wizard.Page(), form.rangePage);
+  QTest::mouseClick(form.rangePage->writeButton, Qt::LeftButton);
+  QCOMPARE(wizard.Page(), form.writePage);
   const QByteArray expected = WholeTarget(kind, source_bytes);
   QCOMPARE(ReadWhole(target), expected);
   QVERIFY(wizard.WritingLog().startsWith("[INFO] Start writting target file " + target));
@@ -157,27 +157,27 @@ void WizardFlowTest::WholeSourceRunsThroughAllPages() {
   splicery::EngineRun run(splicery::fixture::Bytes(source_bytes.begin(), source_bytes.end()));
   run.Analyze();
   run.WriteWhole();
-  QCOMPARE(form.ProgressBar1->value(), run.host.progress.back());
-  QVERIFY(form.ProgressBar1->value() < 100);
-  QVERIFY(!form.BitBtn4->isEnabled());
-  QVERIFY(form.BitBtn5->isEnabled());
+  QCOMPARE(form.writePage->writeProgress->value(), run.host.progress.back());
+  QVERIFY(form.writePage->writeProgress->value() < 100);
+  QVERIFY(!form.writePage->cancelButton->isEnabled());
+  QVERIFY(form.writePage->doneButton->isEnabled());
   QVERIFY(IsReleased(source));
   QVERIFY(IsReleased(target));
 
   // Done keeps the source, so the same one can be cut again into a new target.
-  QTest::mouseClick(form.BitBtn5, Qt::LeftButton);
-  QCOMPARE(wizard.Page(), form.TabSheet1);
-  QCOMPARE(form.Edit2->text(), QString());
-  QCOMPARE(form.SaveDialog1->FileName(), QString());
-  QVERIFY(!form.BitBtn1->isEnabled());
-  QCOMPARE(form.Edit1->text(), source);
+  QTest::mouseClick(form.writePage->doneButton, Qt::LeftButton);
+  QCOMPARE(wizard.Page(), form.sourcePage);
+  QCOMPARE(form.sourcePage->targetEdit->text(), QString());
+  QCOMPARE(form.sourcePage->saveDialog->FileName(), QString());
+  QVERIFY(!form.sourcePage->nextButton->isEnabled());
+  QCOMPARE(form.sourcePage->sourceEdit->text(), source);
 
   const QString second = wizard.PathOf("second.mpg");
-  ChooseThroughDialog(form.SpeedButton2, second);
+  ChooseThroughDialog(form.sourcePage->targetBrowseButton, second);
   wizard.Activate();
-  QVERIFY(form.BitBtn1->isEnabled());
-  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
-  QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
+  QVERIFY(form.sourcePage->nextButton->isEnabled());
+  QTest::mouseClick(form.sourcePage->nextButton, Qt::LeftButton);
+  QTest::mouseClick(form.rangePage->writeButton, Qt::LeftButton);
   QCOMPARE(ReadWhole(second), expected);
 }
 
@@ -198,7 +198,7 @@ void WizardFlowTest::FileThatCannotBeOpenedStaysOnPageOne() {
   QFETCH(QString, case_name);
   QFETCH(QString, expected_line);
   Wizard wizard;
-  TForm1& form = wizard.form;
+  MainWindow& form = wizard.form;
   const QByteArray source_bytes = PlainStream({});
   const QString source = wizard.Store("source.mpg", source_bytes);
   const QString target = wizard.PathOf("target.mpg");
@@ -209,20 +209,20 @@ void WizardFlowTest::FileThatCannotBeOpenedStaysOnPageOne() {
   } else if (case_name == "same") {
     wizard.Choose(source, source);
   } else if (case_name == "typed") {
-    QTest::keyClicks(form.Edit1, source);
-    QTest::keyClicks(form.Edit2, target);
+    QTest::keyClicks(form.sourcePage->sourceEdit, source);
+    QTest::keyClicks(form.sourcePage->targetEdit, target);
   } else {
     wizard.Analyse(source, target);
-    QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
-    QTest::mouseClick(form.BitBtn5, Qt::LeftButton);
-    QTest::keyClicks(form.Edit2, wizard.PathOf("again.mpg"));
+    QTest::mouseClick(form.rangePage->writeButton, Qt::LeftButton);
+    QTest::mouseClick(form.writePage->doneButton, Qt::LeftButton);
+    QTest::keyClicks(form.sourcePage->targetEdit, wizard.PathOf("again.mpg"));
   }
-  QVERIFY(form.BitBtn1->isEnabled());
-  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  QVERIFY(form.sourcePage->nextButton->isEnabled());
+  QTest::mouseClick(form.sourcePage->nextButton, Qt::LeftButton);
 
-  QCOMPARE(wizard.Page(), form.TabSheet1);
+  QCOMPARE(wizard.Page(), form.sourcePage);
   QVERIFY(wizard.AnalysisLog().endsWith(QString(expected_line).replace("%source", source)));
-  QVERIFY(!form.SourceHandle);
+  QVERIFY(!form.sourceHandle);
   if (case_name == "same") QCOMPARE(ReadWhole(source), source_bytes);
   if (QFile::exists(source)) QVERIFY(IsReleased(source));
   if (case_name == "gone") QVERIFY(!QFile::exists(target));
@@ -246,7 +246,7 @@ void WizardFlowTest::BreakDuringWrite() {
   QFETCH(QString, press);
   QFETCH(int, break_lines);
   Wizard wizard;
-  TForm1& form = wizard.form;
+  MainWindow& form = wizard.form;
   const QByteArray source_bytes = SourceBytes(kind, {.packs = 200});
   const QString source = wizard.Store("long", source_bytes);
   const QString target = wizard.PathOf("broken.mpg");
@@ -256,27 +256,27 @@ void WizardFlowTest::BreakDuringWrite() {
   auto centre_of = [&form](QWidget* control) { return control->mapTo(&form, control->rect().center()); };
   QWidget* focus_after_press = nullptr;
   DuringWrite(form, [&] {
-    if (press == "left") QTest::mouseClick(window, Qt::LeftButton, {}, centre_of(form.BitBtn4));
-    if (press == "right") QTest::mouseClick(window, Qt::RightButton, {}, centre_of(form.BitBtn4));
-    if (press == "middle") QTest::mouseClick(window, Qt::MiddleButton, {}, centre_of(form.BitBtn4));
-    if (press == "log") QTest::mouseClick(window, Qt::LeftButton, {}, centre_of(form.Memo2));
+    if (press == "left") QTest::mouseClick(window, Qt::LeftButton, {}, centre_of(form.writePage->cancelButton));
+    if (press == "right") QTest::mouseClick(window, Qt::RightButton, {}, centre_of(form.writePage->cancelButton));
+    if (press == "middle") QTest::mouseClick(window, Qt::MiddleButton, {}, centre_of(form.writePage->cancelButton));
+    if (press == "log") QTest::mouseClick(window, Qt::LeftButton, {}, centre_of(form.writePage->writingLog));
     if (press == "key" || press == "two keys") QTest::keyClick(window, Qt::Key_A);
     if (press == "two keys") QTest::keyClick(window, Qt::Key_Space);
     if (press == "escape") QTest::keyClick(window, Qt::Key_Escape);
     focus_after_press = QApplication::focusWidget();
   });
-  QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
+  QTest::mouseClick(form.rangePage->writeButton, Qt::LeftButton);
 
   const QByteArray whole = WholeTarget(kind, source_bytes);
   const QByteArray written = ReadWhole(target);
   QCOMPARE(wizard.WritingLog().count("[WARN] User break"), break_lines);
   QVERIFY(wizard.WritingLog().endsWith("[INFO] Wrote " + QString::number(written.size()) + " bytes"));
-  QVERIFY(form.BitBtn5->isEnabled());
+  QVERIFY(form.writePage->doneButton->isEnabled());
   QVERIFY(IsReleased(target));
   if (break_lines == 0) {
     QCOMPARE(written, whole);
     // A press that does not break must not take the focus from Cancel either.
-    QCOMPARE(focus_after_press, form.BitBtn4);
+    QCOMPARE(focus_after_press, form.writePage->cancelButton);
   } else {
     // The break is seen after the first block and the target is still closed.
     const int block = kind == SourceKind::Dat ? kSectorUserData : kPlainBlock;
@@ -291,7 +291,7 @@ void WizardFlowTest::CloseDuringWriteWaitsForItsEnd() {
   const QString target = wizard.PathOf("closing.mpg");
   wizard.Analyse(source, target);
   DuringWrite(wizard.form, [&] { wizard.form.close(); });
-  QTest::mouseClick(wizard.form.BitBtn3, Qt::LeftButton);
+  QTest::mouseClick(wizard.form.rangePage->writeButton, Qt::LeftButton);
   QCOMPARE(ReadWhole(target), source_bytes + kEndCode);
   QVERIFY(!wizard.form.isVisible());
 }
@@ -335,35 +335,35 @@ void WizardFlowTest::WriterErrorReturnsToPageTwo() {
   QFETCH(QString, end_text);
   QFETCH(QString, shown);
   Wizard wizard;
-  TForm1& form = wizard.form;
+  MainWindow& form = wizard.form;
   const QByteArray source_bytes = PlainStream({.mux_rate = mux_rate});
   const QString source = wizard.Store("source.mpg", source_bytes);
   const QString target = wizard.PathOf("target.mpg");
   wizard.Analyse(source, target);
-  const QString full_range_end = form.Edit4->text();
-  form.Edit3->setText(start_text);
-  form.Edit4->setText(end_text);
+  const QString full_range_end = form.rangePage->endFrameEdit->text();
+  form.rangePage->startFrameEdit->setText(start_text);
+  form.rangePage->endFrameEdit->setText(end_text);
 
   SeenBox box;
   CloseNextErrorBox(box);
-  QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
+  QTest::mouseClick(form.rangePage->writeButton, Qt::LeftButton);
   QVERIFY(box.shown);
   QCOMPARE(box.caption, "Splicery v1.03");
   QCOMPARE(box.text, shown);
   QCOMPARE(box.icon, QMessageBox::Critical);
   QCOMPARE(box.buttons, QMessageBox::Ok);
 
-  QCOMPARE(wizard.Page(), form.TabSheet2);
-  QCOMPARE(form.Edit3->text(), start_text);
-  QCOMPARE(form.Edit4->text(), end_text);
-  QVERIFY(form.SourceHandle);
+  QCOMPARE(wizard.Page(), form.rangePage);
+  QCOMPARE(form.rangePage->startFrameEdit->text(), start_text);
+  QCOMPARE(form.rangePage->endFrameEdit->text(), end_text);
+  QVERIFY(form.sourceHandle);
   QVERIFY(!IsReleased(source));
   QCOMPARE(QFileInfo(target).size(), 0);
 
-  form.Edit3->setText("0");
-  form.Edit4->setText(full_range_end);
-  QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
-  QCOMPARE(wizard.Page(), form.TabSheet3);
+  form.rangePage->startFrameEdit->setText("0");
+  form.rangePage->endFrameEdit->setText(full_range_end);
+  QTest::mouseClick(form.rangePage->writeButton, Qt::LeftButton);
+  QCOMPARE(wizard.Page(), form.writePage);
   QCOMPARE(ReadWhole(target), source_bytes + kEndCode);
 }
 
@@ -382,7 +382,7 @@ void WizardFlowTest::FatalAnalysisShowsWhyAndReleasesFiles() {
   QFETCH(QString, case_name);
   QFETCH(QString, shown);
   Wizard wizard;
-  TForm1& form = wizard.form;
+  MainWindow& form = wizard.form;
   const QString source = wizard.PathOf("bad.mpg");
   if (case_name == "short") WriteWhole(source, PlainStream({}).left(2999));
   if (case_name == "noise") WriteWhole(source, QByteArray(12000, '\x55'));
@@ -399,16 +399,16 @@ void WizardFlowTest::FatalAnalysisShowsWhyAndReleasesFiles() {
   wizard.Analyse(source, target);
   QVERIFY(box.shown);
   QCOMPARE(box.text, shown);
-  QCOMPARE(wizard.Page(), form.TabSheet1);
-  QVERIFY(!form.SourceHandle);
-  QVERIFY(!form.TargetHandle.IsOpen());
+  QCOMPARE(wizard.Page(), form.sourcePage);
+  QVERIFY(!form.sourceHandle);
+  QVERIFY(!form.targetHandle.IsOpen());
   QVERIFY(IsReleased(source));
   QVERIFY(IsReleased(target));
 }
 
 void WizardFlowTest::FloatingPointErrorInAnalysisReleasesFiles() {
   Wizard wizard;
-  TForm1& form = wizard.form;
+  MainWindow& form = wizard.form;
   const QString source = wizard.Store("still.mpg", PlainStream({.mux_rate = 0}));
   const QString target = wizard.PathOf("target.mpg");
 
@@ -416,31 +416,31 @@ void WizardFlowTest::FloatingPointErrorInAnalysisReleasesFiles() {
   CloseNextErrorBox(box);
   wizard.Analyse(source, target);
   QCOMPARE(box.text, "Floating point division by zero.");
-  QCOMPARE(wizard.Page(), form.TabSheet1);
-  QVERIFY(!form.SourceHandle);
-  QVERIFY(!form.TargetHandle.IsOpen());
+  QCOMPARE(wizard.Page(), form.sourcePage);
+  QVERIFY(!form.sourceHandle);
+  QVERIFY(!form.targetHandle.IsOpen());
   QVERIFY(IsReleased(source));
   QVERIFY(IsReleased(target));
 
   // Released, so a good source goes through on the next try.
   const QString good = wizard.Store("good.mpg", PlainStream({}));
   wizard.Analyse(good, target);
-  QCOMPARE(wizard.Page(), form.TabSheet2);
+  QCOMPARE(wizard.Page(), form.rangePage);
 }
 
 void WizardFlowTest::RenderEachPage() {
   Wizard wizard;
-  TForm1& form = wizard.form;
+  MainWindow& form = wizard.form;
   // A Traditional Chinese name shows whether the path edits' font renders it.
   const QString source = wizard.Store("影片.DAT", DatFile({.packs = 120}));
   const QString target = wizard.PathOf("剪輯.MPG");
   wizard.Choose(source, target);
   const QString folder = QStringLiteral(SPLICERY_RENDER_DIR);
   QVERIFY(form.grab().save(folder + "/wizard_page1.png"));
-  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  QTest::mouseClick(form.sourcePage->nextButton, Qt::LeftButton);
   QVERIFY(form.grab().save(folder + "/wizard_page2.png"));
   DuringWrite(form, [&] { QTest::keyClick(form.windowHandle(), Qt::Key_Escape); });
-  QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
+  QTest::mouseClick(form.rangePage->writeButton, Qt::LeftButton);
   QVERIFY(form.grab().save(folder + "/wizard_page3.png"));
 }
 

@@ -31,32 +31,32 @@ class Wizard {
   }
 
   void Choose(const QString& source, const QString& target) {
-    ChooseThroughDialog(form.SpeedButton1, source);
-    ChooseThroughDialog(form.SpeedButton2, target);
+    ChooseThroughDialog(form.sourcePage->sourceBrowseButton, source);
+    ChooseThroughDialog(form.sourcePage->targetBrowseButton, target);
     Activate();
   }
 
   // Page 1 to page 2 with freshly chosen files.
   void Analyse(const QString& source, const QString& target) {
     Choose(source, target);
-    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(form.sourcePage->nextButton, Qt::LeftButton);
   }
 
-  QWidget* Page() const { return form.PageControl1->currentWidget(); }
+  QWidget* Page() const { return form.pages->currentWidget(); }
 
   // Straight to a page, as for a look at its controls: without the page's
   // show handler, so page 2 needs no analysed source, but its frame edits
   // then hold no frames for their exit handlers.
   void ShowPage(QWidget* page) {
-    const QSignalBlocker quiet(form.PageControl1);
-    form.PageControl1->setCurrentWidget(page);
+    const QSignalBlocker quiet(form.pages);
+    form.pages->setCurrentWidget(page);
   }
 
-  QString AnalysisLog() const { return form.Memo1->toPlainText(); }
-  QString WritingLog() const { return form.Memo2->toPlainText(); }
+  QString AnalysisLog() const { return form.rangePage->analysisLog->toPlainText(); }
+  QString WritingLog() const { return form.writePage->writingLog->toPlainText(); }
 
   QTemporaryDir folder;
-  TForm1 form;
+  MainWindow form;
 };
 
 // True when the file can be taken again, i.e. the window holds it no longer.

@@ -1,0 +1,37 @@
+// Page 1: the source and the target, chosen by dialog, typed or dropped.
+#pragma once
+
+#include <QWidget>
+#include <optional>
+
+#include "file_dialog.h"
+#include "track_choice.h"
+#include "ui_source_page.h"
+
+class SourcePage : public QWidget, public Ui::SourcePage {
+  Q_OBJECT
+
+ public:
+  explicit SourcePage(QWidget* parent = nullptr);
+  ~SourcePage() override;
+
+  // The edits only show the choices; the files used are the dialogs' names.
+  FileDialog* openDialog = nullptr;
+  FileDialog* saveDialog = nullptr;
+  void CreateDialogs(QWidget* owner);
+  // The track of a disc image source; none for a DAT or MPEG file.
+  std::optional<ChosenTrack> sourceTrack;
+
+  // Makes `file_name` the source, asking which track when it is a disc
+  // image; false, and no source chosen, when no track is chosen.
+  bool takeSource(const QString& file_name);
+  // After a write the next one needs a new target; the source stays.
+  void ForgetTarget();
+
+ private:
+  void ApplyFonts();
+  void onSourceBrowseClicked();
+  void onTargetBrowseClicked();
+  void onPathEdited();
+  void UpdateNext();
+};
