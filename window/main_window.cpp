@@ -357,8 +357,15 @@ void TForm1::BitBtn3Click() {
   try {
     const splicery::CutRequest request{Edit3->text().toStdString(), Edit4->text().toStdString(),
                                        PathOf(SaveDialog1->FileName())};
-    const auto write = ExactCut->isChecked() ? splicery::WriteExactCut : splicery::WriteCut;
-    written = write(SourceHandle, TargetHandle, Facts, request, *host_);
+    // The background index serves the exact cut once it is whole; the write reads one itself otherwise.
+    const std::shared_ptr<const splicery::PictureIndex> index = index_->Index();
+    if (!ExactCut->isChecked()) {
+      written = splicery::WriteCut(SourceHandle, TargetHandle, Facts, request, *host_);
+    } else if (index) {
+      written = splicery::WriteExactCut(SourceHandle, TargetHandle, Facts, request, *index, *host_);
+    } else {
+      written = splicery::WriteExactCut(SourceHandle, TargetHandle, Facts, request, *host_);
+    }
   } catch (const splicery::PlatformError& error) {
     failure = QString::fromUtf8(error.what());
   }

@@ -39,6 +39,8 @@ inline constexpr int kMaxPacketStuffing = 16;
 inline constexpr std::size_t kBufferFieldSize = 2;
 inline constexpr std::size_t kTimeStampSize = 5;
 inline constexpr std::uint8_t kNoStampsMarker = 0x0F;
+// Time stamps count ticks of the 90 kHz system clock.
+inline constexpr double kTicksPerSecond = 90000.0;
 
 // Pel aspect ratio by code, as single-precision values.
 inline constexpr std::array<float, 16> kAspectRatioTable = {0.0f,    1.0f,    0.6735f, 0.7031f, 0.7615f, 0.8055f,
