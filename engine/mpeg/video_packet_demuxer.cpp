@@ -102,8 +102,11 @@ bool VideoPacketDemuxer::ReadPacket(VideoPayload& payload) {
   if (followed) {
     const std::optional<PacketHeader> header =
         ParsePacketHeader(std::span<const std::uint8_t>(reader_.Data(), static_cast<std::size_t>(present)));
-    if (header) payload_start = static_cast<int>(header->payload_offset);
-    if (!header) damage_.Report(FileOffset(start), "damaged video packet header");
+    if (header) {
+      payload_start = static_cast<int>(header->payload_offset);
+    } else {
+      damage_.Report(FileOffset(start), "damaged video packet header");
+    }
   }
   if (payload_start < 0 || payload_start == present) {
     reader_.Advance(static_cast<std::size_t>(present));
