@@ -23,6 +23,7 @@ class ConsoleHost : public EngineHost {
 
   bool shows_progress_;
   int shown_percent_ = -1;
+  bool break_focused_ = false;
 };
 
 }  // namespace splicery

@@ -53,8 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (AnalyzeSource(source, facts, host) == EngineStatus::Completed) {
       CutRequest request{input->start_text, input->end_text, "target.mpg"};
       request.exact = kExactCut;
-      const auto write = kExactCut ? WriteExactCut : WriteCut;
-      if (write(source, target, facts, request, host) == EngineStatus::Completed) CheckTarget(target_path, host);
+      const EngineStatus written = kExactCut ? WriteExactCut(source, target, facts, request, host)
+                                             : WriteCut(source, target, facts, request, host);
+      if (written == EngineStatus::Completed) CheckTarget(target_path, host);
     }
   } catch (const PlatformError&) {
     // A conversion or floating-point error leaves both handles open; they close themselves.

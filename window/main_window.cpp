@@ -208,8 +208,15 @@ void MainWindow::onWriteClicked() {
     const splicery::CutRequest request{rangePage->startFrameEdit->text().toStdString(),
                                        rangePage->endFrameEdit->text().toStdString(),
                                        PathOf(sourcePage->saveDialog->FileName())};
-    const auto write = rangePage->exactCutCheck->isChecked() ? splicery::WriteExactCut : splicery::WriteCut;
-    written = write(sourceHandle, targetHandle, facts, request, *host_);
+    // The background index serves the exact cut once it is whole; the write reads one itself otherwise.
+    const std::shared_ptr<const splicery::PictureIndex> index = index_->Index();
+    if (!rangePage->exactCutCheck->isChecked()) {
+      written = splicery::WriteCut(sourceHandle, targetHandle, facts, request, *host_);
+    } else if (index) {
+      written = splicery::WriteExactCut(sourceHandle, targetHandle, facts, request, *index, *host_);
+    } else {
+      written = splicery::WriteExactCut(sourceHandle, targetHandle, facts, request, *host_);
+    }
   } catch (const splicery::PlatformError& error) {
     failure = QString::fromUtf8(error.what());
   }

@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "bytes/byte_cursor.h"
 #include "disc/cd_sector.h"
 #include "faithful/cut_positions.h"
 #include "faithful/find_pattern.h"
@@ -67,18 +68,22 @@ void WriteFirstVideoPacket(CutContext& cut, std::span<const std::uint8_t> packet
   const int got = static_cast<int>(read.size());
   const int gop = FindPattern(read.data(), CandidatesWithin(length - 4, got, kGopStartCode.size()),
                               kGopStartCode.data(), kGopStartCode.size());
-  // The padding packet needs its 6-byte header and the marker byte.
-  if (got < length || gop == -1 || gop > length - kPacketHeaderSize - 1) return write_unchanged();
+  if (got < length || gop == -1) return write_unchanged();
 
+  // From the GOP header's start code on, a padding packet of the bytes left.
   std::vector<std::uint8_t> data(read.begin(), read.end());
-  const std::uint8_t new_length[2] = {static_cast<std::uint8_t>(gop >> 8), static_cast<std::uint8_t>(gop & 0xFF)};
+  ByteWriter padding(std::span<std::uint8_t>(data).subspan(static_cast<std::size_t>(gop)));
+  padding.Seek(kStartCodePrefix.size());
+  padding.WriteByte(kPaddingStreamCode);
+  padding.WriteBigEndian16(static_cast<std::uint16_t>(length - gop - kPacketHeaderSize));
+  padding.WriteByte(kNoStampsMarker);
+  // Without room for its header and the marker byte, the packet stays as it is.
+  if (padding.RanOut()) return write_unchanged();
+  padding.Fill(padding.Remaining(), kStuffingByte);
+
+  std::uint8_t new_length[2];
+  ByteWriter(new_length).WriteBigEndian16(static_cast<std::uint16_t>(gop));
   cut.target.Write(new_length);
-  const int padding = length - gop - kPacketHeaderSize;
-  data[gop + 3] = kPaddingStreamCode;
-  data[gop + 4] = static_cast<std::uint8_t>(padding >> 8);
-  data[gop + 5] = static_cast<std::uint8_t>(padding & 0xFF);
-  data[gop + 6] = kNoStampsMarker;
-  std::fill(data.begin() + gop + 7, data.end(), kStuffingByte);
   cut.target.Write(data);
 }
 

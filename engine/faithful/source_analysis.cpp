@@ -1,13 +1,16 @@
 #include "faithful/source_analysis.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
 
 #include "disc/cd_sector.h"
 #include "faithful/find_pattern.h"
 #include "faithful/source_layout.h"
 #include "faithful/source_reader.h"
+#include "mpeg/start_code_scanner.h"
 #include "mpeg/stream_syntax.h"
 #include "numbers/extended_real.h"
 #include "numbers/number_text.h"
@@ -80,12 +83,13 @@ class Analysis {
   // A header is taken only when every byte its case reads lies in the block.
   void ScanBlock(std::int64_t block_start, int block_size) {
     const std::uint8_t* block = reader_.Contents().data();
-    for (int i = 0; i + 3 < block_size; ++i) {
-      if (block[i] != 0x00 || block[i + 1] != 0x00 || block[i + 2] != 0x01) continue;
+    const std::span<const std::uint8_t> bytes(block, static_cast<std::size_t>(std::max(block_size, 0)));
+    ForEachStartCode(bytes, [&](std::size_t at, std::uint8_t code) {
+      const int i = static_cast<int>(at);
       const std::uint8_t* header = block + i;
       const int room = block_size - i;
       const auto position = static_cast<std::int32_t>(block_start + i);
-      switch (header[3]) {
+      switch (code) {
         case kPackCode:
           if (!seen_pack_ && room >= kPackHeaderSize) TakePackHeader(header, position);
           break;
@@ -98,7 +102,7 @@ class Analysis {
         default:
           break;
       }
-    }
+    });
   }
 
   void TakePackHeader(const std::uint8_t* header, std::int32_t position) {

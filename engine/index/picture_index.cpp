@@ -1,12 +1,10 @@
 #include "index/picture_index.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
-#include <cstring>
 
 #include "bytes/damage_log.h"
 #include "mpeg/logical_stream_reader.h"
+#include "mpeg/start_code_scanner.h"
 #include "mpeg/stream_syntax.h"
 #include "mpeg/video_packet_demuxer.h"
 
@@ -17,47 +15,14 @@ namespace {
 // Bytes from a start code's first byte that the header fields read take: a
 // GOP header's flags are in its eighth.
 constexpr std::size_t kHeaderLookahead = 8;
-// A payload's last bytes, where a start code may begin whose fields the next payload holds.
-constexpr std::size_t kSeamSize = kHeaderLookahead - 1;
-constexpr std::size_t kBlock = 16;
 // Progress is told about this often.
 constexpr std::int64_t kProgressStep = 4 * 1024 * 1024;
-
-// Calls `found(position)` for each prefix 00 00 01 that begins in [begin, stop)
-// of `bytes`, of which `size` may be read.
-template <typename Found>
-void FindStartCodes(const std::uint8_t* bytes, std::size_t begin, std::size_t stop, std::size_t size, Found&& found) {
-  // Sixteen positions at a time: where 00, 00 and 01 line up.
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i one = _mm_set1_epi8(1);
-  std::size_t at = begin;
-  for (; at + kBlock <= stop && at + kBlock + 2 <= size; at += kBlock) {
-    const auto shifted = [&](std::size_t by) {
-      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + by));
-    };
-    const __m128i prefix =
-        _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(shifted(0), zero), _mm_cmpeq_epi8(shifted(1), zero)),
-                      _mm_cmpeq_epi8(shifted(2), one));
-    for (unsigned starts = static_cast<unsigned>(_mm_movemask_epi8(prefix)); starts != 0; starts &= starts - 1) {
-      found(at + static_cast<std::size_t>(__builtin_ctz(starts)));
-    }
-  }
-  for (; at < stop && at + 2 < size; ++at) {
-    if (bytes[at] == 0x00 && bytes[at + 1] == 0x00 && bytes[at + 2] == 0x01) found(at);
-  }
-}
 
 struct PendingPicture {
   int temporal_reference;
   std::int64_t offset;
   std::int64_t cut_start;
   PictureCodingType type;
-};
-
-// Where a byte came from.
-struct Origin {
-  std::int64_t logical;
-  std::int64_t pack_logical;
 };
 
 struct StartCodeSite {
@@ -70,59 +35,30 @@ class IndexBuilder {
  public:
   IndexBuilder(const StreamGeometry& geometry, DamageLog& damage) : geometry_(geometry), damage_(damage) {}
 
-  // Searches the payload where it lies; only the few bytes at its end, where
-  // a start code may begin that the next payload ends, are kept aside.
-  void Append(const VideoPayload& payload) {
-    if (payload.size < kHeaderLookahead) {
-      Keep(payload, 0);
-      SearchSeam(seam_.size() - std::min(seam_.size(), kSeamSize));
-      return;
-    }
-    if (!seam_.empty()) {
-      const std::size_t carried = seam_.size();
-      seam_.insert(seam_.end(), payload.data, payload.data + kHeaderLookahead);
-      SearchSeam(carried);
-      seam_.clear();
-      seam_origins_.clear();
-    }
-    const std::size_t size = payload.size;
-    FindStartCodes(payload.data, 0, size - kSeamSize, size, [&](std::size_t at) {
-      OnStartCode(payload.data + at, size - at,
-                  {payload.logical + static_cast<std::int64_t>(at), payload.pack_logical});
-    });
-    Keep(payload, size - kSeamSize);
+  // What the scanner calls for each start code it finds.
+  auto OnStartCodeFound() {
+    return [this](std::span<const std::uint8_t> bytes, const StartCodeOrigin& origin) { OnStartCode(bytes, origin); };
   }
 
+  void Append(const VideoPayload& payload) { scanner_.Append(payload, OnStartCodeFound()); }
+
   PictureIndex Finish(std::uint8_t stream_code) {
-    SearchSeam(seam_.size());
+    scanner_.Finish(OnStartCodeFound());
     FinishGop();
     index_.video_stream_code = stream_code;
     return std::move(index_);
   }
 
  private:
-  void Keep(const VideoPayload& payload, std::size_t from) {
-    for (std::size_t i = from; i < payload.size; ++i) {
-      seam_.push_back(payload.data[i]);
-      seam_origins_.push_back({payload.logical + static_cast<std::int64_t>(i), payload.pack_logical});
-    }
-  }
-
-  // Looks for start codes beginning in the seam's first `count` bytes, then drops those.
-  void SearchSeam(std::size_t count) {
-    FindStartCodes(seam_.data(), 0, count, seam_.size(),
-                   [&](std::size_t at) { OnStartCode(seam_.data() + at, seam_.size() - at, seam_origins_[at]); });
-    seam_.erase(seam_.begin(), seam_.begin() + static_cast<std::ptrdiff_t>(count));
-    seam_origins_.erase(seam_origins_.begin(), seam_origins_.begin() + static_cast<std::ptrdiff_t>(count));
-  }
-
-  StartCodeSite SiteOf(const Origin& origin) const {
+  StartCodeSite SiteOf(const StartCodeOrigin& origin) const {
     return {FileOffsetOf(geometry_, origin.logical), FileOffsetOf(geometry_, origin.pack_logical),
             CutOffsetOf(geometry_, origin.pack_logical)};
   }
 
-  // `h` is a start code prefix with `present` bytes from it, at least its code byte.
-  void OnStartCode(const std::uint8_t* h, std::size_t present, const Origin& origin) {
+  // `bytes` run from a start code prefix, at least to its code byte.
+  void OnStartCode(std::span<const std::uint8_t> bytes, const StartCodeOrigin& origin) {
+    const std::uint8_t* h = bytes.data();
+    const std::size_t present = bytes.size();
     if (present < 4) return;
     const std::uint8_t code = h[3];
     if (code != kPictureCode && code <= kLastSliceCode && !awaiting_sequence_end_) return;
@@ -218,8 +154,7 @@ class IndexBuilder {
   const StreamGeometry& geometry_;
   DamageLog& damage_;
   PictureIndex index_;
-  std::vector<std::uint8_t> seam_;
-  std::vector<Origin> seam_origins_;
+  StartCodeScanner scanner_{kHeaderLookahead};
   std::vector<PendingPicture> pending_;
   bool gop_open_ = false;
   bool awaiting_sequence_end_ = false;

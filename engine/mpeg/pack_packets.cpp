@@ -2,60 +2,30 @@
 
 #include <algorithm>
 
+#include "mpeg/packet_header.h"
+#include "mpeg/start_code_scanner.h"
 #include "mpeg/stream_syntax.h"
 
 namespace splicery {
 
 namespace {
 
-constexpr int kMaxStuffing = 16;
-constexpr std::size_t kStampSize = 5;
-
-bool IsStartCodeAt(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return at + 4 <= bytes.size() && bytes[at] == 0x00 && bytes[at + 1] == 0x00 && bytes[at + 2] == 0x01;
-}
-
-std::uint64_t TimeStampOf(const std::uint8_t* s) {
-  return (static_cast<std::uint64_t>(s[0] >> 1) & 0x07) << 30 | static_cast<std::uint64_t>(s[1]) << 22 |
-         static_cast<std::uint64_t>(s[2] >> 1) << 15 | static_cast<std::uint64_t>(s[3]) << 7 | s[4] >> 1;
-}
-
 // Fills in the header fields of an MPEG-1 packet whose bounds are set.
 void ReadPacketHeader(std::span<const std::uint8_t> bytes, PacketSpan& packet) {
-  const std::size_t end = packet.offset + packet.size;
-  std::size_t at = packet.offset + kPacketHeaderSize;
-  packet.payload_offset = at;
+  packet.payload_offset = packet.offset + kPacketHeaderSize;
   // Padding and private stream 2 packets hold no header fields.
   if (packet.stream_code == kPaddingStreamCode || packet.stream_code == kPrivateStream2Code) {
     packet.parsed = true;
     return;
   }
-  for (int stuffing = 0; at < end && bytes[at] == kStuffingByte; ++at) {
-    if (++stuffing > kMaxStuffing) return;
-  }
-  if (at < end && (bytes[at] & 0xC0) == 0x40) {
-    packet.buffer_field_offset = at;
-    at += kBufferFieldSize;
-  }
-  if (at >= end) return;
-  packet.stamps_offset = at;
-  const std::uint8_t flags = bytes[at] & 0xF0;
-  std::size_t stamps = 0;
-  if (flags == 0x20) {
-    stamps = kStampSize;
-  } else if (flags == 0x30) {
-    stamps = 2 * kStampSize;
-  } else if (bytes[at] != kNoStampsMarker) {
-    return;  // an MPEG-2 header, or damage
-  }
-  if (stamps == 0) {
-    packet.stamps_size = 1;
-  } else {
-    if (at + stamps > end) return;
-    packet.pts = TimeStampOf(bytes.data() + at);
-    packet.stamps_size = stamps;
-  }
-  packet.payload_offset = at + packet.stamps_size;
+  const std::optional<PacketHeader> header = ParsePacketHeader(bytes.subspan(packet.offset, packet.size));
+  // An MPEG-2 header is not one this program rewrites.
+  if (!header || header->mpeg2) return;
+  packet.buffer_field_offset = header->buffer_field_offset == 0 ? 0 : packet.offset + header->buffer_field_offset;
+  packet.stamps_offset = packet.offset + header->stamps_offset;
+  packet.stamps_size = header->stamps_size;
+  packet.pts = header->pts;
+  packet.payload_offset = packet.offset + header->payload_offset;
   packet.parsed = true;
 }
 
@@ -96,12 +66,9 @@ void ReadPackets(std::span<const std::uint8_t> bytes, bool fixed_size, PackSpan&
     return;
   }
   // Whatever follows the packets up to the next pack or end code stays with this pack.
-  for (std::size_t from = at; from + 4 <= bytes.size(); ++from) {
-    if (IsStartCodeAt(bytes, from) && (bytes[from + 3] == kPackCode || bytes[from + 3] == kEndCode)) {
-      pack.size = from;
-      return;
-    }
-  }
+  const std::optional<std::size_t> next =
+      FindStartCode(bytes, at, [](std::uint8_t code) { return code == kPackCode || code == kEndCode; });
+  if (next) pack.size = *next;
 }
 
 }  // namespace

@@ -31,11 +31,16 @@ inline constexpr int kPacketHeaderSize = 6;       // start code and 16-bit lengt
 inline constexpr int kSystemHeaderFixedSize = 6;  // start code and 16-bit length
 inline constexpr int kSequenceHeaderFieldsSize = 8;
 
-// Inside a packet header: stuffing before the fields, the STD buffer field,
-// and the byte that marks a header without time stamps.
+// Inside a packet header: stuffing before the fields (at most 16 bytes), the
+// STD buffer field, a time stamp, and the byte that marks a header without
+// time stamps.
 inline constexpr std::uint8_t kStuffingByte = 0xFF;
+inline constexpr int kMaxPacketStuffing = 16;
 inline constexpr std::size_t kBufferFieldSize = 2;
+inline constexpr std::size_t kTimeStampSize = 5;
 inline constexpr std::uint8_t kNoStampsMarker = 0x0F;
+// Time stamps count ticks of the 90 kHz system clock.
+inline constexpr double kTicksPerSecond = 90000.0;
 
 // Pel aspect ratio by code, as single-precision values.
 inline constexpr std::array<float, 16> kAspectRatioTable = {0.0f,    1.0f,    0.6735f, 0.7031f, 0.7615f, 0.8055f,

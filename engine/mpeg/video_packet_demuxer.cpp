@@ -1,21 +1,15 @@
 #include "mpeg/video_packet_demuxer.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "mpeg/packet_header.h"
+#include "mpeg/start_code_scanner.h"
 #include "mpeg/stream_syntax.h"
 
 namespace splicery {
 
 namespace {
 
-constexpr int kMaxPacketStuffing = 16;
-constexpr int kStdBufferFieldSize = 2;
-constexpr int kPtsFieldSize = 5;
-constexpr int kPtsDtsFieldSize = 10;
-constexpr int kMpeg2PesFixedSize = 3;  // flags, flags, header data length
-
-bool IsStartCodePrefix(const std::uint8_t* p) { return p[0] == 0x00 && p[1] == 0x00 && p[2] == 0x01; }
 bool IsVideoStream(std::uint8_t code) { return code >= kVideoStream0Code && code <= kLastVideoStreamCode; }
 
 // The MPEG-1 pack header's fixed bits: '0010' and the marker bits around the
@@ -24,31 +18,6 @@ bool IsMpeg1PackHeader(const std::uint8_t* h) {
   return (h[4] & 0xF1) == 0x21 && (h[6] & 0x01) && (h[8] & 0x01) && (h[9] & 0x80) && (h[11] & 0x01);
 }
 bool IsMpeg2PackHeader(const std::uint8_t* h) { return (h[4] & 0xC4) == 0x44; }
-
-// Where the payload starts in a packet of `total` bytes, or -1 when its header does not fit.
-int PayloadStart(const std::uint8_t* packet, int total) {
-  int i = kPacketHeaderSize;
-  for (int stuffing = 0; i < total && packet[i] == 0xFF && stuffing < kMaxPacketStuffing; ++stuffing) ++i;
-  if (i >= total) return -1;
-  if ((packet[i] & 0xC0) == 0x40) {
-    i += kStdBufferFieldSize;
-    if (i >= total) return -1;
-  }
-  const std::uint8_t flags = packet[i];
-  if ((flags & 0xF0) == 0x20) {
-    i += kPtsFieldSize;
-  } else if ((flags & 0xF0) == 0x30) {
-    i += kPtsDtsFieldSize;
-  } else if (flags == 0x0F) {
-    i += 1;
-  } else if ((flags & 0xC0) == 0x80) {
-    if (i + kMpeg2PesFixedSize > total) return -1;
-    i += kMpeg2PesFixedSize + packet[i + 2];
-  } else {
-    return -1;
-  }
-  return i <= total ? i : -1;
-}
 
 }  // namespace
 
@@ -71,7 +40,7 @@ bool VideoPacketDemuxer::Next(VideoPayload& payload) {
       return false;
     }
     const std::uint8_t* p = reader_.Data();
-    if (!IsStartCodePrefix(p)) {
+    if (!IsStartCodeAt(std::span<const std::uint8_t>(p, available), 0)) {
       Resynchronize();
       continue;
     }
@@ -131,8 +100,13 @@ bool VideoPacketDemuxer::ReadPacket(VideoPayload& payload) {
   const int present = static_cast<int>(available);
   int payload_start = -1;
   if (followed) {
-    payload_start = PayloadStart(reader_.Data(), present);
-    if (payload_start < 0) damage_.Report(FileOffset(start), "damaged video packet header");
+    const std::optional<PacketHeader> header =
+        ParsePacketHeader(std::span<const std::uint8_t>(reader_.Data(), static_cast<std::size_t>(present)));
+    if (header) {
+      payload_start = static_cast<int>(header->payload_offset);
+    } else {
+      damage_.Report(FileOffset(start), "damaged video packet header");
+    }
   }
   if (payload_start < 0 || payload_start == present) {
     reader_.Advance(static_cast<std::size_t>(present));
@@ -160,16 +134,9 @@ void VideoPacketDemuxer::Resynchronize() {
       break;
     }
     const std::uint8_t* p = reader_.Data();
-    std::size_t found = available;
-    for (const std::uint8_t* hit = p + 2; hit < p + available - 1;) {
-      hit = static_cast<const std::uint8_t*>(std::memchr(hit, 0x01, static_cast<std::size_t>(p + available - 1 - hit)));
-      if (hit == nullptr) break;
-      if (hit[-2] == 0x00 && hit[-1] == 0x00 && hit[1] == kPackCode) {
-        found = static_cast<std::size_t>(hit - 2 - p);
-        break;
-      }
-      ++hit;
-    }
+    const std::size_t found = FindStartCode(std::span<const std::uint8_t>(p, available), 0, [](std::uint8_t code) {
+                                return code == kPackCode;
+                              }).value_or(available);
     const std::size_t skipped = found < available ? found : available - 3;
     only_zeros = only_zeros && std::all_of(p, p + skipped, [](std::uint8_t b) { return b == 0; });
     reader_.Advance(skipped);

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <variant>
 
-#include "bytes/damage_log.h"
-#include "mpeg/logical_stream_reader.h"
+#include "mpeg/start_code_scanner.h"
 #include "mpeg/stream_syntax.h"
-#include "mpeg/video_packet_demuxer.h"
+#include "mpeg/video_bytes.h"
 #include "pictures/libav_handles.h"
 
 extern "C" {
@@ -29,46 +29,22 @@ RgbPicture Failure(std::string error) {
   return picture;
 }
 
-// Appends the video bytes from file offset `from` up to `to`, demultiplexed
-// from the pack at `pack_offset` on. False when they would pass the limit.
-bool AppendVideoBytes(const ByteSource& source, const StreamGeometry& geometry, std::uint8_t stream_code,
-                      std::int64_t pack_offset, std::int64_t from, std::int64_t to, Bytes& bytes) {
-  DamageLog ignored;  // the index has told of damage already
-  LogicalStreamReader reader(source, geometry, LogicalOffsetOf(geometry, pack_offset), ignored);
-  VideoPacketDemuxer demuxer(reader, ignored, stream_code);
-  const std::int64_t first = LogicalOffsetOf(geometry, from);
-  const std::int64_t last = LogicalOffsetOf(geometry, to);
-  VideoPayload payload;
-  while (demuxer.Next(payload)) {
-    const std::int64_t begin = std::max(first, payload.logical);
-    const std::int64_t end = std::min(last, payload.logical + static_cast<std::int64_t>(payload.size));
-    if (payload.logical >= last) break;
-    if (begin >= end) continue;
-    if (bytes.size() + static_cast<std::size_t>(end - begin) > kMaxDecodedBytes) return false;
-    const std::uint8_t* data = payload.data + (begin - payload.logical);
-    bytes.insert(bytes.end(), data, data + (end - begin));
-  }
-  return true;
-}
-
 // Splits video bytes into one packet per picture, each with the headers in front of it.
 std::vector<Bytes> PicturePackets(const Bytes& bytes) {
   std::vector<Bytes> packets;
   std::size_t packet_start = 0;
   bool holds_picture = false;
-  for (std::size_t i = 0; i + 3 < bytes.size(); ++i) {
-    if (bytes[i + 2] != 0x01 || bytes[i + 1] != 0x00 || bytes[i] != 0x00) continue;
-    const std::uint8_t code = bytes[i + 3];
+  ForEachStartCode(bytes, [&](std::size_t at, std::uint8_t code) {
     const bool starts_headers =
         code == kPictureCode || code == kGroupOfPicturesCode || code == kSequenceHeaderCode || code == kEndCode;
     if (starts_headers && holds_picture) {
       packets.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(packet_start),
-                           bytes.begin() + static_cast<std::ptrdiff_t>(i));
-      packet_start = i;
+                           bytes.begin() + static_cast<std::ptrdiff_t>(at));
+      packet_start = at;
       holds_picture = false;
     }
     if (code == kPictureCode) holds_picture = true;
-  }
+  });
   if (holds_picture) packets.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(packet_start), bytes.end());
   return packets;
 }
@@ -132,10 +108,17 @@ std::int64_t EndOfPicture(const PictureIndex& index, const GopEntry* gop, std::i
   return end;
 }
 
-}  // namespace
+// What decoding a picture takes: the groups from the one its references
+// start in to its own, the sequence header in force, and where its data ends.
+struct DecodeRange {
+  const GopEntry* start = nullptr;
+  const GopEntry* gop = nullptr;
+  const SequenceHeaderEntry* sequence = nullptr;
+  std::int64_t end = 0;
+};
 
-RgbPicture DecodePicture(const ByteSource& source, const StreamGeometry& geometry, const PictureIndex& index,
-                         std::uint32_t number) {
+std::variant<DecodeRange, RgbPicture> DecodeRangeOf(const PictureIndex& index, std::int64_t stream_end,
+                                                    std::uint32_t number) {
   if (number >= index.pictures.size()) return Failure("no picture " + std::to_string(number) + " in the index");
   const GopEntry* gop = index.GopOf(number);
   if (gop == nullptr) return Failure("picture " + std::to_string(number) + " is in no group of pictures");
@@ -152,28 +135,25 @@ RgbPicture DecodePicture(const ByteSource& source, const StreamGeometry& geometr
   if (start->sequence_header >= index.sequence_headers.size()) {
     return Failure("no sequence header before picture " + std::to_string(number));
   }
-  const SequenceHeaderEntry& sequence = index.sequence_headers[start->sequence_header];
-  const std::int64_t end = EndOfPicture(index, gop, target.PictureOffset(), geometry.size);
+  return DecodeRange{start, gop, &index.sequence_headers[start->sequence_header],
+                     EndOfPicture(index, gop, target.PictureOffset(), stream_end)};
+}
 
-  Bytes bytes;
-  bool within_limit = true;
-  if (sequence.end_offset >= start->offset) {
-    within_limit =
-        AppendVideoBytes(source, geometry, index.video_stream_code, sequence.pack_offset, sequence.offset, end, bytes);
-  } else {
-    within_limit =
-        AppendVideoBytes(source, geometry, index.video_stream_code, sequence.pack_offset, sequence.offset,
-                         sequence.end_offset, bytes) &&
-        AppendVideoBytes(source, geometry, index.video_stream_code, start->pack_offset, start->offset, end, bytes);
-  }
-  if (!within_limit) return Failure("too much video before picture " + std::to_string(number) + " to decode");
+// The sequence header, then the video from the first group on; false past the limit.
+bool GatherRangeBytes(const ByteSource& source, const StreamGeometry& geometry, const PictureIndex& index,
+                      const DecodeRange& range, Bytes& bytes) {
+  const SequenceHeaderEntry& sequence = *range.sequence;
+  const auto append = [&](VideoByteRange where) {
+    return AppendVideoBytes(source, geometry, index.video_stream_code, where, kMaxDecodedBytes, bytes);
+  };
+  if (sequence.end_offset >= range.start->offset) return append({sequence.pack_offset, sequence.offset, range.end});
+  return append({sequence.pack_offset, sequence.offset, sequence.end_offset}) &&
+         append({range.start->pack_offset, range.start->offset, range.end});
+}
 
-  const std::vector<Bytes> packets = PicturePackets(bytes);
-  const std::vector<std::uint32_t> coded = CodedOrder(index, *start, *gop, end);
-  if (packets.size() != coded.size()) {
-    return Failure("the video before picture " + std::to_string(number) + " no longer matches the index");
-  }
-
+// Decodes the packets, the k-th of which holds picture coded[k], until picture `number` comes out.
+RgbPicture DecodePackets(const std::vector<Bytes>& packets, const std::vector<std::uint32_t>& coded,
+                         std::uint32_t number) {
   const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MPEG1VIDEO);
   if (codec == nullptr) return Failure("no MPEG-1 video decoder");
   CodecContextHandle context(avcodec_alloc_context3(codec));
@@ -203,6 +183,26 @@ RgbPicture DecodePicture(const ByteSource& source, const StreamGeometry& geometr
   avcodec_send_packet(context.get(), nullptr);
   take_frames();
   return found;
+}
+
+}  // namespace
+
+RgbPicture DecodePicture(const ByteSource& source, const StreamGeometry& geometry, const PictureIndex& index,
+                         std::uint32_t number) {
+  std::variant<DecodeRange, RgbPicture> planned = DecodeRangeOf(index, geometry.size, number);
+  if (auto* failure = std::get_if<RgbPicture>(&planned)) return std::move(*failure);
+  const DecodeRange& range = std::get<DecodeRange>(planned);
+
+  Bytes bytes;
+  if (!GatherRangeBytes(source, geometry, index, range, bytes)) {
+    return Failure("too much video before picture " + std::to_string(number) + " to decode");
+  }
+  const std::vector<Bytes> packets = PicturePackets(bytes);
+  const std::vector<std::uint32_t> coded = CodedOrder(index, *range.start, *range.gop, range.end);
+  if (packets.size() != coded.size()) {
+    return Failure("the video before picture " + std::to_string(number) + " no longer matches the index");
+  }
+  return DecodePackets(packets, coded, number);
 }
 
 }  // namespace splicery

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "engine_run.h"
 
@@ -61,6 +64,44 @@ TEST(ExactCut, LaterIPictureStartsUnderALeadInGopHeaderWithBrokenLink) {
       << "the source's own GOP header stays out";
   EXPECT_EQ(Find(target, fixture::PictureHeader(PictureType::Intra, 6)), kPackSize + 12 + 6 + 1)
       << "the first copied pack's video starts with I6";
+}
+
+// The index a caller built serves as the one the write would read: the same
+// target and log, in cuts that trim both ends, keep to the end, and end past
+// the last picture (a warning in the log).
+TEST(ExactCut, GivenIndexWritesWhatTheWriteReadingItsOwnWrites) {
+  const std::pair<const char*, std::optional<std::string>> ranges[] = {{"7", "8"}, {"2", std::nullopt}, {"0", "99"}};
+  for (const auto& [start, end] : ranges) {
+    SCOPED_TRACE(start);
+    CutRequest request{start, end, "target.mpg"};
+    request.exact = true;
+    EngineRun reading(LaterIntraStream());
+    ASSERT_EQ(reading.Analyze(), EngineStatus::Completed);
+    ASSERT_EQ(WriteExactCut(reading.source, reading.target, reading.facts, request, reading.host),
+              EngineStatus::Completed);
+
+    EngineRun given(LaterIntraStream());
+    ASSERT_EQ(given.Analyze(), EngineStatus::Completed);
+    const std::optional<PictureIndex> index = IndexForExactCut(*given.source, given.facts, given.host);
+    ASSERT_TRUE(index);
+    ASSERT_EQ(WriteExactCut(given.source, given.target, given.facts, request, *index, given.host),
+              EngineStatus::Completed);
+    EXPECT_EQ(given.Target(), reading.Target());
+    EXPECT_EQ(given.host.writing_log, reading.host.writing_log);
+    EXPECT_EQ(given.host.progress, reading.host.progress);
+  }
+}
+
+// A break while the caller reads the index: no index, and the target still
+// ends as a closed stream.
+TEST(ExactCut, BreakWhileIndexingLeavesAnEndCodeOnly) {
+  EngineRun run(LaterIntraStream());
+  ASSERT_EQ(run.Analyze(), EngineStatus::Completed);
+  run.host.breaks_per_poll = {1};
+  ASSERT_FALSE(IndexForExactCut(*run.source, run.facts, run.host));
+  EXPECT_EQ(EndExactCutAtBreak(run.source, run.target, run.host), EngineStatus::UserBreak);
+  EXPECT_EQ(run.Target(), fixture::EndCode());
+  EXPECT_EQ(run.host.writing_log, (std::vector<std::string>{"[WARN] User break", "[INFO] Wrote 4 bytes"}));
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+#include "exact/audio_track.h"
+
+#include <algorithm>
+
+#include "mpeg/stream_syntax.h"
+
+namespace splicery {
+
+namespace {
+
+// The first of `frames` that starts at or after `at`.
+std::vector<AudioFrame>::const_iterator FrameFrom(const std::vector<AudioFrame>& frames, std::int64_t at) {
+  return std::lower_bound(frames.begin(), frames.end(), at,
+                          [](const AudioFrame& f, std::int64_t from) { return f.position < from; });
+}
+
+}  // namespace
+
+double AudioTrack::Duration(std::size_t frame) const {
+  const AudioFrame& f = walker.Frames()[frame];
+  return f.samples * kTicksPerSecond / f.sample_rate;
+}
+
+void AudioTrack::TimeFrames() {
+  const std::vector<AudioFrame>& frames = walker.Frames();
+  times.assign(frames.size(), std::nullopt);
+  for (const StampedRange& range : stamped) {
+    const auto found = FrameFrom(frames, range.begin);
+    if (found != frames.end() && found->position < range.end) {
+      times[static_cast<std::size_t>(found - frames.begin())] = static_cast<double>(range.pts);
+    }
+  }
+  for (std::size_t i = 1; i < times.size(); ++i) {
+    if (!times[i] && times[i - 1]) times[i] = *times[i - 1] + Duration(i - 1);
+  }
+  for (std::size_t i = times.size(); i-- > 1;) {
+    if (!times[i - 1] && times[i]) times[i - 1] = *times[i] - Duration(i - 1);
+  }
+}
+
+void AudioTrack::ChooseFrames(std::optional<double> video_start, std::optional<double> video_end) {
+  const std::vector<AudioFrame>& frames = walker.Frames();
+  const auto whole = [&](std::size_t i) { return frames[i].position + frames[i].length <= walker.BytesFed(); };
+  std::optional<std::size_t> first;
+  std::optional<std::size_t> last;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (!whole(i)) continue;
+    const bool late_enough = !video_start || !times[i] || *times[i] > *video_start - Duration(i);
+    const bool early_enough = !video_end || !times[i] || *times[i] < *video_end;
+    if (!first && late_enough) first = i;
+    if (first && early_enough) last = i;
+  }
+  if (!first || !last) return;
+  keep_from = frames[*first].position;
+  keep_to = frames[*last].position + frames[*last].length;
+}
+
+std::optional<std::pair<std::size_t, std::optional<double>>> AudioTrack::FirstFrameIn(std::int64_t begin,
+                                                                                      std::int64_t end) const {
+  const std::vector<AudioFrame>& frames = walker.Frames();
+  const auto found = FrameFrom(frames, begin);
+  if (found == frames.end() || found->position >= end) return std::nullopt;
+  const auto i = static_cast<std::size_t>(found - frames.begin());
+  return std::make_pair(i, times[i]);
+}
+
+}  // namespace splicery

@@ -1,0 +1,51 @@
+#include "exact/cut_inputs.h"
+
+#include <algorithm>
+
+#include "mpeg/frame_time_text.h"
+#include "mpeg/stream_syntax.h"
+
+namespace splicery {
+
+namespace {
+
+CodedPictures CodedOrder(const PictureIndex& index, const StreamGeometry& geometry) {
+  CodedPictures coded;
+  coded.reserve(index.pictures.size());
+  for (std::uint32_t n = 0; n < index.pictures.size(); ++n) {
+    coded.emplace_back(LogicalOffsetOf(geometry, index.pictures[n].PictureOffset()), n);
+  }
+  std::sort(coded.begin(), coded.end());
+  return coded;
+}
+
+}  // namespace
+
+CutInputs InputsOf(const ByteSource& source, const StreamGeometry& geometry, const PictureIndex& index,
+                   const ExactCutPlan& plan) {
+  const std::optional<PictureRate> rate = PictureRateOfCode(index.sequence_headers[plan.sequence_header].rate_code);
+  return {source,
+          geometry,
+          index,
+          plan,
+          CodedOrder(index, geometry),
+          LogicalOffsetOf(geometry, plan.first_pack),
+          LogicalOffsetOf(geometry, plan.video_start),
+          plan.video_end ? std::optional(LogicalOffsetOf(geometry, *plan.video_end)) : std::nullopt,
+          rate ? kTicksPerSecond * rate->denominator / rate->numerator : 0.0};
+}
+
+std::optional<std::uint32_t> FirstPictureIn(const CodedPictures& coded, std::int64_t begin, std::int64_t end) {
+  const auto found = std::lower_bound(coded.begin(), coded.end(), std::make_pair(begin, std::uint32_t{0}));
+  if (found == coded.end() || found->first >= end) return std::nullopt;
+  return found->second;
+}
+
+void ReportProgress(EngineHost& host, const CutInputs& cut, int base, int share, std::int64_t position) {
+  const std::int64_t end = cut.video_end.value_or(LogicalOffsetOf(cut.geometry, cut.geometry.size));
+  const std::int64_t span = std::max<std::int64_t>(end - cut.first_pack, 1);
+  const std::int64_t done = std::clamp<std::int64_t>(position - cut.first_pack, 0, span);
+  host.SetProgress(base + static_cast<int>(done * share / span));
+}
+
+}  // namespace splicery

@@ -1,0 +1,46 @@
+// What every step of an exact cut reads: the source, its index, the plan,
+// and where the plan's places lie in the logical stream.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "bytes/byte_source.h"
+#include "bytes/engine_host.h"
+#include "exact/exact_cut_plan.h"
+#include "index/picture_index.h"
+#include "mpeg/stream_geometry.h"
+
+namespace splicery {
+
+// Progress shares: reading the index, surveying the cut; writing it takes the rest.
+inline constexpr int kIndexShare = 33;
+inline constexpr int kSurveyShare = 33;
+
+// Pictures in coded order: logical offset of the picture start code, display number.
+using CodedPictures = std::vector<std::pair<std::int64_t, std::uint32_t>>;
+
+struct CutInputs {
+  const ByteSource& source;
+  const StreamGeometry& geometry;
+  const PictureIndex& index;
+  const ExactCutPlan& plan;
+  CodedPictures coded;
+  std::int64_t first_pack = 0;  // logical offsets, as are the next two
+  std::int64_t video_start = 0;
+  std::optional<std::int64_t> video_end;
+  double picture_ticks = 0;  // one picture's time in 90 kHz ticks; 0 for an unknown rate
+};
+
+CutInputs InputsOf(const ByteSource& source, const StreamGeometry& geometry, const PictureIndex& index,
+                   const ExactCutPlan& plan);
+
+// The first picture whose start code begins in [begin, end).
+std::optional<std::uint32_t> FirstPictureIn(const CodedPictures& coded, std::int64_t begin, std::int64_t end);
+
+// Tells the host how far a step that takes `share` percent from `base` on has come at `position`.
+void ReportProgress(EngineHost& host, const CutInputs& cut, int base, int share, std::int64_t position);
+
+}  // namespace splicery

@@ -1,0 +1,106 @@
+#include "exact/exact_lead_in.h"
+
+#include <cmath>
+#include <optional>
+#include <span>
+
+#include "bytes/byte_cursor.h"
+#include "bytes/damage_log.h"
+#include "exact/exact_cut_error.h"
+#include "mpeg/frame_time_text.h"
+#include "mpeg/gop_header.h"
+#include "mpeg/logical_stream_reader.h"
+#include "mpeg/start_code_scanner.h"
+#include "mpeg/stream_syntax.h"
+#include "mpeg/video_bytes.h"
+#include "numbers/number_text.h"
+
+namespace splicery {
+
+namespace {
+
+// A sequence header with its quantiser matrices and extensions fits one packet easily.
+constexpr std::size_t kMaxSequenceHeaderSize = 16 * 1024;
+// The lead-in pack takes the size of the cut's first pack up to this size.
+constexpr std::int64_t kMaxLeadInPackSize = 16 * 1024;
+// A system header is looked for this far into the stream.
+constexpr std::size_t kSystemHeaderSearch = 64 * 1024;
+
+// The sequence header's bytes as the video stream holds them.
+std::vector<std::uint8_t> SequenceHeaderBytes(const CutInputs& cut) {
+  const SequenceHeaderEntry& entry = cut.index.sequence_headers[cut.plan.sequence_header];
+  std::vector<std::uint8_t> bytes;
+  const bool whole =
+      AppendVideoBytes(cut.source, cut.geometry, cut.index.video_stream_code,
+                       {entry.pack_offset, entry.offset, entry.end_offset}, kMaxSequenceHeaderSize, bytes);
+  if (!whole || bytes.size() < kSequenceHeaderFieldsSize + 4) {
+    throw ExactCutError("Exact cut: the sequence header at offset " + IntegerText(entry.offset) +
+                        " cannot be read whole");
+  }
+  return bytes;
+}
+
+// The source's first system header; empty when it has none near its start.
+std::vector<std::uint8_t> SystemHeaderBytes(const CutInputs& cut) {
+  DamageLog damage;
+  LogicalStreamReader reader(cut.source, cut.geometry, 0, damage);
+  const std::size_t have = reader.Ensure(kSystemHeaderSearch);
+  const std::span<const std::uint8_t> head(reader.Data(), have);
+  const std::optional<std::size_t> at =
+      FindStartCode(head, 0, [](std::uint8_t code) { return code == kSystemHeaderCode; });
+  if (!at) return {};
+  ByteReader header(head);
+  header.Seek(*at + kSystemHeaderFixedSize - 2);
+  const std::size_t size = kSystemHeaderFixedSize + header.ReadBigEndian16();
+  header.Seek(*at);
+  const std::span<const std::uint8_t> bytes = header.Read(size);
+  return {bytes.begin(), bytes.end()};
+}
+
+// The GOP header's time code counts whole pictures per second.
+int PicturesPerSecond(const CutInputs& cut) {
+  const std::optional<PictureRate> rate =
+      PictureRateOfCode(cut.index.sequence_headers[cut.plan.sequence_header].rate_code);
+  return rate ? static_cast<int>(std::lround(static_cast<double>(rate->numerator) / rate->denominator)) : 0;
+}
+
+// The packet's start code and length field.
+void WritePacketStart(ByteWriter& writer, std::uint8_t stream_code, std::size_t length) {
+  writer.Write(kStartCodePrefix);
+  writer.WriteByte(stream_code);
+  writer.WriteBigEndian16(static_cast<std::uint16_t>(length));
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> LeadInPack(const CutInputs& cut, const Survey& survey) {
+  const std::vector<std::uint8_t> system_header = SystemHeaderBytes(cut);
+  std::vector<std::uint8_t> video_headers = SequenceHeaderBytes(cut);
+  if (cut.plan.gop_header_in_lead_in) {
+    const auto gop_header = GopHeaderBytes(cut.plan.first_picture, PicturesPerSecond(cut), cut.plan.needs_broken_link);
+    video_headers.insert(video_headers.end(), gop_header.begin(), gop_header.end());
+  }
+  const std::size_t headers_size = survey.first_pack_header.size() + system_header.size();
+  const auto target_size =
+      static_cast<std::size_t>(survey.first_pack_size <= kMaxLeadInPackSize ? survey.first_pack_size : 0);
+  const std::size_t video_size = kPacketHeaderSize + 1 + video_headers.size();
+  const std::size_t rest = target_size > headers_size + video_size ? target_size - headers_size - video_size : 0;
+  // Too little room left for a padding packet goes to stuffing bytes.
+  const std::size_t stuffing = rest < kPacketHeaderSize ? rest : 0;
+
+  std::vector<std::uint8_t> pack(headers_size + video_size + rest);
+  ByteWriter writer(pack);
+  writer.Write(survey.first_pack_header);
+  writer.Write(system_header);
+  WritePacketStart(writer, cut.index.video_stream_code, 1 + stuffing + video_headers.size());
+  writer.Fill(stuffing, kStuffingByte);
+  writer.WriteByte(kNoStampsMarker);
+  writer.Write(video_headers);
+  if (rest >= kPacketHeaderSize) {
+    WritePacketStart(writer, kPaddingStreamCode, rest - kPacketHeaderSize);
+    writer.Fill(writer.Remaining(), kStuffingByte);
+  }
+  return pack;
+}
+
+}  // namespace splicery

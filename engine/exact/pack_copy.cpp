@@ -1,0 +1,112 @@
+#include "exact/pack_copy.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <span>
+#include <vector>
+
+#include "bytes/damage_log.h"
+#include "exact/pack_reader.h"
+#include "exact/pack_rewrite.h"
+#include "output/write_ending.h"
+
+namespace splicery {
+
+namespace {
+
+// The GOP header's byte that holds its closed and broken-link flags.
+constexpr std::int64_t kGopFlagsByte = 7;
+
+// A time stamp stays with the picture it was written for; a kept range
+// whose first picture lost its stamp gets one worked out from the I picture's.
+StampChoice VideoStamps(const CutInputs& cut, const Survey& survey, const PacketSpan& packet,
+                        const PayloadRange& payload, std::int64_t from, std::int64_t to) {
+  const std::optional<std::uint32_t> stamped = FirstPictureIn(cut.coded, payload.begin, payload.end);
+  const std::optional<std::uint32_t> first_kept = FirstPictureIn(cut.coded, from, to);
+  if (!first_kept) return {};
+  if (packet.pts && stamped == first_kept) return {StampChoice::Kind::Original};
+  if (!survey.video_start_time) return {};
+  const double time =
+      *survey.video_start_time + (static_cast<double>(*first_kept) - cut.plan.first_picture) * cut.picture_ticks;
+  return {StampChoice::Kind::Fresh, static_cast<std::uint64_t>(std::llround(time))};
+}
+
+StampChoice AudioStamps(const AudioTrack& track, const PacketSpan& packet, const PayloadRange& audio, std::int64_t from,
+                        std::int64_t to) {
+  const auto stamped = track.FirstFrameIn(audio.begin, audio.end);
+  const auto first_kept = track.FirstFrameIn(from, to);
+  if (!first_kept) return {};
+  if (packet.pts && stamped && stamped->first == first_kept->first) return {StampChoice::Kind::Original};
+  if (!first_kept->second) return {};
+  return {StampChoice::Kind::Fresh, static_cast<std::uint64_t>(std::llround(*first_kept->second))};
+}
+
+// Keeps [from, to) of the payload at [payload.begin, payload.end); tells whether anything changed.
+bool Trim(std::vector<std::uint8_t>& work, const PacketSpan& packet, const PayloadRange& payload, std::int64_t from,
+          std::int64_t to, StampChoice stamps) {
+  if (from == payload.begin && to == payload.end) return false;
+  KeepPayload(work, packet, static_cast<std::size_t>(from - payload.begin),
+              static_cast<std::size_t>(to - payload.begin), stamps);
+  return true;
+}
+
+// Where the copy stands: the video bytes kept so far and each audio stream's position.
+struct CopyState {
+  std::int64_t video_kept = 0;
+  std::map<std::uint8_t, std::int64_t> audio_position;
+};
+
+bool TrimVideo(const CutInputs& cut, const Survey& survey, const PackView& pack, const PacketSpan& packet,
+               std::vector<std::uint8_t>& work, CopyState& state) {
+  const PayloadRange payload = PayloadOf(pack, packet);
+  const std::int64_t from = std::clamp(cut.video_start, payload.begin, payload.end);
+  const std::int64_t to = std::clamp(cut.video_end.value_or(payload.end), from, payload.end);
+  bool changed = false;
+  if (cut.plan.starts_with_gop_header && cut.plan.needs_broken_link && state.video_kept <= kGopFlagsByte &&
+      kGopFlagsByte < state.video_kept + (to - from)) {
+    SetBrokenLink(work[packet.payload_offset +
+                       static_cast<std::size_t>(from - payload.begin + kGopFlagsByte - state.video_kept)]);
+    changed = true;
+  }
+  state.video_kept += to - from;
+  return Trim(work, packet, payload, from, to, VideoStamps(cut, survey, packet, payload, from, to)) || changed;
+}
+
+bool TrimAudio(const Survey& survey, const PacketSpan& packet, std::vector<std::uint8_t>& work, CopyState& state) {
+  const AudioTrack& track = survey.audio.at(packet.stream_code);
+  std::int64_t& position = state.audio_position[packet.stream_code];
+  const PayloadRange audio{position, position + static_cast<std::int64_t>(packet.PayloadSize())};
+  position = audio.end;
+  const std::int64_t from = std::clamp(track.keep_from, audio.begin, audio.end);
+  const std::int64_t to = std::clamp(track.keep_to, from, audio.end);
+  return Trim(work, packet, audio, from, to, AudioStamps(track, packet, audio, from, to));
+}
+
+}  // namespace
+
+bool CopyCutPacks(const CutInputs& cut, const Survey& survey, TargetOutput& output, EngineHost& host) {
+  DamageLog damage;
+  PackReader packs(cut.source, cut.geometry, cut.first_pack, damage);
+  PackView pack;
+  CopyState state;
+  std::vector<std::uint8_t> work;
+  while (!output.Failed() && packs.Next(pack) && pack.logical < survey.range_end) {
+    if (TakeUserBreak(host)) return false;
+    ReportProgress(host, cut, kIndexShare + kSurveyShare, 99 - kIndexShare - kSurveyShare, pack.logical);
+    work.assign(pack.bytes.begin(), pack.bytes.end());
+    bool changed = false;
+    for (const PacketSpan& packet : pack.layout ? pack.layout->packets : std::vector<PacketSpan>{}) {
+      if (!packet.parsed) continue;
+      if (packet.stream_code == cut.index.video_stream_code) {
+        changed |= TrimVideo(cut, survey, pack, packet, work, state);
+      } else if (IsAudioStream(packet.stream_code)) {
+        changed |= TrimAudio(survey, packet, work, state);
+      }
+    }
+    output.Write(changed ? std::span<const std::uint8_t>(work) : pack.bytes);
+  }
+  return true;
+}
+
+}  // namespace splicery

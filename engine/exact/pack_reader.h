@@ -1,0 +1,49 @@
+// The logical stream from a pack on, pack by pack; in raw sectors one
+// sector's user data at a time. A pack longer than a read comes in pieces,
+// the later ones without a pack header. End codes between packs are passed
+// over: the target gets its own at its end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "bytes/byte_source.h"
+#include "bytes/damage_log.h"
+#include "mpeg/logical_stream_reader.h"
+#include "mpeg/pack_packets.h"
+#include "mpeg/stream_geometry.h"
+
+namespace splicery {
+
+struct PackView {
+  std::int64_t logical = 0;
+  std::span<const std::uint8_t> bytes;  // valid until the next call of Next
+  std::optional<PackSpan> layout;       // none for bytes that are no pack
+};
+
+// Where a packet's payload lies in the logical stream.
+struct PayloadRange {
+  std::int64_t begin;
+  std::int64_t end;
+};
+
+PayloadRange PayloadOf(const PackView& pack, const PacketSpan& packet);
+
+class PackReader {
+ public:
+  PackReader(const ByteSource& source, const StreamGeometry& geometry, std::int64_t from, DamageLog& damage)
+      : reader_(source, geometry, from, damage), raw_(geometry.raw_sectors) {}
+
+  // The next pack, or piece of one; false at the end of the stream.
+  bool Next(PackView& view);
+
+ private:
+  LogicalStreamReader reader_;
+  bool raw_;
+  std::size_t taken_ = 0;
+  bool continuing_ = false;
+};
+
+}  // namespace splicery
