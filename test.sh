@@ -18,9 +18,12 @@ fuzz_seconds=${FUZZ_SECONDS:-20}
 step_names=()
 step_wall=()
 step_cpu=()
-# The user and system seconds of the finished child processes so far.
+# The user and system seconds of the finished child processes so far; `times`
+# runs in this shell (a command substitution would ask a subshell).
+times_file=$(mktemp)
 children_cpu() {
-  times | tail -n 1 | awk '{ total = 0
+  times > "$times_file"
+  tail -n 1 "$times_file" | awk '{ total = 0
     for (i = 1; i <= 2; ++i) { split($i, t, "m"); total += t[1] * 60 + t[2] }
     printf "%.1f\n", total }'
 }
@@ -28,13 +31,15 @@ step() {
   local name=$1
   shift
   local started=$EPOCHREALTIME cpu_before
-  cpu_before=$(children_cpu)
+  children_cpu > "$times_file.before"
+  cpu_before=$(< "$times_file.before")
   step_names+=("$name")
   step_wall+=("running")
   step_cpu+=("")
   "$@"
   step_wall[-1]=$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')
-  step_cpu[-1]=$(awk -v a="$cpu_before" -v b="$(children_cpu)" 'BEGIN { printf "%.1f", b - a }')
+  children_cpu > "$times_file.after"
+  step_cpu[-1]=$(awk -v a="$cpu_before" -v b="$(< "$times_file.after")" 'BEGIN { printf "%.1f", b - a }')
 }
 print_steps() {
   local i total=0
@@ -44,6 +49,7 @@ print_steps() {
     printf '%-28s %10s %10s\n' "${step_names[$i]}" "${step_wall[$i]}" "${step_cpu[$i]}"
   done
   printf '%-28s %10.1f\n' total "$(awk -v a="$script_started" -v b="$EPOCHREALTIME" 'BEGIN { print b - a }')"
+  rm -f "$times_file" "$times_file.before" "$times_file.after"
 }
 script_started=$EPOCHREALTIME
 trap print_steps EXIT
