@@ -3,6 +3,7 @@
 # cat, both from the page cache. Run by hand; it is not part of the test suite.
 #
 # Usage: bench/check_benchmark.sh [BUILD_FOLDER]   (default: build)
+# MEGABYTES and ROUNDS change the source's size (300) and the rounds (5).
 # The build folder must hold splicery-cli and the corpus tools. Needs ffmpeg and vcdimager.
 set -euo pipefail
 
@@ -11,7 +12,7 @@ build=$(cd "${1:-$repo/build}" && pwd)
 source "$repo/bench/common.sh"
 cli=$build/cli/splicery-cli
 rounds=${ROUNDS:-5}
-target_megabytes=300
+target_megabytes=${MEGABYTES:-300}
 
 require_tools "$cli"
 work=$(mktemp -d "$build/check-bench.XXXXXX")

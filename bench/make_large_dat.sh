@@ -13,8 +13,13 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d "$(dirname "$src")/large-dat.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-"$repo/tests/corpus/make_corpus.sh" "$work/corpus" "$build/tests/corpus/extract_vcd_dats" > /dev/null
-disc_file=$work/corpus/MPEGAV/AVSEQ01.DAT
+# A corpus made before (CORPUS names its folder) serves as well as a new one.
+corpus=${CORPUS:-}
+if [ -z "$corpus" ] || [ ! -f "$corpus/MPEGAV/AVSEQ01.DAT" ]; then
+  corpus=$work/corpus
+  "$repo/tests/corpus/make_corpus.sh" "$corpus" "$build/tests/corpus/extract_vcd_dats" > /dev/null
+fi
+disc_file=$corpus/MPEGAV/AVSEQ01.DAT
 sector=2352
 header=44
 sectors=$(( ($(stat -c %s "$disc_file") - header) / sector ))

@@ -19,10 +19,18 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # configure_and_build FOLDER [CMAKE_OPTIONS...]; builds every target, or only
-# $build_target when that is set.
+# the targets in $build_target (separated by spaces) when that is set.
 configure_and_build() {
   local dir=$1
   shift
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" > /dev/null
-  cmake --build "$dir" -j"$(nproc)" ${build_target:+--target "$build_target"}
+  # shellcheck disable=SC2086
+  cmake --build "$dir" -j"$(nproc)" ${build_target:+--target $build_target}
+}
+
+# build_programs FOLDER [CMAKE_OPTIONS...]: the programs (the window, splicery-cli
+# and the pictures module it loads) and the tool that makes the sample corpus,
+# without the test programs.
+build_programs() {
+  build_target="all extract_vcd_dats" configure_and_build "$@" -DSPLICERY_BUILD_TESTS=OFF
 }

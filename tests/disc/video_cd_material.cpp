@@ -12,7 +12,7 @@ namespace {
 using corpus::RunCommand;
 using corpus::ToolAvailable;
 
-// Kept in the build folder between runs and between the test processes, made
+// Kept in the material folder between runs, test processes and builds, made
 // first by the disc.make test.
 std::filesystem::path MaterialFolder() {
   const std::filesystem::path folder = SPLICERY_DISC_MATERIAL_DIR;
