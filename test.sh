@@ -58,7 +58,10 @@ step "build (programs)" build_programs build "${material[@]}"
 step "ctest (install, bench)" bash -c "cd build && ctest --output-on-failure -j$jobs -L '$uninstrumented'"
 
 # The suite and the fuzz targets share one instrumented engine.
-sanitized=(-DCMAKE_CXX_COMPILER=clang++ -DSPLICERY_SANITIZE=ON)
+# -O1 with line tables only: the sanitizers' reports keep their file and line,
+# and the build, which is most of the run, takes far less time than -O2 -g.
+sanitized=(-DCMAKE_CXX_COMPILER=clang++ -DSPLICERY_SANITIZE=ON
+           -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG")
 [ -f fuzz/CMakeLists.txt ] && sanitized+=(-DSPLICERY_FUZZ=ON -DSPLICERY_FUZZ_SECONDS="$fuzz_seconds")
 step "build (asan, ubsan, fuzz)" configure_and_build build-sanitize "${sanitized[@]}" "${material[@]}"
 step "ctest (asan, ubsan, fuzz)" bash -c "cd build-sanitize &&
