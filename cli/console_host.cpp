@@ -48,11 +48,7 @@ void ConsoleHost::ClearProgressBar() {
 }
 
 // From here on Ctrl-C asks the copy to stop instead of ending the program.
-// Asked again (the exact cut's write, after its index), it keeps the
-// presses that came meanwhile.
 void ConsoleHost::FocusBreakControl() {
-  if (break_focused_) return;
-  break_focused_ = true;
   pending_breaks.store(0);
   std::signal(SIGINT, CountBreak);
 }

@@ -23,7 +23,6 @@ class ConsoleHost : public EngineHost {
 
   bool shows_progress_;
   int shown_percent_ = -1;
-  bool break_focused_ = false;
 };
 
 }  // namespace splicery

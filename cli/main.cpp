@@ -103,16 +103,6 @@ std::optional<int> RefuseImageWithoutTrack(const Arguments& args) {
   return opened.image ? kExitUsage : kExitFailed;
 }
 
-// The exact cut from an index read once, here: the pictures asked for are
-// checked first, and a break while the index is read still ends the target.
-EngineStatus CutExactly(OpenFiles& files, const SourceFacts& facts, const CutRequest& request, ConsoleHost& host) {
-  ExactCutPicturesOf(request);
-  host.FocusBreakControl();
-  const std::optional<PictureIndex> index = IndexForExactCut(*files.source, facts, host);
-  if (!index) return EndExactCutAtBreak(files.source, files.target, host);
-  return WriteExactCut(files.source, files.target, facts, request, *index, host);
-}
-
 // Opens, analyses and, unless only the analysis is asked for, writes.
 int RunStreamCommand(const Arguments& args) {
   ConsoleHost host;
@@ -124,7 +114,7 @@ int RunStreamCommand(const Arguments& args) {
     SourceFacts facts;
     const EngineStatus analysed = AnalyzeSource(files->source, facts, host);
     if (analysed != EngineStatus::Completed || args.command == "info") return ExitStatusOf(analysed);
-    if (args.cut.exact) return ExitStatusOf(CutExactly(*files, facts, args.cut, host));
+    if (args.cut.exact) return ExitStatusOf(WriteExactCut(files->source, files->target, facts, args.cut, host));
     return ExitStatusOf(WriteCut(files->source, files->target, facts, args.cut, host));
   } catch (const PlatformError& error) {
     std::fprintf(stderr, "%s\n", error.what());

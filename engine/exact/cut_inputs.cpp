@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "mpeg/frame_time_text.h"
 #include "mpeg/stream_syntax.h"
 
 namespace splicery {
@@ -32,6 +31,7 @@ CutInputs InputsOf(const ByteSource& source, const StreamGeometry& geometry, con
           LogicalOffsetOf(geometry, plan.first_pack),
           LogicalOffsetOf(geometry, plan.video_start),
           plan.video_end ? std::optional(LogicalOffsetOf(geometry, *plan.video_end)) : std::nullopt,
+          rate,
           rate ? kTicksPerSecond * rate->denominator / rate->numerator : 0.0};
 }
 

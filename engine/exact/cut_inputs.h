@@ -11,6 +11,7 @@
 #include "bytes/engine_host.h"
 #include "exact/exact_cut_plan.h"
 #include "index/picture_index.h"
+#include "mpeg/frame_time_text.h"
 #include "mpeg/stream_geometry.h"
 
 namespace splicery {
@@ -31,7 +32,8 @@ struct CutInputs {
   std::int64_t first_pack = 0;  // logical offsets, as are the next two
   std::int64_t video_start = 0;
   std::optional<std::int64_t> video_end;
-  double picture_ticks = 0;  // one picture's time in 90 kHz ticks; 0 for an unknown rate
+  std::optional<PictureRate> rate;  // of the sequence header in force
+  double picture_ticks = 0;         // one picture's time in 90 kHz ticks; 0 for an unknown rate
 };
 
 CutInputs InputsOf(const ByteSource& source, const StreamGeometry& geometry, const PictureIndex& index,

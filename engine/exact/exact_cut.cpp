@@ -31,6 +31,25 @@ std::string PictureText(std::uint32_t number, std::optional<PictureRate> rate) {
   return IntegerText(number) + " (" + FrameTimeText(number, rate.value_or(PictureRate{0, 0})) + ")";
 }
 
+// The display numbers a request names, the end one the largest there is when
+// it names none.
+struct ExactCutPictures {
+  std::uint32_t start = 0;
+  std::uint32_t end = 0;
+};
+
+ExactCutPictures ExactCutPicturesOf(const CutRequest& request) {
+  const std::uint32_t start = PictureNumberOf(request.start_frame_text, "first");
+  // No end text asks for the last picture, whatever its number.
+  const std::uint32_t end = request.end_frame_text ? PictureNumberOf(*request.end_frame_text, "last")
+                                                   : std::numeric_limits<std::uint32_t>::max();
+  if (start > end) {
+    throw ExactCutError("Exact cut: the first picture " + IntegerText(start) + " comes after the last " +
+                        IntegerText(end));
+  }
+  return {start, end};
+}
+
 // The plan for the pictures asked for, within the index; the log says where it ends short.
 ExactCutPlan PlanWithin(const PictureIndex& index, const CutRequest& request, const ExactCutPictures& asked,
                         EngineHost& host) {
@@ -56,10 +75,9 @@ ExactCutPlan PlanWithin(const PictureIndex& index, const CutRequest& request, co
 bool WriteCutPacks(const CutInputs& cut, TargetOutput& output, EngineHost& host) {
   const std::optional<Survey> survey = SurveyPacks(cut, host);
   if (!survey) return false;
-  const std::optional<PictureRate> rate =
-      PictureRateOfCode(cut.index.sequence_headers[cut.plan.sequence_header].rate_code);
-  host.AppendLogLine(LogKind::Writing, "[INFO] Exact cut: from I picture " + PictureText(cut.plan.first_picture, rate) +
-                                           " to picture " + PictureText(cut.plan.last_picture, rate));
+  host.AppendLogLine(LogKind::Writing, "[INFO] Exact cut: from I picture " +
+                                           PictureText(cut.plan.first_picture, cut.rate) + " to picture " +
+                                           PictureText(cut.plan.last_picture, cut.rate));
   output.Write(LeadInPack(cut, *survey));
   return CopyCutPacks(cut, *survey, output, host);
 }
@@ -86,18 +104,6 @@ EngineStatus WriteWithIndex(std::unique_ptr<ByteSource>& source, FileHandle& tar
 
 }  // namespace
 
-ExactCutPictures ExactCutPicturesOf(const CutRequest& request) {
-  const std::uint32_t start = PictureNumberOf(request.start_frame_text, "first");
-  // No end text asks for the last picture, whatever its number.
-  const std::uint32_t end = request.end_frame_text ? PictureNumberOf(*request.end_frame_text, "last")
-                                                   : std::numeric_limits<std::uint32_t>::max();
-  if (start > end) {
-    throw ExactCutError("Exact cut: the first picture " + IntegerText(start) + " comes after the last " +
-                        IntegerText(end));
-  }
-  return {start, end};
-}
-
 std::optional<PictureIndex> IndexForExactCut(const ByteSource& source, const SourceFacts& facts, EngineHost& host) {
   std::atomic<bool> cancel = false;
   PictureIndex index =
@@ -117,12 +123,6 @@ EngineStatus WriteExactCut(std::unique_ptr<ByteSource>& source, FileHandle& targ
 EngineStatus WriteExactCut(std::unique_ptr<ByteSource>& source, FileHandle& target, const SourceFacts& facts,
                            const CutRequest& request, EngineHost& host) {
   return WriteWithIndex(source, target, facts, request, nullptr, host);
-}
-
-EngineStatus EndExactCutAtBreak(std::unique_ptr<ByteSource>& source, FileHandle& target, EngineHost& host) {
-  const std::unique_ptr<TargetOutput> output = TargetOutput::Open(target.Descriptor());
-  if (!output) return RefuseForMemory(source, target, host);
-  return FinishWrite(*output, source, target, host, true);
 }
 
 }  // namespace splicery

@@ -21,32 +21,20 @@
 
 namespace splicery {
 
-// The display numbers a request names, the end one the largest there is when
-// it names none. Raises ExactCutError for numbers that name no cut, and
-// ConversionError for a frame text that is not an integer.
-struct ExactCutPictures {
-  std::uint32_t start = 0;
-  std::uint32_t end = 0;
-};
-ExactCutPictures ExactCutPicturesOf(const CutRequest& request);
-
 // Reads the whole source into a picture index, telling the host the
 // progress an exact cut gives its index and polling the user's break; none
 // after a break.
 std::optional<PictureIndex> IndexForExactCut(const ByteSource& source, const SourceFacts& facts, EngineHost& host);
 
 // Writes the pictures the request names (display numbers of `index`, the
-// source's picture index) and closes both files. Raises as ExactCutPicturesOf
-// does, and ExactCutError for a cut the index cannot give.
+// source's picture index) and closes both files. A frame text that is not
+// an integer raises ConversionError; numbers that name no cut, or a cut the
+// index cannot give, raise ExactCutError.
 EngineStatus WriteExactCut(std::unique_ptr<ByteSource>& source, FileHandle& target, const SourceFacts& facts,
                            const CutRequest& request, const PictureIndex& index, EngineHost& host);
 
 // The same, indexing the source first.
 EngineStatus WriteExactCut(std::unique_ptr<ByteSource>& source, FileHandle& target, const SourceFacts& facts,
                            const CutRequest& request, EngineHost& host);
-
-// After a user break while the index was read: the target gets its end
-// code, as every interrupted write does, and both files close.
-EngineStatus EndExactCutAtBreak(std::unique_ptr<ByteSource>& source, FileHandle& target, EngineHost& host);
 
 }  // namespace splicery

@@ -7,7 +7,6 @@
 #include "bytes/byte_cursor.h"
 #include "bytes/damage_log.h"
 #include "exact/exact_cut_error.h"
-#include "mpeg/frame_time_text.h"
 #include "mpeg/gop_header.h"
 #include "mpeg/logical_stream_reader.h"
 #include "mpeg/start_code_scanner.h"
@@ -59,9 +58,7 @@ std::vector<std::uint8_t> SystemHeaderBytes(const CutInputs& cut) {
 
 // The GOP header's time code counts whole pictures per second.
 int PicturesPerSecond(const CutInputs& cut) {
-  const std::optional<PictureRate> rate =
-      PictureRateOfCode(cut.index.sequence_headers[cut.plan.sequence_header].rate_code);
-  return rate ? static_cast<int>(std::lround(static_cast<double>(rate->numerator) / rate->denominator)) : 0;
+  return cut.rate ? static_cast<int>(std::lround(static_cast<double>(cut.rate->numerator) / cut.rate->denominator)) : 0;
 }
 
 // The packet's start code and length field.

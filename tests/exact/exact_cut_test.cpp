@@ -92,14 +92,20 @@ TEST(ExactCut, GivenIndexWritesWhatTheWriteReadingItsOwnWrites) {
   }
 }
 
-// A break while the caller reads the index: no index, and the target still
+// A break while the write reads the index: no index, and the target still
 // ends as a closed stream.
 TEST(ExactCut, BreakWhileIndexingLeavesAnEndCodeOnly) {
+  EngineRun indexing(LaterIntraStream());
+  ASSERT_EQ(indexing.Analyze(), EngineStatus::Completed);
+  indexing.host.breaks_per_poll = {1};
+  ASSERT_FALSE(IndexForExactCut(*indexing.source, indexing.facts, indexing.host));
+
   EngineRun run(LaterIntraStream());
   ASSERT_EQ(run.Analyze(), EngineStatus::Completed);
   run.host.breaks_per_poll = {1};
-  ASSERT_FALSE(IndexForExactCut(*run.source, run.facts, run.host));
-  EXPECT_EQ(EndExactCutAtBreak(run.source, run.target, run.host), EngineStatus::UserBreak);
+  CutRequest request{"2", std::nullopt, "target.mpg"};
+  request.exact = true;
+  EXPECT_EQ(WriteExactCut(run.source, run.target, run.facts, request, run.host), EngineStatus::UserBreak);
   EXPECT_EQ(run.Target(), fixture::EndCode());
   EXPECT_EQ(run.host.writing_log, (std::vector<std::string>{"[WARN] User break", "[INFO] Wrote 4 bytes"}));
 }
