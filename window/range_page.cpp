@@ -51,9 +51,7 @@ void RangePage::onRangePageShown() {
   lastFrameLabel->setText(QString::number(run_().frames));
   firstFrameTime->setText(TimeOfFrame(firstFrameLabel->text()));
   lastFrameTime->setText(TimeOfFrame(lastFrameLabel->text()));
-  rangeTrack->SetMaximum(scale.Maximum());
-  rangeTrack->SetTickSpacing(scale.TickSpacing());
-  rangeTrack->SetPageSize(scale.TickSpacing());
+  ApplyScale(scale);
   rangeTrack->SetSelEnd(scale.Maximum());
   rangeTrack->SetPosition(0);
   rangeTrack->SetSelStart(0);
@@ -72,9 +70,7 @@ void RangePage::ApplyFrameCount() {
   const FrameScale scale = Scale();
   lastFrameLabel->setText(QString::number(count));
   lastFrameTime->setText(TimeOfFrame(lastFrameLabel->text()));
-  rangeTrack->SetMaximum(scale.Maximum());
-  rangeTrack->SetTickSpacing(scale.TickSpacing());
-  rangeTrack->SetPageSize(scale.TickSpacing());
+  ApplyScale(scale);
   auto keep = [&](QLineEdit* edit, std::int32_t unreadable) {
     edit->setText(MarkRules::KeptFrameText(edit->text(), unreadable, old_end, count));
     return scale.PositionOf(edit->text());
@@ -85,6 +81,12 @@ void RangePage::ApplyFrameCount() {
   rangeTrack->SetSelEnd(end);
   rangeTrack->SetPosition(mark_rules_.EditingStart() ? start : end);
   ShowEntryMarks();
+}
+
+void RangePage::ApplyScale(const FrameScale& scale) {
+  rangeTrack->SetMaximum(scale.Maximum());
+  rangeTrack->SetTickSpacing(scale.TickSpacing());
+  rangeTrack->SetPageSize(scale.TickSpacing());
 }
 
 // An entry point's frame is taken in proportion to its place in the track's file.

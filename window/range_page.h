@@ -59,6 +59,8 @@ class RangePage : public QWidget, public Ui::RangePage {
   void ConnectHandlers();
   FrameScale Scale() const { return FrameScale(run_().frames); }
   RangeMarks Marks() const;
+  // The track's length, ticks and page for the frame count.
+  void ApplyScale(const FrameScale& scale);
   void ShowEntryMarks();
   QString TimeOfFrame(const QString& frame_text) const;
   void ShowPicture(QLabel* image, QLabel* caption, const QString& title, const PreviewPicture& picture);
