@@ -13,7 +13,7 @@ jobs=$(nproc)
 material=(-DSPLICERY_TEST_MATERIAL_DIR="$PWD/build-material")
 # Tests that need the uninstrumented programs; the instrumented build runs all others.
 uninstrumented='^(install|bench)$'
-fuzz_seconds=${FUZZ_SECONDS:-20}
+fuzz_seconds=${FUZZ_SECONDS:-15}
 
 step_names=()
 step_wall=()

@@ -31,6 +31,8 @@ configure_and_build() {
 # build_programs FOLDER [CMAKE_OPTIONS...]: the programs (the window, splicery-cli
 # and the pictures module it loads) and the tool that makes the sample corpus,
 # without the test programs.
+# Optimised without debug information, which would double the build's time.
 build_programs() {
-  build_target="all extract_vcd_dats" configure_and_build "$@" -DSPLICERY_BUILD_TESTS=OFF
+  build_target="all extract_vcd_dats" configure_and_build "$@" -DSPLICERY_BUILD_TESTS=OFF \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
 }
