@@ -63,9 +63,10 @@ int RunFrames(const SourceChoice& choice) {
   for (std::size_t n = 0; n < index.pictures.size(); ++n) {
     const PictureEntry& picture = index.pictures[n];
     ++counts[static_cast<std::size_t>(picture.Type())];
-    std::printf("%zu %c %s %lld %lld\n", n, PictureTypeLetter(picture.Type()),
+    const bool cut_short = index.cut_short_picture == n;
+    std::printf("%zu %c %s %lld %lld%s\n", n, PictureTypeLetter(picture.Type()),
                 TimeOf(index, static_cast<std::int64_t>(n)).c_str(), static_cast<long long>(picture.CutStart()),
-                static_cast<long long>(picture.PictureOffset()));
+                static_cast<long long>(picture.PictureOffset()), cut_short ? " (cut short by the end of the file)" : "");
   }
   std::printf("Pictures: %zu (I %lld, P %lld, B %lld), GOPs: %zu, sequence headers: %zu%s%s\n", index.pictures.size(),
               static_cast<long long>(counts[1]), static_cast<long long>(counts[2]), static_cast<long long>(counts[3]),

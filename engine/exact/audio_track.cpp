@@ -55,6 +55,13 @@ void AudioTrack::ChooseFrames(std::optional<double> video_start, std::optional<d
   keep_to = frames[*last].position + frames[*last].length;
 }
 
+std::int64_t AudioTrack::KeptPacksEnd() const {
+  if (keep_to <= keep_from) return 0;
+  const auto holding = std::lower_bound(packet_ends.begin(), packet_ends.end(), keep_to,
+                                        [](const auto& packet, std::int64_t to) { return packet.first < to; });
+  return holding == packet_ends.end() ? 0 : holding->second;
+}
+
 std::optional<std::pair<std::size_t, std::optional<double>>> AudioTrack::FirstFrameIn(std::int64_t begin,
                                                                                       std::int64_t end) const {
   const std::vector<AudioFrame>& frames = walker.Frames();

@@ -22,6 +22,9 @@ struct StampedRange {
 struct AudioTrack {
   AudioFrameWalker walker;
   std::vector<StampedRange> stamped;
+  // For each packet: the stream bytes fed up to its end, and where its pack
+  // (or piece of one) ends in the logical stream.
+  std::vector<std::pair<std::int64_t, std::int64_t>> packet_ends;
   std::vector<std::optional<double>> times;  // in 90 kHz ticks, one per frame
   std::int64_t keep_from = 0;
   std::int64_t keep_to = 0;
@@ -36,6 +39,9 @@ struct AudioTrack {
   // Whole frames from the first that starts within a frame of the video's
   // start to the last that starts before its end.
   void ChooseFrames(std::optional<double> video_start, std::optional<double> video_end);
+
+  // Where the last pack holding a kept byte ends; 0 when none is kept.
+  std::int64_t KeptPacksEnd() const;
 
   // The frame that starts first in [begin, end), and its time.
   std::optional<std::pair<std::size_t, std::optional<double>>> FirstFrameIn(std::int64_t begin, std::int64_t end) const;

@@ -50,10 +50,33 @@ ExactCutPictures ExactCutPicturesOf(const CutRequest& request) {
   return {start, end};
 }
 
+// A stream's code as the log names it: "0xE1".
+std::string StreamCodeText(std::uint8_t code) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  return std::string("0x") + kDigits[code >> 4] + kDigits[code & 0x0F];
+}
+
+// The last picture a cut can end with: the one before a picture the file ends inside.
+std::uint32_t LastWholePicture(const PictureIndex& index, const ExactCutPictures& asked, EngineHost& host) {
+  const auto last_number = static_cast<std::uint32_t>(index.pictures.size() - 1);
+  if (!index.cut_short_picture) return last_number;
+  const std::uint32_t cut_short = *index.cut_short_picture;
+  if (cut_short == 0) throw ExactCutError("Exact cut: the file ends inside its first picture");
+  if (asked.end >= cut_short && asked.start < cut_short) {
+    host.AppendLogLine(LogKind::Writing, "[WARN] Picture " + IntegerText(cut_short) +
+                                             " is cut short by the end of the file: the cut ends before it");
+  }
+  return std::min(last_number, cut_short - 1);
+}
+
 // The plan for the pictures asked for, within the index; the log says where it ends short.
 ExactCutPlan PlanWithin(const PictureIndex& index, const CutRequest& request, const ExactCutPictures& asked,
                         EngineHost& host) {
   if (index.pictures.empty()) throw ExactCutError("Exact cut: " + index.note);
+  if (std::any_of(index.sequence_headers.begin(), index.sequence_headers.end(),
+                  [](const SequenceHeaderEntry& header) { return header.mpeg2; })) {
+    throw ExactCutError("MPEG-2 video: exact cuts are for MPEG-1 video");
+  }
   if (!index.note.empty()) host.AppendLogLine(LogKind::Writing, "[WARN] Picture index: " + index.note);
   const auto last_number = static_cast<std::uint32_t>(index.pictures.size() - 1);
   if (asked.start > last_number) {
@@ -64,8 +87,13 @@ ExactCutPlan PlanWithin(const PictureIndex& index, const CutRequest& request, co
     host.AppendLogLine(LogKind::Writing, "[WARN] Picture " + IntegerText(asked.end) + " is past the last picture " +
                                              IntegerText(last_number) + ": the cut ends there");
   }
+  const std::uint32_t last_whole = LastWholePicture(index, asked, host);
+  if (asked.start > last_whole) {
+    throw ExactCutError("Exact cut: the first picture " + IntegerText(asked.start) +
+                        " is past the last whole picture " + IntegerText(last_whole));
+  }
   const std::variant<ExactCutPlan, ExactCutRefusal> planned =
-      PlanExactCut(index, asked.start, std::min(asked.end, last_number));
+      PlanExactCut(index, asked.start, std::min(asked.end, last_whole));
   if (const auto* refusal = std::get_if<ExactCutRefusal>(&planned))
     throw ExactCutError("Exact cut: " + refusal->reason);
   return std::get<ExactCutPlan>(planned);
@@ -78,6 +106,10 @@ bool WriteCutPacks(const CutInputs& cut, TargetOutput& output, EngineHost& host)
   host.AppendLogLine(LogKind::Writing, "[INFO] Exact cut: from I picture " +
                                            PictureText(cut.plan.first_picture, cut.rate) + " to picture " +
                                            PictureText(cut.plan.last_picture, cut.rate));
+  for (const std::uint8_t code : survey->other_video) {
+    host.AppendLogLine(LogKind::Writing, "[INFO] Exact cut: video stream " + StreamCodeText(code) +
+                                             " left out; only the first video stream is kept");
+  }
   output.Write(LeadInPack(cut, *survey));
   return CopyCutPacks(cut, *survey, output, host);
 }

@@ -9,6 +9,7 @@
 #include "exact/exact_cut_error.h"
 #include "mpeg/gop_header.h"
 #include "mpeg/logical_stream_reader.h"
+#include "mpeg/packet_header.h"
 #include "mpeg/start_code_scanner.h"
 #include "mpeg/stream_syntax.h"
 #include "mpeg/video_bytes.h"
@@ -68,6 +69,21 @@ void WritePacketStart(ByteWriter& writer, std::uint8_t stream_code, std::size_t 
   writer.WriteBigEndian16(static_cast<std::uint16_t>(length));
 }
 
+// The lead-in's video packet carries headers only, no time stamps, in the source's packet syntax.
+PacketFields HeadersPacketFields(const Survey& survey) {
+  PacketFields fields;
+  fields.mpeg2 = survey.mpeg2_packs;
+  return fields;
+}
+
+void WriteVideoHeadersPacket(ByteWriter& writer, const CutInputs& cut, const Survey& survey,
+                             const std::vector<std::uint8_t>& video_headers, std::size_t stuffing) {
+  const PacketFields fields = HeadersPacketFields(survey);
+  WritePacketStart(writer, cut.index.video_stream_code, PacketFieldsSize(fields) + stuffing + video_headers.size());
+  WritePacketFields(writer, fields, stuffing);
+  writer.Write(video_headers);
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> LeadInPack(const CutInputs& cut, const Survey& survey) {
@@ -80,7 +96,8 @@ std::vector<std::uint8_t> LeadInPack(const CutInputs& cut, const Survey& survey)
   const std::size_t headers_size = survey.first_pack_header.size() + system_header.size();
   const auto target_size =
       static_cast<std::size_t>(survey.first_pack_size <= kMaxLeadInPackSize ? survey.first_pack_size : 0);
-  const std::size_t video_size = kPacketHeaderSize + 1 + video_headers.size();
+  const std::size_t video_size =
+      kPacketHeaderSize + PacketFieldsSize(HeadersPacketFields(survey)) + video_headers.size();
   const std::size_t rest = target_size > headers_size + video_size ? target_size - headers_size - video_size : 0;
   // Too little room left for a padding packet goes to stuffing bytes.
   const std::size_t stuffing = rest < kPacketHeaderSize ? rest : 0;
@@ -89,10 +106,7 @@ std::vector<std::uint8_t> LeadInPack(const CutInputs& cut, const Survey& survey)
   ByteWriter writer(pack);
   writer.Write(survey.first_pack_header);
   writer.Write(system_header);
-  WritePacketStart(writer, cut.index.video_stream_code, 1 + stuffing + video_headers.size());
-  writer.Fill(stuffing, kStuffingByte);
-  writer.WriteByte(kNoStampsMarker);
-  writer.Write(video_headers);
+  WriteVideoHeadersPacket(writer, cut, survey, video_headers, stuffing);
   if (rest >= kPacketHeaderSize) {
     WritePacketStart(writer, kPaddingStreamCode, rest - kPacketHeaderSize);
     writer.Fill(writer.Remaining(), kStuffingByte);

@@ -9,6 +9,7 @@
 #include "bytes/damage_log.h"
 #include "exact/pack_reader.h"
 #include "exact/pack_rewrite.h"
+#include "mpeg/stream_syntax.h"
 #include "output/write_ending.h"
 
 namespace splicery {
@@ -100,6 +101,9 @@ bool CopyCutPacks(const CutInputs& cut, const Survey& survey, TargetOutput& outp
       if (!packet.parsed) continue;
       if (packet.stream_code == cut.index.video_stream_code) {
         changed |= TrimVideo(cut, survey, pack, packet, work, state);
+      } else if (IsVideoStream(packet.stream_code)) {
+        PadPacket(work, packet);
+        changed = true;
       } else if (IsAudioStream(packet.stream_code)) {
         changed |= TrimAudio(survey, packet, work, state);
       }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "bytes/byte_cursor.h"
+#include "mpeg/packet_header.h"
 #include "mpeg/stream_syntax.h"
 
 namespace splicery {
@@ -11,15 +12,18 @@ namespace {
 
 constexpr std::uint8_t kPtsPrefix = 0x2;
 
+std::vector<std::uint8_t> BytesAt(std::span<const std::uint8_t> pack, std::size_t offset, std::size_t size) {
+  ByteReader reader(pack);
+  reader.Seek(offset);
+  const std::span<const std::uint8_t> bytes = reader.Read(size);
+  return {bytes.begin(), bytes.end()};
+}
+
 std::vector<std::uint8_t> StampBytes(std::span<const std::uint8_t> pack, const PacketSpan& packet, StampChoice stamps) {
   switch (stamps.kind) {
-    case StampChoice::Kind::Original: {
-      ByteReader reader(pack);
-      reader.Seek(packet.stamps_offset);
-      const std::span<const std::uint8_t> original = reader.Read(packet.stamps_size);
-      if (original.empty()) break;
-      return {original.begin(), original.end()};
-    }
+    case StampChoice::Kind::Original:
+      if (packet.stamps_size < kTimeStampSize) break;
+      return BytesAt(pack, packet.stamps_offset, packet.stamps_size);
     case StampChoice::Kind::Fresh: {
       const auto bytes = TimeStampBytes(kPtsPrefix, stamps.pts);
       return {bytes.begin(), bytes.end()};
@@ -27,7 +31,17 @@ std::vector<std::uint8_t> StampBytes(std::span<const std::uint8_t> pack, const P
     case StampChoice::Kind::None:
       break;
   }
-  return {kNoStampsMarker};
+  return {};
+}
+
+// The packet's own header fields with the stamps chosen.
+PacketFields FieldsOf(std::span<const std::uint8_t> pack, const PacketSpan& packet, StampChoice stamps) {
+  PacketFields fields;
+  fields.mpeg2 = packet.mpeg2;
+  if (packet.mpeg2) fields.mpeg2_flags = pack[packet.mpeg2_flags_offset];
+  if (packet.buffer_field_offset != 0) fields.buffer_field = BytesAt(pack, packet.buffer_field_offset, kBufferFieldSize);
+  fields.stamps = StampBytes(pack, packet, stamps);
+  return fields;
 }
 
 }  // namespace
@@ -43,28 +57,17 @@ void PadPacket(std::span<std::uint8_t> pack, const PacketSpan& packet) {
 void KeepPayload(std::span<std::uint8_t> pack, const PacketSpan& packet, std::size_t from, std::size_t to,
                  StampChoice stamps) {
   if (from >= to) return PadPacket(pack, packet);
-  ByteReader reader(pack);
-  reader.Seek(packet.payload_offset + from);
-  const std::span<const std::uint8_t> kept_bytes = reader.Read(to - from);
-  const std::vector<std::uint8_t> kept(kept_bytes.begin(), kept_bytes.end());
-  std::vector<std::uint8_t> buffer_field;
-  if (packet.buffer_field_offset != 0) {
-    reader.Seek(packet.buffer_field_offset);
-    const std::span<const std::uint8_t> field = reader.Read(kBufferFieldSize);
-    buffer_field.assign(field.begin(), field.end());
-  }
-  std::vector<std::uint8_t> stamp_bytes = StampBytes(pack, packet, stamps);
-  const auto new_size = [&] { return kPacketHeaderSize + buffer_field.size() + stamp_bytes.size() + kept.size(); };
-  if (new_size() > packet.size) stamp_bytes = {kNoStampsMarker};
+  const std::vector<std::uint8_t> kept = BytesAt(pack, packet.payload_offset + from, to - from);
+  PacketFields fields = FieldsOf(pack, packet, stamps);
+  const auto new_size = [&] { return kPacketHeaderSize + PacketFieldsSize(fields) + kept.size(); };
+  if (new_size() > packet.size) fields.stamps.clear();
   // What is left over: stuffing in the header when too short for a padding packet.
   const std::size_t rest = packet.size - new_size();
   const std::size_t stuffing = rest < kPacketHeaderSize ? rest : 0;
 
   ByteWriter writer(pack.subspan(packet.offset, packet.size));
   writer.Seek(kPacketHeaderSize);
-  writer.Fill(stuffing, kStuffingByte);
-  writer.Write(buffer_field);
-  writer.Write(stamp_bytes);
+  WritePacketFields(writer, fields, stuffing);
   writer.Write(kept);
   const std::size_t written = writer.Position();
   writer.Seek(kPacketHeaderSize - 2);

@@ -23,14 +23,12 @@ std::uint16_t BigEndianAt(std::span<const std::uint8_t> bytes, int offset) {
   return static_cast<std::uint16_t>(bytes[offset] << 8 | bytes[offset + 1]);
 }
 
-bool IsVideoStreamCode(std::uint8_t code) { return (code & 0xF0) == 0xE0; }
-
 // A pack in a DAT source fills one sector's user data: it starts after the
 // sector's header, and its step takes the cursor to the next sector's start.
 PackStep SectorPackStep(std::span<const std::uint8_t> block, const SourceLayout& layout) {
   const int code = layout.sector_lead + kFirstPacketCode;
   return {layout.copy_block + layout.sector_trailer,
-          code < static_cast<int>(block.size()) && IsVideoStreamCode(block[code])};
+          code < static_cast<int>(block.size()) && IsVideoStream(block[code])};
 }
 
 // In a plain block, reads the pack at offset `p`. A field beyond what was
@@ -49,7 +47,7 @@ PackStep PlainPackStep(std::span<const std::uint8_t> block, int p) {
     return {BigEndianAt(block, packet + 4) + kPackHeaderSize + kSystemHeaderFixedSize + header_length + 4, false};
   }
   if (p + kFirstPacketLength + 1 >= filled) return unread;
-  return {BigEndianAt(block, p + kFirstPacketLength) + kFirstPacketLength, IsVideoStreamCode(first_code)};
+  return {BigEndianAt(block, p + kFirstPacketLength) + kFirstPacketLength, IsVideoStream(first_code)};
 }
 
 // Reads the pack from its start up to its first picture header, a buffer-full

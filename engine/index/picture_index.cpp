@@ -42,10 +42,12 @@ class IndexBuilder {
 
   void Append(const VideoPayload& payload) { scanner_.Append(payload, OnStartCodeFound()); }
 
-  PictureIndex Finish(std::uint8_t stream_code) {
+  // `cut_short`: the stream ended inside a packet, so a picture still open there lacks its end.
+  PictureIndex Finish(std::uint8_t stream_code, bool cut_short) {
     scanner_.Finish(OnStartCodeFound());
     FinishGop();
     index_.video_stream_code = stream_code;
+    if (cut_short && open_picture_) MarkCutShort(*open_picture_);
     return std::move(index_);
   }
 
@@ -67,6 +69,11 @@ class IndexBuilder {
       index_.sequence_headers.back().end_offset = site.offset;
       awaiting_sequence_end_ = false;
     }
+    if (awaiting_sequence_end_ && code == kExtensionCode && present > 4 && h[4] >> 4 == kSequenceExtensionId) {
+      index_.sequence_headers.back().mpeg2 = true;
+    }
+    // Any other header ends the picture before it.
+    if (code != kUserDataCode && code != kExtensionCode) open_picture_.reset();
     switch (code) {
       case kPictureCode:
         if (present < 6) {
@@ -104,6 +111,7 @@ class IndexBuilder {
     if (!gop_open_) OpenGop(site, false, false);
     const int temporal_reference = h[4] << 2 | h[5] >> 6;
     pending_.push_back({temporal_reference, site.offset, site.cut_start, static_cast<PictureCodingType>(type)});
+    open_picture_ = site.offset;
   }
 
   void OnSequenceHeader(const std::uint8_t* h, std::size_t present, const StartCodeSite& site) {
@@ -135,6 +143,15 @@ class IndexBuilder {
     gop_open_ = true;
   }
 
+  void MarkCutShort(std::int64_t offset) {
+    for (std::uint32_t n = static_cast<std::uint32_t>(index_.pictures.size()); n-- > 0;) {
+      if (index_.pictures[n].PictureOffset() == offset) {
+        index_.cut_short_picture = n;
+        return;
+      }
+    }
+  }
+
   // Puts the group's pictures in display order: by temporal reference, ties
   // (a damaged stream) in coded order.
   void FinishGop() {
@@ -158,6 +175,7 @@ class IndexBuilder {
   std::vector<PendingPicture> pending_;
   bool gop_open_ = false;
   bool awaiting_sequence_end_ = false;
+  std::optional<std::int64_t> open_picture_;  // the last picture's offset until a header ends it
 };
 
 }  // namespace
@@ -202,7 +220,7 @@ PictureIndex BuildPictureIndex(const ByteSource& source, const StreamGeometry& g
       progress(reader.FileBytesRead(), geometry.size);
     }
   }
-  PictureIndex index = builder.Finish(demuxer.StreamCode());
+  PictureIndex index = builder.Finish(demuxer.StreamCode(), demuxer.EndedInsidePacket());
   if (cancelled) {
     index.note = "cancelled at offset " + std::to_string(FileOffsetOf(geometry, reader.Position()));
   } else {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "mpeg/pack_header.h"
 #include "mpeg/packet_header.h"
 #include "mpeg/start_code_scanner.h"
 #include "mpeg/stream_syntax.h"
@@ -10,7 +11,7 @@ namespace splicery {
 
 namespace {
 
-// Fills in the header fields of an MPEG-1 packet whose bounds are set.
+// Fills in the header fields of a packet whose bounds are set.
 void ReadPacketHeader(std::span<const std::uint8_t> bytes, PacketSpan& packet) {
   packet.payload_offset = packet.offset + kPacketHeaderSize;
   // Padding and private stream 2 packets hold no header fields.
@@ -19,32 +20,27 @@ void ReadPacketHeader(std::span<const std::uint8_t> bytes, PacketSpan& packet) {
     return;
   }
   const std::optional<PacketHeader> header = ParsePacketHeader(bytes.subspan(packet.offset, packet.size));
-  // An MPEG-2 header is not one this program rewrites.
-  if (!header || header->mpeg2) return;
+  if (!header) return;
   packet.buffer_field_offset = header->buffer_field_offset == 0 ? 0 : packet.offset + header->buffer_field_offset;
   packet.stamps_offset = packet.offset + header->stamps_offset;
   packet.stamps_size = header->stamps_size;
   packet.pts = header->pts;
   packet.payload_offset = packet.offset + header->payload_offset;
+  packet.mpeg2 = header->mpeg2;
+  packet.mpeg2_flags_offset = packet.offset + header->mpeg2_flags_offset;
   packet.parsed = true;
 }
-
-// The MPEG-1 pack header's length; none for any other.
-std::optional<std::size_t> PackHeaderSize(std::span<const std::uint8_t> bytes) {
-  if (!IsStartCodeAt(bytes, 0) || bytes[3] != kPackCode || bytes.size() < kPackHeaderSize) return std::nullopt;
-  if ((bytes[4] & 0xF0) != 0x20) return std::nullopt;
-  return kPackHeaderSize;
-}
-
-}  // namespace
-
-namespace {
 
 // Adds the packets from `pack.header_size` on and sets the pack's size.
 void ReadPackets(std::span<const std::uint8_t> bytes, bool fixed_size, PackSpan& pack) {
   std::size_t at = pack.header_size;
-  while (IsStartCodeAt(bytes, at) && bytes[at + 3] >= kFirstPacketStreamCode &&
-         at + kPacketHeaderSize <= bytes.size()) {
+  for (;;) {
+    if (at + kPacketHeaderSize > bytes.size()) {
+      // The bytes given end between packets: the pack may go on after them.
+      pack.continues = !fixed_size && at > pack.header_size;
+      break;
+    }
+    if (!IsStartCodeAt(bytes, at) || bytes[at + 3] < kFirstPacketStreamCode) break;
     PacketSpan packet;
     packet.offset = at;
     packet.stream_code = bytes[at + 3];
@@ -74,10 +70,13 @@ void ReadPackets(std::span<const std::uint8_t> bytes, bool fixed_size, PackSpan&
 }  // namespace
 
 std::optional<PackSpan> ParsePack(std::span<const std::uint8_t> bytes, bool fixed_size) {
-  const std::optional<std::size_t> header = PackHeaderSize(bytes);
+  const std::optional<PackHeader> header = ParsePackHeader(bytes);
   if (!header) return std::nullopt;
   PackSpan pack;
-  std::size_t at = *header;
+  pack.pack_header_size = header->size;
+  pack.mpeg2 = header->mpeg2;
+  pack.scr = header->scr;
+  std::size_t at = header->size;
   if (IsStartCodeAt(bytes, at) && bytes[at + 3] == kSystemHeaderCode && at + kSystemHeaderFixedSize <= bytes.size()) {
     const std::size_t length = static_cast<std::size_t>(LengthFieldOf(bytes.data() + at));
     if (at + kSystemHeaderFixedSize + length <= bytes.size()) at += kSystemHeaderFixedSize + length;

@@ -1,4 +1,4 @@
-// The packets of one MPEG-1 pack as they lie in its bytes: where each one
+// The packets of one pack (MPEG-1 or MPEG-2) as they lie in its bytes: where each one
 // starts, how long it is, where its payload starts and which time stamps
 // its header carries.
 #pragma once
@@ -12,8 +12,6 @@
 namespace splicery {
 
 inline constexpr std::uint8_t kFirstPacketStreamCode = 0xBC;
-inline constexpr std::uint8_t kFirstAudioStreamCode = 0xC0;
-inline constexpr std::uint8_t kLastAudioStreamCode = 0xDF;
 
 struct PacketSpan {
   std::size_t offset = 0;  // of its start code, from the pack's first byte
@@ -21,13 +19,16 @@ struct PacketSpan {
   std::uint8_t stream_code = 0;
   std::size_t payload_offset = 0;  // from the pack's first byte
   // The header's STD buffer field (0 when it has none), and its time stamps
-  // as they lie there: a PTS (5 bytes), a PTS and a DTS (10) or the marker
-  // of none (1).
+  // as they lie there: a PTS (5 bytes), a PTS and a DTS (10) or in MPEG-1
+  // the marker of none (1).
   std::size_t buffer_field_offset = 0;
   std::size_t stamps_offset = 0;
   std::size_t stamps_size = 0;
   std::optional<std::uint64_t> pts;  // in 90 kHz ticks
-  bool parsed = false;               // an MPEG-1 header this program reads
+  bool parsed = false;               // a header this program reads
+  // An MPEG-2 PES header, and the offset of its first flags byte.
+  bool mpeg2 = false;
+  std::size_t mpeg2_flags_offset = 0;
 
   std::size_t PayloadSize() const { return offset + size - payload_offset; }
 };
@@ -35,14 +36,17 @@ struct PacketSpan {
 struct PackSpan {
   std::size_t size = 0;         // up to the next pack or end code, or the whole block given
   std::size_t header_size = 0;  // pack header and system header
+  std::size_t pack_header_size = 0;  // the pack header alone, with its stuffing
+  bool mpeg2 = false;                // an MPEG-2 program stream's pack header
+  std::optional<std::uint64_t> scr;  // its clock reference; none for the rest of a pack
   std::vector<PacketSpan> packets;
   // A packet ran past the bytes given: the pack goes on after `size` bytes,
   // where ParseMorePackets takes it up.
   bool continues = false;
 };
 
-// The pack at the start of `bytes`; none unless they start with an MPEG-1
-// pack header. With `fixed_size`, the pack fills the bytes given (a sector's
+// The pack at the start of `bytes`; none unless they start with a pack
+// header. With `fixed_size`, the pack fills the bytes given (a sector's
 // user data); otherwise it ends at the next pack start or end code after its
 // packets, or where the bytes end.
 std::optional<PackSpan> ParsePack(std::span<const std::uint8_t> bytes, bool fixed_size);

@@ -6,8 +6,6 @@ namespace splicery {
 
 namespace {
 
-constexpr std::size_t kMpeg2PesFixedSize = 3;  // flags, flags, header data length
-
 // Sets the stamps and the payload's start of an MPEG-1 header whose flags byte is at `at`.
 bool ReadStamps(std::span<const std::uint8_t> packet, std::size_t at, PacketHeader& header) {
   const std::uint8_t flags = packet[at];
@@ -29,6 +27,22 @@ bool ReadStamps(std::span<const std::uint8_t> packet, std::size_t at, PacketHead
   return true;
 }
 
+// Reads an MPEG-2 PES header whose first flags byte is at `at`.
+std::optional<PacketHeader> ReadMpeg2Header(std::span<const std::uint8_t> packet, std::size_t at,
+                                            PacketHeader header) {
+  if (at + kMpeg2PesFixedSize > packet.size()) return std::nullopt;
+  header.mpeg2 = true;
+  header.mpeg2_flags_offset = at;
+  header.payload_offset = at + kMpeg2PesFixedSize + packet[at + 2];
+  if (header.payload_offset > packet.size()) return std::nullopt;
+  const int stamp_flags = packet[at + 1] >> 6;
+  header.stamps_offset = at + kMpeg2PesFixedSize;
+  header.stamps_size = stamp_flags == 2 ? kTimeStampSize : stamp_flags == 3 ? 2 * kTimeStampSize : 0;
+  if (header.stamps_offset + header.stamps_size > header.payload_offset) return std::nullopt;
+  if (header.stamps_size != 0) header.pts = TimeStampOf(packet.subspan(header.stamps_offset).first<kTimeStampSize>());
+  return header;
+}
+
 }  // namespace
 
 std::optional<PacketHeader> ParsePacketHeader(std::span<const std::uint8_t> packet) {
@@ -42,15 +56,34 @@ std::optional<PacketHeader> ParsePacketHeader(std::span<const std::uint8_t> pack
     at += kBufferFieldSize;
   }
   if (at >= packet.size()) return std::nullopt;
-  if ((packet[at] & 0xC0) == 0x80) {
-    if (at + kMpeg2PesFixedSize > packet.size()) return std::nullopt;
-    header.mpeg2 = true;
-    header.payload_offset = at + kMpeg2PesFixedSize + packet[at + 2];
-    if (header.payload_offset > packet.size()) return std::nullopt;
-    return header;
-  }
+  if ((packet[at] & 0xC0) == 0x80) return ReadMpeg2Header(packet, at, header);
   if (!ReadStamps(packet, at, header)) return std::nullopt;
   return header;
+}
+
+std::size_t PacketFieldsSize(const PacketFields& fields) {
+  if (fields.mpeg2) return kMpeg2PesFixedSize + fields.stamps.size();
+  return fields.buffer_field.size() + (fields.stamps.empty() ? 1 : fields.stamps.size());
+}
+
+void WritePacketFields(ByteWriter& writer, const PacketFields& fields, std::size_t stuffing) {
+  if (fields.mpeg2) {
+    // PTS_DTS_flags: '10' for a PTS, '11' for a PTS and a DTS.
+    const std::uint8_t stamp_flags = fields.stamps.empty() ? 0 : fields.stamps.size() == kTimeStampSize ? 0x80 : 0xC0;
+    writer.WriteByte(fields.mpeg2_flags);
+    writer.WriteByte(stamp_flags);
+    writer.WriteByte(static_cast<std::uint8_t>(fields.stamps.size() + stuffing));
+    writer.Write(fields.stamps);
+    writer.Fill(stuffing, kStuffingByte);
+    return;
+  }
+  writer.Fill(stuffing, kStuffingByte);
+  writer.Write(fields.buffer_field);
+  if (fields.stamps.empty()) {
+    writer.WriteByte(kNoStampsMarker);
+  } else {
+    writer.Write(fields.stamps);
+  }
 }
 
 std::uint64_t TimeStampOf(std::span<const std::uint8_t, 5> s) {

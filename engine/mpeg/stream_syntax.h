@@ -69,9 +69,16 @@ namespace splicery {
 
 inline constexpr std::uint8_t kUserDataCode = 0xB2;
 inline constexpr std::uint8_t kExtensionCode = 0xB5;
+// The extension that follows every MPEG-2 sequence header, by its identifier.
+inline constexpr int kSequenceExtensionId = 1;
 inline constexpr std::uint8_t kPrivateStream2Code = 0xBF;
 inline constexpr std::uint8_t kLastVideoStreamCode = 0xEF;
 inline constexpr std::uint8_t kLastSliceCode = 0xAF;
+inline bool IsVideoStream(std::uint8_t code) { return code >= kVideoStream0Code && code <= kLastVideoStreamCode; }
+inline constexpr std::uint8_t kFirstAudioStreamCode = 0xC0;
+inline constexpr std::uint8_t kLastAudioStreamCode = 0xDF;
+inline bool IsAudioStream(std::uint8_t code) { return code >= kFirstAudioStreamCode && code <= kLastAudioStreamCode; }
+
 // An MPEG-2 pack header before its stuffing bytes; the low 3 bits of its last byte count them.
 inline constexpr int kMpeg2PackHeaderSize = 14;
 

@@ -2,24 +2,12 @@
 
 #include <algorithm>
 
+#include "mpeg/pack_header.h"
 #include "mpeg/packet_header.h"
 #include "mpeg/start_code_scanner.h"
 #include "mpeg/stream_syntax.h"
 
 namespace splicery {
-
-namespace {
-
-bool IsVideoStream(std::uint8_t code) { return code >= kVideoStream0Code && code <= kLastVideoStreamCode; }
-
-// The MPEG-1 pack header's fixed bits: '0010' and the marker bits around the
-// clock reference and the mux rate.
-bool IsMpeg1PackHeader(const std::uint8_t* h) {
-  return (h[4] & 0xF1) == 0x21 && (h[6] & 0x01) && (h[8] & 0x01) && (h[9] & 0x80) && (h[11] & 0x01);
-}
-bool IsMpeg2PackHeader(const std::uint8_t* h) { return (h[4] & 0xC4) == 0x44; }
-
-}  // namespace
 
 VideoPacketDemuxer::VideoPacketDemuxer(LogicalStreamReader& reader, DamageLog& damage, std::uint8_t stream_code)
     : reader_(reader), damage_(damage), stream_code_(stream_code) {}
@@ -61,23 +49,16 @@ bool VideoPacketDemuxer::Next(VideoPayload& payload) {
 
 bool VideoPacketDemuxer::SkipPackHeader() {
   const std::int64_t start = reader_.Position();
-  std::size_t available = reader_.Ensure(kMpeg2PackHeaderSize);
-  const std::uint8_t* h = reader_.Data();
-  std::size_t size = 0;
-  if (available >= static_cast<std::size_t>(kPackHeaderSize) && IsMpeg1PackHeader(h)) {
-    size = kPackHeaderSize;
-  } else if (available >= static_cast<std::size_t>(kMpeg2PackHeaderSize) && IsMpeg2PackHeader(h)) {
-    size = kMpeg2PackHeaderSize + (h[kMpeg2PackHeaderSize - 1] & 0x07);
-    available = reader_.Ensure(size);
-  }
-  if (size == 0 || available < size) {
+  const std::size_t available = reader_.Ensure(kMaxPackHeaderSize);
+  const std::optional<PackHeader> header = ParsePackHeader({reader_.Data(), available});
+  if (!header) {
     damage_.Report(FileOffset(start),
                    available < kPackHeaderSize ? "stream ends inside a pack header" : "damaged pack header");
     reader_.Advance(1);
     return false;
   }
   pack_logical_ = start;
-  reader_.Advance(size);
+  reader_.Advance(header->size);
   return true;
 }
 
@@ -87,6 +68,7 @@ bool VideoPacketDemuxer::ReadPacket(VideoPayload& payload) {
   std::size_t available = reader_.Ensure(kPacketHeaderSize);
   if (available < static_cast<std::size_t>(kPacketHeaderSize)) {
     damage_.Report(FileOffset(start), "stream ends inside a packet header");
+    ended_inside_packet_ = true;
     reader_.Advance(available);
     return false;
   }
@@ -95,6 +77,7 @@ bool VideoPacketDemuxer::ReadPacket(VideoPayload& payload) {
   const bool followed = IsVideoStream(code) && (stream_code_ == 0 || code == stream_code_);
   if (available < static_cast<std::size_t>(total)) {
     damage_.Report(FileOffset(start), "stream ends inside a packet");
+    ended_inside_packet_ = true;
   }
   // A cut-short packet still gives what it holds.
   const int present = static_cast<int>(available);

@@ -1,0 +1,26 @@
+// The pack header of an MPEG-1 system stream (12 bytes) or of an MPEG-2
+// program stream (14 bytes and up to 7 stuffing bytes), read the same way
+// wherever a pack starts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace splicery {
+
+// The most bytes a pack header takes: an MPEG-2 one with all its stuffing.
+inline constexpr std::size_t kMaxPackHeaderSize = 14 + 7;
+
+struct PackHeader {
+  std::size_t size = 0;  // with its stuffing
+  bool mpeg2 = false;
+  std::uint64_t scr = 0;  // the system clock reference's 90 kHz part
+};
+
+// The pack header at the start of `bytes`; none when they do not start with
+// a sound one or end inside it.
+std::optional<PackHeader> ParsePackHeader(std::span<const std::uint8_t> bytes);
+
+}  // namespace splicery
