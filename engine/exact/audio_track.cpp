@@ -14,6 +14,13 @@ std::vector<AudioFrame>::const_iterator FrameFrom(const std::vector<AudioFrame>&
                           [](const AudioFrame& f, std::int64_t from) { return f.position < from; });
 }
 
+// The first packet that carries bytes at or after `stream_offset`.
+std::vector<AudioPacket>::const_iterator PacketHolding(const std::vector<AudioPacket>& packets,
+                                                      std::int64_t stream_offset) {
+  return std::lower_bound(packets.begin(), packets.end(), stream_offset,
+                          [](const AudioPacket& packet, std::int64_t at) { return packet.stream_end <= at; });
+}
+
 }  // namespace
 
 double AudioTrack::Duration(std::size_t frame) const {
@@ -55,11 +62,24 @@ void AudioTrack::ChooseFrames(std::optional<double> video_start, std::optional<d
   keep_to = frames[*last].position + frames[*last].length;
 }
 
-std::int64_t AudioTrack::KeptPacksEnd() const {
-  if (keep_to <= keep_from) return 0;
-  const auto holding = std::lower_bound(packet_ends.begin(), packet_ends.end(), keep_to,
-                                        [](const auto& packet, std::int64_t to) { return packet.first < to; });
-  return holding == packet_ends.end() ? 0 : holding->second;
+std::optional<PacketPlace> AudioTrack::LastKeptPlace() const {
+  if (keep_to <= keep_from) return std::nullopt;
+  const auto holding = PacketHolding(packets, keep_to - 1);
+  if (holding == packets.end()) return std::nullopt;
+  return holding->place;
+}
+
+std::optional<PacketPlace> AudioTrack::FirstKeptPlace() const {
+  if (keep_to <= keep_from) return std::nullopt;
+  const auto holding = PacketHolding(packets, keep_from);
+  if (holding == packets.end()) return std::nullopt;
+  return holding->place;
+}
+
+std::int64_t AudioTrack::StreamOffsetAt(std::int64_t at) const {
+  const auto after = std::lower_bound(packets.begin(), packets.end(), at,
+                                      [](const AudioPacket& packet, std::int64_t from) { return packet.place.packet < from; });
+  return after == packets.end() ? walker.BytesFed() : after->stream_begin;
 }
 
 std::optional<std::pair<std::size_t, std::optional<double>>> AudioTrack::FirstFrameIn(std::int64_t begin,

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "exact/pack_reader.h"
 #include "mpeg/audio_frames.h"
 
 namespace splicery {
@@ -19,12 +20,17 @@ struct StampedRange {
   std::uint64_t pts;
 };
 
+// One packet of the stream: the stream bytes it carries, and where it lies.
+struct AudioPacket {
+  std::int64_t stream_begin;
+  std::int64_t stream_end;
+  PacketPlace place;
+};
+
 struct AudioTrack {
   AudioFrameWalker walker;
   std::vector<StampedRange> stamped;
-  // For each packet: the stream bytes fed up to its end, and where its pack
-  // (or piece of one) ends in the logical stream.
-  std::vector<std::pair<std::int64_t, std::int64_t>> packet_ends;
+  std::vector<AudioPacket> packets;
   std::vector<std::optional<double>> times;  // in 90 kHz ticks, one per frame
   std::int64_t keep_from = 0;
   std::int64_t keep_to = 0;
@@ -40,8 +46,12 @@ struct AudioTrack {
   // start to the last that starts before its end.
   void ChooseFrames(std::optional<double> video_start, std::optional<double> video_end);
 
-  // Where the last pack holding a kept byte ends; 0 when none is kept.
-  std::int64_t KeptPacksEnd() const;
+  // The packet holding the last kept byte; none when none is kept.
+  std::optional<PacketPlace> LastKeptPlace() const;
+  // The packet holding the first kept byte; none when none is kept.
+  std::optional<PacketPlace> FirstKeptPlace() const;
+  // The stream bytes that come before the logical offset `at`.
+  std::int64_t StreamOffsetAt(std::int64_t at) const;
 
   // The frame that starts first in [begin, end), and its time.
   std::optional<std::pair<std::size_t, std::optional<double>>> FirstFrameIn(std::int64_t begin, std::int64_t end) const;

@@ -28,7 +28,7 @@ CutInputs InputsOf(const ByteSource& source, const StreamGeometry& geometry, con
           index,
           plan,
           CodedOrder(index, geometry),
-          LogicalOffsetOf(geometry, plan.first_pack),
+          LogicalOffsetOf(geometry, plan.lookback_pack),
           LogicalOffsetOf(geometry, plan.video_start),
           plan.video_end ? std::optional(LogicalOffsetOf(geometry, *plan.video_end)) : std::nullopt,
           rate,
@@ -43,8 +43,8 @@ std::optional<std::uint32_t> FirstPictureIn(const CodedPictures& coded, std::int
 
 void ReportProgress(EngineHost& host, const CutInputs& cut, int base, int share, std::int64_t position) {
   const std::int64_t end = cut.video_end.value_or(LogicalOffsetOf(cut.geometry, cut.geometry.size));
-  const std::int64_t span = std::max<std::int64_t>(end - cut.first_pack, 1);
-  const std::int64_t done = std::clamp<std::int64_t>(position - cut.first_pack, 0, span);
+  const std::int64_t span = std::max<std::int64_t>(end - cut.lookback_pack, 1);
+  const std::int64_t done = std::clamp<std::int64_t>(position - cut.lookback_pack, 0, span);
   host.SetProgress(base + static_cast<int>(done * share / span));
 }
 

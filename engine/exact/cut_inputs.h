@@ -29,7 +29,7 @@ struct CutInputs {
   const PictureIndex& index;
   const ExactCutPlan& plan;
   CodedPictures coded;
-  std::int64_t first_pack = 0;  // logical offsets, as are the next two
+  std::int64_t lookback_pack = 0;  // logical offsets, as are the next two
   std::int64_t video_start = 0;
   std::optional<std::int64_t> video_end;
   std::optional<PictureRate> rate;  // of the sequence header in force

@@ -1,6 +1,7 @@
 #include "exact/exact_cut_plan.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace splicery {
@@ -60,6 +61,8 @@ std::variant<ExactCutPlan, ExactCutRefusal> PlanExactCut(const PictureIndex& ind
     plan.gop_header_in_lead_in = true;
     plan.needs_broken_link = leading_pictures;
   }
+
+  plan.lookback_pack = gop == index.gops.data() ? 0 : std::min(plan.first_pack, std::prev(gop)->pack_offset);
 
   // In coded order the cut ends after the last picture needed to show the last one asked for.
   std::int64_t last_needed = first.PictureOffset();

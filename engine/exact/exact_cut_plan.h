@@ -15,6 +15,9 @@ struct ExactCutPlan {
   std::uint32_t first_picture = 0;  // the I picture the cut starts with, by display number
   std::uint32_t last_picture = 0;   // the last picture asked for
   std::int64_t first_pack = 0;      // file offset of the pack that holds the first video byte kept
+  // File offset of a pack a group of pictures before it: audio sent ahead of
+  // the video is looked for from there.
+  std::int64_t lookback_pack = 0;
   std::int64_t video_start = 0;     // file offset of the first video byte kept: a GOP header or the I picture
   bool starts_with_gop_header = false;
   // The kept video starts without a GOP header: the lead-in brings one of its own.

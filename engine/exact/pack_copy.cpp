@@ -88,9 +88,10 @@ bool TrimAudio(const Survey& survey, const PacketSpan& packet, std::vector<std::
 
 bool CopyCutPacks(const CutInputs& cut, const Survey& survey, TargetOutput& output, EngineHost& host) {
   DamageLog damage;
-  PackReader packs(cut.source, cut.geometry, cut.first_pack, damage);
+  PackReader packs(cut.source, cut.geometry, survey.copy_from, damage, survey.copy_inside_pack);
   PackView pack;
   CopyState state;
+  for (const auto& [code, track] : survey.audio) state.audio_position[code] = track.StreamOffsetAt(survey.copy_from);
   std::vector<std::uint8_t> work;
   while (!output.Failed() && packs.Next(pack) && pack.logical < survey.range_end) {
     if (TakeUserBreak(host)) return false;
@@ -108,7 +109,10 @@ bool CopyCutPacks(const CutInputs& cut, const Survey& survey, TargetOutput& outp
         changed |= TrimAudio(survey, packet, work, state);
       }
     }
-    output.Write(changed ? std::span<const std::uint8_t>(work) : pack.bytes);
+    // The copy may end inside a long pack, after a packet.
+    const std::span<const std::uint8_t> bytes = changed ? std::span<const std::uint8_t>(work) : pack.bytes;
+    output.Write(bytes.first(static_cast<std::size_t>(std::min<std::int64_t>(
+        static_cast<std::int64_t>(bytes.size()), survey.range_end - pack.logical))));
   }
   return true;
 }

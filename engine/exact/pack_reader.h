@@ -31,10 +31,25 @@ struct PayloadRange {
 
 PayloadRange PayloadOf(const PackView& pack, const PacketSpan& packet);
 
+// Where a packet lies, by logical offsets: the pack (or piece of one) the
+// reader gave it in, and the packet's own start.
+struct PacketPlace {
+  std::int64_t view = 0;
+  std::int64_t view_end = 0;
+  std::int64_t packet = 0;
+  std::int64_t packet_end = 0;
+  bool view_is_pack = false;      // the view starts with a pack header
+  bool view_is_whole = false;     // and holds the whole pack
+};
+
+PacketPlace PlaceOf(const PackView& pack, const PacketSpan& packet);
+
 class PackReader {
  public:
-  PackReader(const ByteSource& source, const StreamGeometry& geometry, std::int64_t from, DamageLog& damage)
-      : reader_(source, geometry, from, damage), raw_(geometry.raw_sectors) {}
+  // From `from`, a pack's start, or with `inside_pack` a packet's start within a pack.
+  PackReader(const ByteSource& source, const StreamGeometry& geometry, std::int64_t from, DamageLog& damage,
+             bool inside_pack = false)
+      : reader_(source, geometry, from, damage), raw_(geometry.raw_sectors), continuing_(inside_pack) {}
 
   // The next pack, or piece of one; false at the end of the stream.
   bool Next(PackView& view);

@@ -17,20 +17,25 @@ namespace {
 // audio that plays with the last pictures, when no clock reference says
 // that all of it has come.
 constexpr std::int64_t kAudioSearchBytes = 4 * 1024 * 1024;
+// A copy starts with its first packet's pack and ends with its last one's,
+// unless the packet lies further from the pack's edge than this.
+constexpr std::int64_t kPackEdgeSlack = 64 * 1024;
 
-// What the survey saw of the video on its way.
-struct VideoSeen {
-  bool start_found = false;
-  // Where the pack (or piece of one) that holds the first video byte after the cut ends.
+// What the survey saw on its way.
+struct Walk {
+  std::optional<PacketPlace> video_start;  // the packet holding the first video byte kept
+  // Where the copy of the video ends: after the pack (or packet) that holds the first video byte after the cut.
   std::optional<std::int64_t> end_pack_end;
-  // The first picture whose packet carries a time stamp, and the stamp.
+  // The first picture from the cut's start on whose packet carries a time stamp, and the stamp.
   std::optional<std::pair<std::uint32_t, std::uint64_t>> stamped_picture;
+  // The pack headers up to the video's start, by logical offset.
+  std::vector<std::pair<std::int64_t, std::vector<std::uint8_t>>> pack_headers;
 };
 
-std::optional<double> VideoStartTime(const CutInputs& cut, const VideoSeen& video) {
-  if (!video.stamped_picture || cut.picture_ticks <= 0) return std::nullopt;
-  return static_cast<double>(video.stamped_picture->second) +
-         (static_cast<double>(cut.plan.first_picture) - video.stamped_picture->first) * cut.picture_ticks;
+std::optional<double> VideoStartTime(const CutInputs& cut, const Walk& walk) {
+  if (!walk.stamped_picture || cut.picture_ticks <= 0) return std::nullopt;
+  return static_cast<double>(walk.stamped_picture->second) +
+         (static_cast<double>(cut.plan.first_picture) - walk.stamped_picture->first) * cut.picture_ticks;
 }
 
 std::optional<double> VideoEndTime(const CutInputs& cut, std::optional<double> start_time) {
@@ -38,40 +43,48 @@ std::optional<double> VideoEndTime(const CutInputs& cut, std::optional<double> s
   return *start_time + (cut.plan.last_picture - cut.plan.first_picture + 1.0) * cut.picture_ticks;
 }
 
-void TakeFirstPack(const PackView& pack, Survey& survey) {
-  if (!pack.layout) throw ExactCutError("Exact cut: no pack header where the cut starts");
-  if (!pack.layout->continues) survey.first_pack_size = static_cast<std::int64_t>(pack.bytes.size());
-  survey.first_pack_header.assign(pack.bytes.begin(),
-                                  pack.bytes.begin() + static_cast<std::ptrdiff_t>(pack.layout->pack_header_size));
-  survey.mpeg2_packs = pack.layout->mpeg2;
+// Where a copy whose last packet is this one ends.
+std::int64_t CopyEndAfter(const PacketPlace& place) {
+  return place.view_is_whole && place.view_end - place.packet_end <= kPackEdgeSlack ? place.view_end
+                                                                                     : place.packet_end;
 }
 
-void TakeVideoPacket(const CutInputs& cut, const PackView& pack, const PacketSpan& packet, VideoSeen& video) {
+void TakePackHeader(const PackView& pack, Survey& survey, Walk& walk) {
+  if (!pack.layout || pack.layout->pack_header_size == 0 || walk.video_start) return;
+  if (walk.pack_headers.empty()) survey.mpeg2_packs = pack.layout->mpeg2;
+  const auto header = pack.bytes.first(pack.layout->pack_header_size);
+  walk.pack_headers.emplace_back(pack.logical, std::vector<std::uint8_t>(header.begin(), header.end()));
+}
+
+void TakeVideoPacket(const CutInputs& cut, const PackView& pack, const PacketSpan& packet, Walk& walk) {
   const PayloadRange payload = PayloadOf(pack, packet);
-  video.start_found |= payload.begin <= cut.video_start && cut.video_start < payload.end;
-  if (cut.video_end && payload.begin <= *cut.video_end && *cut.video_end < payload.end && !video.end_pack_end) {
-    video.end_pack_end = pack.logical + static_cast<std::int64_t>(pack.bytes.size());
+  if (payload.begin <= cut.video_start && cut.video_start < payload.end && !walk.video_start) {
+    walk.video_start = PlaceOf(pack, packet);
   }
+  if (cut.video_end && payload.begin <= *cut.video_end && *cut.video_end < payload.end && !walk.end_pack_end) {
+    walk.end_pack_end = CopyEndAfter(PlaceOf(pack, packet));
+  }
+  if (payload.end <= cut.video_start || !packet.pts || walk.stamped_picture) return;
   const std::optional<std::uint32_t> picture = FirstPictureIn(cut.coded, payload.begin, payload.end);
-  if (packet.pts && picture && !video.stamped_picture) video.stamped_picture = {{*picture, *packet.pts}};
+  if (picture) walk.stamped_picture = {{*picture, *packet.pts}};
 }
 
 void TakeAudioPacket(const PackView& pack, const PacketSpan& packet, AudioTrack& track) {
   const std::int64_t at = track.walker.BytesFed();
   track.walker.Append(pack.bytes.subspan(packet.payload_offset, packet.PayloadSize()));
   if (packet.pts) track.stamped.push_back({at, track.walker.BytesFed(), *packet.pts});
-  track.packet_ends.push_back({track.walker.BytesFed(), pack.logical + static_cast<std::int64_t>(pack.bytes.size())});
+  track.packets.push_back({at, track.walker.BytesFed(), PlaceOf(pack, packet)});
 }
 
-// Takes in one pack: where the video's ends lie, its first stamp, the audio bytes.
-void SurveyPack(const CutInputs& cut, const PackView& pack, Survey& survey, VideoSeen& video) {
-  if (survey.first_pack_header.empty()) TakeFirstPack(pack, survey);
+// Takes in one pack: its header, where the video's ends lie, the video's first stamp, the audio bytes.
+void SurveyPack(const CutInputs& cut, const PackView& pack, Survey& survey, Walk& walk) {
+  TakePackHeader(pack, survey, walk);
   survey.range_end = pack.logical + static_cast<std::int64_t>(pack.bytes.size());
   if (!pack.layout) return;
   for (const PacketSpan& packet : pack.layout->packets) {
     if (!packet.parsed) continue;
     if (packet.stream_code == cut.index.video_stream_code) {
-      TakeVideoPacket(cut, pack, packet, video);
+      TakeVideoPacket(cut, pack, packet, walk);
     } else if (IsVideoStream(packet.stream_code)) {
       survey.other_video.insert(packet.stream_code);
     } else if (IsAudioStream(packet.stream_code)) {
@@ -81,12 +94,14 @@ void SurveyPack(const CutInputs& cut, const PackView& pack, Survey& survey, Vide
 }
 
 // Past the cut's video: whether every audio frame that plays with it has come.
-bool AudioComplete(const CutInputs& cut, const VideoSeen& video, const Survey& survey, const PackView& pack) {
-  const std::optional<double> end_time = VideoEndTime(cut, VideoStartTime(cut, video));
+bool AudioComplete(const CutInputs& cut, const Walk& walk, const Survey& survey, const PackView& pack) {
+  const std::optional<double> end_time = VideoEndTime(cut, VideoStartTime(cut, walk));
   if (!end_time) return true;
   // Bytes arrive before they are played: a later clock means all has arrived.
   if (pack.layout && pack.layout->scr && static_cast<double>(*pack.layout->scr) > *end_time) return true;
-  if (survey.range_end - *video.end_pack_end > kAudioSearchBytes) return true;
+  if (survey.range_end - *walk.end_pack_end > kAudioSearchBytes) return true;
+  // Audio may first show up here, after the video it plays with.
+  if (survey.audio.empty()) return false;
   return std::all_of(survey.audio.begin(), survey.audio.end(), [&](const auto& entry) {
     const AudioTrack& track = entry.second;
     return !track.stamped.empty() && static_cast<double>(track.stamped.back().pts) >= *end_time;
@@ -95,37 +110,56 @@ bool AudioComplete(const CutInputs& cut, const VideoSeen& video, const Survey& s
 
 // Times the video by its first stamp, keeps the audio frames that go with
 // it, and ends the copy with the last pack that holds any of them.
-void ChooseAudio(const CutInputs& cut, const VideoSeen& video, Survey& survey) {
-  survey.video_start_time = VideoStartTime(cut, video);
+void ChooseAudio(const CutInputs& cut, const Walk& walk, Survey& survey) {
+  survey.video_start_time = VideoStartTime(cut, walk);
   const std::optional<double> video_end_time = VideoEndTime(cut, survey.video_start_time);
-  if (video.end_pack_end) survey.range_end = *video.end_pack_end;
+  if (walk.end_pack_end) survey.range_end = *walk.end_pack_end;
   for (auto& [code, track] : survey.audio) {
     track.walker.Finish();
     track.TimeFrames();
     track.ChooseFrames(survey.video_start_time, video_end_time);
-    if (video.end_pack_end) survey.range_end = std::max(survey.range_end, track.KeptPacksEnd());
+    const std::optional<PacketPlace> last_kept = track.LastKeptPlace();
+    if (walk.end_pack_end && last_kept) survey.range_end = std::max(survey.range_end, CopyEndAfter(*last_kept));
   }
+}
+
+// Starts the copy with the pack of the first packet kept, video or audio,
+// or at that packet itself when its pack runs long before it.
+void ChooseCopyStart(const Walk& walk, Survey& survey) {
+  PacketPlace first = *walk.video_start;
+  for (const auto& [code, track] : survey.audio) {
+    const std::optional<PacketPlace> kept = track.FirstKeptPlace();
+    if (kept && kept->packet < first.packet) first = *kept;
+  }
+  survey.copy_inside_pack = !first.view_is_pack || first.packet - first.view > kPackEdgeSlack;
+  survey.copy_from = survey.copy_inside_pack ? first.packet : first.view;
+  survey.first_pack_size = !survey.copy_inside_pack && first.view_is_whole ? first.view_end - first.view : 0;
+  const auto after = std::upper_bound(walk.pack_headers.begin(), walk.pack_headers.end(), survey.copy_from,
+                                      [](std::int64_t at, const auto& header) { return at < header.first; });
+  if (after == walk.pack_headers.begin()) throw ExactCutError("Exact cut: no pack header where the cut starts");
+  survey.first_pack_header = std::prev(after)->second;
 }
 
 }  // namespace
 
 std::optional<Survey> SurveyPacks(const CutInputs& cut, EngineHost& host) {
   DamageLog damage;
-  PackReader packs(cut.source, cut.geometry, cut.first_pack, damage);
+  PackReader packs(cut.source, cut.geometry, cut.lookback_pack, damage);
   PackView pack;
   Survey survey;
-  VideoSeen video;
+  Walk walk;
   while (packs.Next(pack)) {
     if (TakeUserBreak(host)) return std::nullopt;
     ReportProgress(host, cut, kIndexShare, kSurveyShare, pack.logical);
-    SurveyPack(cut, pack, survey, video);
-    if (video.end_pack_end && AudioComplete(cut, video, survey, pack)) break;
+    SurveyPack(cut, pack, survey, walk);
+    if (walk.end_pack_end && AudioComplete(cut, walk, survey, pack)) break;
   }
-  if (!video.start_found) throw ExactCutError("Exact cut: the I picture's video packet cannot be read");
-  if (cut.video_end && !video.end_pack_end) {
+  if (!walk.video_start) throw ExactCutError("Exact cut: the I picture's video packet cannot be read");
+  if (cut.video_end && !walk.end_pack_end) {
     throw ExactCutError("Exact cut: the video packet after the last picture cannot be read");
   }
-  ChooseAudio(cut, video, survey);
+  ChooseAudio(cut, walk, survey);
+  ChooseCopyStart(walk, survey);
   return survey;
 }
 

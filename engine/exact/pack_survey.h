@@ -1,6 +1,7 @@
 // The survey of an exact cut's packs, read once before anything is written:
-// the first pack's header and size, where the copy ends, the time of the
-// I picture, the audio frames to keep, and the video streams left out.
+// where the copy starts and ends, the header of the pack it starts in, the
+// time of the I picture, the audio frames to keep, and the video streams
+// left out.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,11 @@
 namespace splicery {
 
 struct Survey {
-  std::int64_t first_pack_size = 0;
+  // Logical offset the copy starts at: a pack's start, or with
+  // `copy_inside_pack` a packet's start inside a long pack.
+  std::int64_t copy_from = 0;
+  bool copy_inside_pack = false;
+  std::int64_t first_pack_size = 0;  // of the pack the copy starts with; 0 when it starts inside one
   std::vector<std::uint8_t> first_pack_header;
   bool mpeg2_packs = false;                // an MPEG-2 program stream
   std::int64_t range_end = 0;              // logical offset after the last pack copied
