@@ -46,7 +46,8 @@ StampChoice AudioStamps(const AudioTrack& track, const PacketSpan& packet, const
 // Keeps [from, to) of the payload at [payload.begin, payload.end); tells whether anything changed.
 bool Trim(std::vector<std::uint8_t>& work, const PacketSpan& packet, const PayloadRange& payload, std::int64_t from,
           std::int64_t to, StampChoice stamps) {
-  if (from == payload.begin && to == payload.end) return false;
+  // A packet the stream ends inside gets a length that tells what it holds.
+  if (from == payload.begin && to == payload.end && !packet.cut_short) return false;
   KeepPayload(work, packet, static_cast<std::size_t>(from - payload.begin),
               static_cast<std::size_t>(to - payload.begin), stamps);
   return true;
@@ -84,6 +85,20 @@ bool TrimAudio(const Survey& survey, const PacketSpan& packet, std::vector<std::
   return Trim(work, packet, audio, from, to, AudioStamps(track, packet, audio, from, to));
 }
 
+// Trims the cut's video and audio packets, pads other video streams' and
+// any other packet the stream ends inside; tells whether anything changed.
+bool RewritePacket(const CutInputs& cut, const Survey& survey, const PackView& pack, const PacketSpan& packet,
+                   std::vector<std::uint8_t>& work, CopyState& state) {
+  const bool cut_video = packet.stream_code == cut.index.video_stream_code;
+  if (packet.parsed && cut_video) return TrimVideo(cut, survey, pack, packet, work, state);
+  if (packet.parsed && IsAudioStream(packet.stream_code)) return TrimAudio(survey, packet, work, state);
+  if ((IsVideoStream(packet.stream_code) && !cut_video) || packet.cut_short) {
+    PadPacket(work, packet);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool CopyCutPacks(const CutInputs& cut, const Survey& survey, TargetOutput& output, EngineHost& host) {
@@ -99,15 +114,7 @@ bool CopyCutPacks(const CutInputs& cut, const Survey& survey, TargetOutput& outp
     work.assign(pack.bytes.begin(), pack.bytes.end());
     bool changed = false;
     for (const PacketSpan& packet : pack.layout ? pack.layout->packets : std::vector<PacketSpan>{}) {
-      if (!packet.parsed) continue;
-      if (packet.stream_code == cut.index.video_stream_code) {
-        changed |= TrimVideo(cut, survey, pack, packet, work, state);
-      } else if (IsVideoStream(packet.stream_code)) {
-        PadPacket(work, packet);
-        changed = true;
-      } else if (IsAudioStream(packet.stream_code)) {
-        changed |= TrimAudio(survey, packet, work, state);
-      }
+      changed |= RewritePacket(cut, survey, pack, packet, work, state);
     }
     // The copy may end inside a long pack, after a packet.
     const std::span<const std::uint8_t> bytes = changed ? std::span<const std::uint8_t>(work) : pack.bytes;

@@ -220,7 +220,7 @@ PictureIndex BuildPictureIndex(const ByteSource& source, const StreamGeometry& g
       progress(reader.FileBytesRead(), geometry.size);
     }
   }
-  PictureIndex index = builder.Finish(demuxer.StreamCode(), demuxer.EndedInsidePacket());
+  PictureIndex index = builder.Finish(demuxer.StreamCode(), demuxer.CutShort());
   if (cancelled) {
     index.note = "cancelled at offset " + std::to_string(FileOffsetOf(geometry, reader.Position()));
   } else {

@@ -32,20 +32,25 @@ void ReadPacketHeader(std::span<const std::uint8_t> bytes, PacketSpan& packet) {
 }
 
 // Adds the packets from `pack.header_size` on and sets the pack's size.
-void ReadPackets(std::span<const std::uint8_t> bytes, bool fixed_size, PackSpan& pack) {
+void ReadPackets(std::span<const std::uint8_t> bytes, bool fixed_size, bool stream_ends, PackSpan& pack) {
   std::size_t at = pack.header_size;
   for (;;) {
+    // The next pack or an end code ends this one.
+    if (IsStartCodeAt(bytes, at) && bytes[at + 3] < kFirstPacketStreamCode) break;
     if (at + kPacketHeaderSize > bytes.size()) {
       // The bytes given end between packets: the pack may go on after them.
-      pack.continues = !fixed_size && at > pack.header_size;
+      pack.continues = !fixed_size && !stream_ends && at > pack.header_size;
       break;
     }
-    if (!IsStartCodeAt(bytes, at) || bytes[at + 3] < kFirstPacketStreamCode) break;
+    if (!IsStartCodeAt(bytes, at)) break;
     PacketSpan packet;
     packet.offset = at;
     packet.stream_code = bytes[at + 3];
     packet.size = kPacketHeaderSize + static_cast<std::size_t>(LengthFieldOf(bytes.data() + at));
-    if (at + packet.size > bytes.size()) {
+    if (at + packet.size > bytes.size() && stream_ends) {
+      packet.size = bytes.size() - at;
+      packet.cut_short = true;
+    } else if (at + packet.size > bytes.size()) {
       // Runs past the bytes given: in a block the rest stays as it lies,
       // otherwise the pack goes on there.
       pack.continues = !fixed_size;
@@ -69,7 +74,7 @@ void ReadPackets(std::span<const std::uint8_t> bytes, bool fixed_size, PackSpan&
 
 }  // namespace
 
-std::optional<PackSpan> ParsePack(std::span<const std::uint8_t> bytes, bool fixed_size) {
+std::optional<PackSpan> ParsePack(std::span<const std::uint8_t> bytes, bool fixed_size, bool stream_ends) {
   const std::optional<PackHeader> header = ParsePackHeader(bytes);
   if (!header) return std::nullopt;
   PackSpan pack;
@@ -82,13 +87,13 @@ std::optional<PackSpan> ParsePack(std::span<const std::uint8_t> bytes, bool fixe
     if (at + kSystemHeaderFixedSize + length <= bytes.size()) at += kSystemHeaderFixedSize + length;
   }
   pack.header_size = at;
-  ReadPackets(bytes, fixed_size, pack);
+  ReadPackets(bytes, fixed_size, stream_ends, pack);
   return pack;
 }
 
-PackSpan ParseMorePackets(std::span<const std::uint8_t> bytes) {
+PackSpan ParseMorePackets(std::span<const std::uint8_t> bytes, bool stream_ends) {
   PackSpan pack;
-  ReadPackets(bytes, false, pack);
+  ReadPackets(bytes, false, stream_ends, pack);
   return pack;
 }
 

@@ -29,6 +29,8 @@ struct PacketSpan {
   // An MPEG-2 PES header, and the offset of its first flags byte.
   bool mpeg2 = false;
   std::size_t mpeg2_flags_offset = 0;
+  // The stream ends inside the packet: `size` counts the bytes there are.
+  bool cut_short = false;
 
   std::size_t PayloadSize() const { return offset + size - payload_offset; }
 };
@@ -49,10 +51,12 @@ struct PackSpan {
 // header. With `fixed_size`, the pack fills the bytes given (a sector's
 // user data); otherwise it ends at the next pack start or end code after its
 // packets, or where the bytes end.
-std::optional<PackSpan> ParsePack(std::span<const std::uint8_t> bytes, bool fixed_size);
+// With `stream_ends`, the stream ends with the bytes given: a packet that
+// runs past them is cut short.
+std::optional<PackSpan> ParsePack(std::span<const std::uint8_t> bytes, bool fixed_size, bool stream_ends = false);
 
 // The rest of a pack that continues, from a packet's start code on.
-PackSpan ParseMorePackets(std::span<const std::uint8_t> bytes);
+PackSpan ParseMorePackets(std::span<const std::uint8_t> bytes, bool stream_ends = false);
 
 // A 33-bit time stamp as a packet header writes it, with the given 4-bit prefix.
 std::array<std::uint8_t, 5> TimeStampBytes(std::uint8_t prefix, std::uint64_t ticks);

@@ -52,6 +52,8 @@ bool VideoPacketDemuxer::SkipPackHeader() {
   const std::size_t available = reader_.Ensure(kMaxPackHeaderSize);
   const std::optional<PackHeader> header = ParsePackHeader({reader_.Data(), available});
   if (!header) {
+    // Fewer bytes than asked for: the stream ends here.
+    cut_short_ = cut_short_ || available < kMaxPackHeaderSize;
     damage_.Report(FileOffset(start),
                    available < kPackHeaderSize ? "stream ends inside a pack header" : "damaged pack header");
     reader_.Advance(1);
@@ -68,7 +70,7 @@ bool VideoPacketDemuxer::ReadPacket(VideoPayload& payload) {
   std::size_t available = reader_.Ensure(kPacketHeaderSize);
   if (available < static_cast<std::size_t>(kPacketHeaderSize)) {
     damage_.Report(FileOffset(start), "stream ends inside a packet header");
-    ended_inside_packet_ = true;
+    cut_short_ = true;
     reader_.Advance(available);
     return false;
   }
@@ -77,7 +79,7 @@ bool VideoPacketDemuxer::ReadPacket(VideoPayload& payload) {
   const bool followed = IsVideoStream(code) && (stream_code_ == 0 || code == stream_code_);
   if (available < static_cast<std::size_t>(total)) {
     damage_.Report(FileOffset(start), "stream ends inside a packet");
-    ended_inside_packet_ = true;
+    cut_short_ = true;
   }
   // A cut-short packet still gives what it holds.
   const int present = static_cast<int>(available);

@@ -26,8 +26,8 @@ class VideoPacketDemuxer {
   // The next non-empty payload; false at the end of the stream.
   bool Next(VideoPayload& payload);
   std::uint8_t StreamCode() const { return stream_code_; }
-  // The stream ended inside a packet: a file cut short.
-  bool EndedInsidePacket() const { return ended_inside_packet_; }
+  // The stream ended inside a pack or packet: a file cut short.
+  bool CutShort() const { return cut_short_; }
 
  private:
   // Skips a pack header; false when it is damaged.
@@ -42,7 +42,7 @@ class VideoPacketDemuxer {
   DamageLog& damage_;
   std::uint8_t stream_code_;
   std::int64_t pack_logical_ = -1;
-  bool ended_inside_packet_ = false;
+  bool cut_short_ = false;
 };
 
 }  // namespace splicery

@@ -21,7 +21,8 @@ constexpr std::size_t kPackSize = 2324;
 // Ten Video CD packs, one picture each, in one GOP, coded as I0 P3 B1 B2 I6 B4 B5 P9 B7 B8
 // (temporal references are display numbers). The first pack holds the system, sequence and GOP
 // headers before I0; I6 has no GOP header of its own. Every video packet starts with 0F (no stamps).
-Bytes LaterIntraStream() {
+// `beside_video` follows the video packet in each pack; `sequence_extension` follows the sequence header.
+Bytes LaterIntraStream(const Bytes& beside_video = {}, const Bytes& sequence_extension = {}) {
   const std::vector<std::pair<PictureType, int>> coded = {
       {PictureType::Intra, 0},         {PictureType::Predicted, 3}, {PictureType::Bidirectional, 1},
       {PictureType::Bidirectional, 2}, {PictureType::Intra, 6},     {PictureType::Bidirectional, 4},
@@ -30,9 +31,10 @@ Bytes LaterIntraStream() {
   Bytes stream;
   for (std::size_t k = 0; k < coded.size(); ++k) {
     Bytes video = Bytes{0x0F};
-    if (k == 0) video += fixture::SequenceHeader() + fixture::GroupOfPicturesHeader();
+    if (k == 0) video += fixture::SequenceHeader() + sequence_extension + fixture::GroupOfPicturesHeader();
     video += fixture::PictureHeader(coded[k].first, coded[k].second) + fixture::Filler(600, 0x33);
-    stream += fixture::Pack((k == 0 ? fixture::SystemHeader() : Bytes{}) + fixture::VideoPacket(video), kPackSize);
+    stream += fixture::Pack((k == 0 ? fixture::SystemHeader() : Bytes{}) + fixture::VideoPacket(video) + beside_video,
+                            kPackSize);
   }
   return stream + fixture::EndCode();
 }
@@ -108,6 +110,68 @@ TEST(ExactCut, BreakWhileIndexingLeavesAnEndCodeOnly) {
   EXPECT_EQ(WriteExactCut(run.source, run.target, run.facts, request, run.host), EngineStatus::UserBreak);
   EXPECT_EQ(run.Target(), fixture::EndCode());
   EXPECT_EQ(run.host.writing_log, (std::vector<std::string>{"[WARN] User break", "[INFO] Wrote 4 bytes"}));
+}
+
+// Packets of a second video stream become padding of their size, and the log says so.
+TEST(ExactCut, SecondVideoStreamIsPaddedOut) {
+  constexpr std::uint8_t kSecondVideoStream = 0xE1;
+  EngineRun run(LaterIntraStream(fixture::Packet(kSecondVideoStream, Bytes{0x0F} + fixture::SequenceHeader())));
+  ASSERT_EQ(run.Analyze(), EngineStatus::Completed);
+  CutRequest request{"2", "8", "target.mpg"};
+  request.exact = true;
+  ASSERT_EQ(WriteExactCut(run.source, run.target, run.facts, request, run.host), EngineStatus::Completed);
+
+  const Bytes target = run.Target();
+  EXPECT_EQ(Find(target, fixture::StartCode(kSecondVideoStream)), target.size());
+  EXPECT_EQ(target.size() % kPackSize, 4u) << "every pack keeps its size";
+  EXPECT_NE(std::find(run.host.writing_log.begin(), run.host.writing_log.end(),
+                      "[INFO] Exact cut: video stream 0xE1 left out; only the first video stream is kept"),
+            run.host.writing_log.end());
+}
+
+TEST(ExactCut, Mpeg2VideoIsRefusedBeforeAnythingIsWritten) {
+  const Bytes sequence_extension =
+      fixture::StartCode(kExtensionCode) + Bytes{0x14, 0x8A, 0x00, 0x01, 0x00, 0x00};
+  EngineRun run(LaterIntraStream({}, sequence_extension));
+  ASSERT_EQ(run.Analyze(), EngineStatus::Completed);
+  CutRequest request{"2", "8", "target.mpg"};
+  request.exact = true;
+  try {
+    WriteExactCut(run.source, run.target, run.facts, request, run.host);
+    FAIL() << "an MPEG-2 stream was cut";
+  } catch (const ExactCutError& error) {
+    EXPECT_STREQ(error.what(), "MPEG-2 video: exact cuts are for MPEG-1 video");
+  }
+  EXPECT_EQ(run.Target(), Bytes{});
+}
+
+// The file ends inside the last pack, whose picture (B8) is left out: the
+// cut ends with B7, and the packet the file ends inside gets a length that
+// tells what the target holds of it.
+TEST(ExactCut, PictureTheFileEndsInsideIsLeftOut) {
+  Bytes source = LaterIntraStream();
+  source.resize(source.size() - 4 - kPackSize + 300);
+  EngineRun run(source);
+  ASSERT_EQ(run.Analyze(), EngineStatus::Completed);
+  CutRequest request{"2", std::nullopt, "target.mpg"};
+  request.exact = true;
+  ASSERT_EQ(WriteExactCut(run.source, run.target, run.facts, request, run.host), EngineStatus::Completed);
+
+  const Bytes target = run.Target();
+  EXPECT_EQ(Find(target, fixture::PictureHeader(PictureType::Bidirectional, 8)), target.size());
+  EXPECT_LT(Find(target, fixture::PictureHeader(PictureType::Bidirectional, 7)), target.size());
+  EXPECT_NE(std::find(run.host.writing_log.begin(), run.host.writing_log.end(),
+                      "[WARN] Picture 8 is cut short by the end of the file: the cut ends before it"),
+            run.host.writing_log.end());
+  // Whatever follows the last whole pack is a packet that fits the bytes there.
+  const std::size_t last_pack = target.size() - 4 - (target.size() - 4) % kPackSize;
+  if (last_pack < target.size() - 4) {
+    const std::optional<PackSpan> tail =
+        ParsePack(std::span<const std::uint8_t>(target).subspan(last_pack, target.size() - 4 - last_pack), false, true);
+    ASSERT_TRUE(tail);
+    EXPECT_FALSE(tail->continues);
+    for (const PacketSpan& packet : tail->packets) EXPECT_FALSE(packet.cut_short);
+  }
 }
 
 }  // namespace

@@ -86,6 +86,44 @@ TEST(PackRewrite, FreshStampThatDoesNotFitGivesWayToNone) {
   EXPECT_EQ(after.packets[1].size, before.packets[1].size);
 }
 
+// An MPEG-2 program stream's packets keep their PES syntax: flags, the stamp
+// chosen, and what is given up as stuffing in the header data or a padding packet.
+TEST(PackRewrite, Mpeg2PacketKeepsItsPesHeader) {
+  const struct {
+    const char* name;
+    std::size_t from;
+    std::size_t to;
+    StampChoice stamps;
+    std::optional<std::uint64_t> expected_pts;
+  } cases[] = {
+      {"tail dropped, stamp kept", 0, 60, {StampChoice::Kind::Original}, 9000},
+      {"head dropped, fresh stamp", 30, 100, {StampChoice::Kind::Fresh, 12003}, 12003},
+      {"three bytes given up: stuffing", 0, 97, {StampChoice::Kind::Original}, 9000},
+      {"stamp dropped: stuffing", 0, 100, {StampChoice::Kind::None}, std::nullopt},
+  };
+  Bytes payload(100);
+  for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<std::uint8_t>(i + 1);
+  const Bytes original = fixture::Mpeg2PackHeader(0, 1) + fixture::Mpeg2Packet(kVideoStream0Code, 9000, payload) +
+                         fixture::Mpeg2Packet(0xC0, std::nullopt, fixture::Filler(40, 0x55));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes bytes = original;
+    const PackSpan before = Parsed(bytes);
+    KeepPayload(bytes, before.packets[0], c.from, c.to, c.stamps);
+    ASSERT_EQ(bytes.size(), original.size());
+    const PackSpan after = Parsed(bytes);
+    const PacketSpan& video = after.packets[0];
+    EXPECT_TRUE(video.parsed && video.mpeg2);
+    EXPECT_EQ(video.pts, c.expected_pts);
+    EXPECT_EQ(Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(video.payload_offset),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(video.offset + video.size)),
+              Bytes(payload.begin() + static_cast<std::ptrdiff_t>(c.from),
+                    payload.begin() + static_cast<std::ptrdiff_t>(c.to)));
+    EXPECT_EQ(after.packets.back().stream_code, 0xC0) << "the audio packet behind it still parses";
+    EXPECT_TRUE(std::equal(original.end() - 49, original.end(), bytes.end() - 49));
+  }
+}
+
 TEST(PackRewrite, BrokenLinkSetsOnlyItsBit) {
   // GOP header: 00 00 01 B8 | time code and flags; the eighth byte holds closed (0x40) and broken link (0x20).
   Bytes gop = fixture::GroupOfPicturesHeader();

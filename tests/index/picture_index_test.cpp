@@ -233,6 +233,7 @@ struct DamageCase {
   bool raw_sectors;
   std::size_t pictures;
   std::string note;  // a part of the expected note; empty: no note at all
+  std::optional<std::uint32_t> cut_short = std::nullopt;  // the picture the file ends inside
 };
 
 class Damage : public ::testing::TestWithParam<DamageCase> {};
@@ -246,6 +247,7 @@ TEST_P(Damage, LeavesWhatCanBeReadAndSaysWhere) {
   } else {
     EXPECT_NE(index.note.find(c.note), std::string::npos) << index.note;
   }
+  EXPECT_EQ(index.cut_short_picture, c.cut_short);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -254,11 +256,11 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"Sound", kPack1 + kPack2 + kPack3 + StartCode(kEndCode), false, 3, ""},
         DamageCase{"ZeroStuffingBetweenPacks", kPack1 + Filler(40, 0x00) + kPack2 + kPack3, false, 3, ""},
         DamageCase{"CutInsideTheLastPacket", Head(kPack1 + kPack2 + kPack3, 2 * kSmallPack + kPictureInPack + 30),
-                   false, 3, "stream ends inside a packet at offset 412"},
+                   false, 3, "stream ends inside a packet at offset 412", 2},
         DamageCase{"CutInsideAPictureHeader", kPack1 + kPack2 + Head(kPack3, kPictureInPack + 5), false, 2,
                    "stream ends inside a packet"},
         DamageCase{"CutInsideAPackHeader", kPack1 + kPack2 + Head(kPack3, 7), false, 2,
-                   "stream ends inside a pack header at offset 400"},
+                   "stream ends inside a pack header at offset 400", 1},
         DamageCase{"GarbageBetweenPacks", kPack1 + Filler(10, 0x55) + kPack2 + kPack3, false, 3,
                    "bytes that are no pack or packet at offset 200"},
         DamageCase{"PackHeaderMarkerBitsWrong", kPack1 + WithByte(kPack2, 4, 0x01) + kPack3, false, 2,
@@ -273,8 +275,32 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"ZeroedSector", DatWithZeroedSector(), true, 2, "sector without its sync pattern at offset 2396"},
         DamageCase{"FileEndsInsideASector",
                    Head(DatFile(SectorPacks()), kCdxaHeaderSize + 2 * kRawSectorSize + kSectorHeaderSize + 100), true,
-                   3, "file ends inside a sector at offset 4748"}),
+                   3, "file ends inside a sector at offset 4748", 2}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
+
+// A sequence extension after a sequence header marks MPEG-2 video; other
+// extensions (a picture's, say) do not.
+TEST(PictureIndex, SequenceExtensionMarksMpeg2Video) {
+  const Bytes sequence_extension = StartCode(kExtensionCode) + Bytes{0x14, 0x8A, 0x00, 0x01, 0x00, 0x00};
+  const Bytes picture_extension = StartCode(kExtensionCode) + Bytes{0x8F, 0xFF, 0xF3, 0x41, 0x80};
+  const struct {
+    const char* name;
+    Bytes after_sequence_header;
+    Bytes after_picture;
+    bool mpeg2;
+  } cases[] = {{"sequence extension", sequence_extension, {}, true},
+               {"none", {}, {}, false},
+               {"a picture's extension only", {}, picture_extension, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes video = SequenceHeader() + c.after_sequence_header + GopHeader(true, false) + PictureHeaderAt(0, kI) +
+                        c.after_picture + Filler(20, 0x33);
+    const PictureIndex index = IndexOf(PackHeader() + Mpeg1VideoPacket(video));
+    ASSERT_EQ(index.sequence_headers.size(), 1u);
+    EXPECT_EQ(index.sequence_headers[0].mpeg2, c.mpeg2);
+    EXPECT_EQ(TypeLetters(index), "I");
+  }
+}
 
 TEST(PictureIndex, CancelledIndexSaysSo) {
   const OpenFixture source(kPack1 + kPack2 + kPack3, false);

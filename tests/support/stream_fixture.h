@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "disc/cd_sector.h"
+#include "mpeg/pack_packets.h"
 #include "mpeg/stream_syntax.h"
 
 namespace splicery::fixture {
@@ -56,6 +58,19 @@ inline Bytes PackHeader(int mux_rate = 3528, std::uint64_t clock = 0) {
   return bytes;
 }
 
+// An MPEG-2 program stream's pack header: '01', the 33-bit clock reference
+// between marker bits, a zero extension, the mux rate, and `stuffing` bytes.
+inline Bytes Mpeg2PackHeader(std::uint64_t clock = 0, int stuffing = 0, int mux_rate = 25200) {
+  Bytes bytes = StartCode(kPackCode);
+  bytes += Bytes{static_cast<std::uint8_t>(0x44 | ((clock >> 27) & 0x38) | ((clock >> 28) & 0x03)),
+                 static_cast<std::uint8_t>(clock >> 20),
+                 static_cast<std::uint8_t>(((clock >> 12) & 0xF8) | 0x04 | ((clock >> 13) & 0x03)),
+                 static_cast<std::uint8_t>(clock >> 5), static_cast<std::uint8_t>(((clock << 3) & 0xF8) | 0x04), 0x01};
+  bytes += Bytes{static_cast<std::uint8_t>(mux_rate >> 14), static_cast<std::uint8_t>(mux_rate >> 6),
+                 static_cast<std::uint8_t>((mux_rate << 2) | 0x03), static_cast<std::uint8_t>(0xF8 | stuffing)};
+  return bytes + Filler(static_cast<std::size_t>(stuffing));
+}
+
 // 00 00 01 BB | length | `header_length` bytes of header data.
 inline Bytes SystemHeader(std::size_t header_length = 12) {
   return WithLength(kSystemHeaderCode, header_length) + Filler(header_length, 0x80);
@@ -89,6 +104,17 @@ inline Bytes PictureHeader(PictureType type, int temporal_reference = 0) {
 inline Bytes Packet(std::uint8_t stream_code, const Bytes& data) { return WithLength(stream_code, data.size()) + data; }
 inline Bytes VideoPacket(const Bytes& data) { return Packet(kVideoStream0Code, data); }
 inline Bytes AudioPacket(const Bytes& data) { return Packet(0xC0, data); }
+// A packet under an MPEG-2 PES header: flags, a PTS when given, `stuffing` bytes.
+inline Bytes Mpeg2Packet(std::uint8_t stream_code, std::optional<std::uint64_t> pts, const Bytes& data,
+                         int stuffing = 0) {
+  Bytes header = {0x81, static_cast<std::uint8_t>(pts ? 0x80 : 0x00),
+                  static_cast<std::uint8_t>((pts ? kTimeStampSize : 0) + static_cast<std::size_t>(stuffing))};
+  if (pts) {
+    const auto stamp = TimeStampBytes(0x2, *pts);
+    header.insert(header.end(), stamp.begin(), stamp.end());
+  }
+  return Packet(stream_code, header + Filler(static_cast<std::size_t>(stuffing)) + data);
+}
 inline Bytes PaddingPacket(std::size_t length) { return WithLength(kPaddingStreamCode, length) + Filler(length); }
 
 // A pack of exactly `size` bytes: its header, the given packets, then padding.
