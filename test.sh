@@ -11,8 +11,10 @@ source scripts/setup.sh
 jobs=$(nproc)
 # The corpus and disc material, made once and shared by both builds.
 material=(-DSPLICERY_TEST_MATERIAL_DIR="$PWD/build-material")
-# Tests that need the uninstrumented programs; the instrumented build runs all others.
+# Tests that need the uninstrumented programs; the instrumented build runs all
+# others but the large grid of exact cuts, which runs by hand (ctest -L grid).
 uninstrumented='^(install|bench)$'
+left_out='^(install|bench|grid)$'
 fuzz_seconds=${FUZZ_SECONDS:-15}
 
 step_names=()
@@ -65,4 +67,4 @@ sanitized=(-DCMAKE_CXX_COMPILER=clang++ -DSPLICERY_SANITIZE=ON
 [ -f fuzz/CMakeLists.txt ] && sanitized+=(-DSPLICERY_FUZZ=ON -DSPLICERY_FUZZ_SECONDS="$fuzz_seconds")
 step "build (asan, ubsan, fuzz)" configure_and_build build-sanitize "${sanitized[@]}" "${material[@]}"
 step "ctest (asan, ubsan, fuzz)" bash -c "cd build-sanitize &&
-  ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j$jobs -LE '$uninstrumented'"
+  ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j$jobs -LE '$left_out'"

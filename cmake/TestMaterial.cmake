@@ -15,7 +15,13 @@ function(material_folder variable name)
   string(SUBSTRING ${key} 0 16 key)
   set(${variable} ${SPLICERY_TEST_MATERIAL_DIR}/${name}-${key} PARENT_SCOPE)
 endfunction()
-material_folder(corpus_material corpus tests/corpus/make_corpus.sh tests/corpus/extract_vcd_dats.cpp)
+material_folder(corpus_material corpus tests/corpus/make_corpus.sh tests/corpus/start_material.sh
+                tests/corpus/extract_vcd_dats.cpp)
 # The corpus's files; the corpus tests write their outputs beside this folder.
 set(SPLICERY_CORPUS_DIR ${corpus_material}/corpus)
 material_folder(SPLICERY_DISC_MATERIAL_DIR disc tests/disc/video_cd_material.cpp tests/corpus/extract_vcd_dats.cpp)
+# The streams of the exact cut's grid tests, one folder per table.
+material_folder(SPLICERY_SMALL_GRID_DIR small-grid tests/grid/make_grid_streams.sh tests/corpus/start_material.sh
+                tests/grid/small_grid.txt)
+material_folder(SPLICERY_LARGE_GRID_DIR large-grid tests/grid/make_grid_streams.sh tests/corpus/start_material.sh
+                tests/grid/large_grid.txt)

@@ -53,11 +53,13 @@ std::filesystem::path CurrentTestOutputFolder() {
   return folder;
 }
 
-std::filesystem::path PrivateCopy(const CorpusSource& source) {
-  const std::filesystem::path copy = CurrentTestOutputFolder() / CorpusPath(source).filename();
-  std::filesystem::copy_file(CorpusPath(source), copy, std::filesystem::copy_options::overwrite_existing);
+std::filesystem::path PrivateCopy(const std::filesystem::path& file) {
+  const std::filesystem::path copy = CurrentTestOutputFolder() / file.filename();
+  std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
   return copy;
 }
+
+std::filesystem::path PrivateCopy(const CorpusSource& source) { return PrivateCopy(CorpusPath(source)); }
 
 std::string CorpusUnavailableReason() {
   for (const char* tool : {"ffmpeg", "ffprobe", "vcdimager"}) {

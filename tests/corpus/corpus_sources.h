@@ -28,6 +28,7 @@ void KeepOutputFolderOnlyOnFailure();
 
 // A copy of the source in the running test's output folder. The engine holds
 // the file it reads exclusively, so tests running alongside each hand it their own copy.
+std::filesystem::path PrivateCopy(const std::filesystem::path& file);
 std::filesystem::path PrivateCopy(const CorpusSource& source);
 
 // Why the corpus tests cannot run here (tools or corpus missing); empty when they can.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Makes the real-material test corpus in OUTPUT_FOLDER: five short MPEG-1
+# Makes the real-material test corpus in OUTPUT_FOLDER: four short MPEG-1
 # program streams (NTSC and PAL Video CD, a 320x240 23.976 fps film stream
-# with 4096-byte packs and its own mux rate, an NTSC stream with B pictures,
-# and a stream of the generic "mpeg" muxer with B pictures and long packs), a Video CD image authored from the two Video CD streams, and that disc's MPEGAV DAT files as a copy from a
-# mounted disc gives them.
+# with 4096-byte packs and its own mux rate, and an NTSC stream with B
+# pictures), a Video CD image authored from the two Video CD streams, and that
+# disc's MPEGAV DAT files as a copy from a mounted disc gives them. The exact
+# cut's grid of other muxers' streams is made by tests/grid.
 #
 # Usage: make_corpus.sh OUTPUT_FOLDER EXTRACT_VCD_DATS_PROGRAM
 set -euo pipefail
@@ -15,18 +16,8 @@ fi
 out=$1
 extract_vcd_dats=$2
 
-for tool in ffmpeg ffprobe vcdimager; do
-  if ! command -v "$tool" > /dev/null; then
-    # The tests that need the corpus skip themselves when it is missing.
-    echo "$tool not found: no corpus made" >&2
-    rm -rf "$out"
-    exit 0
-  fi
-done
-
-rm -rf "$out"
-mkdir -p "$out"
-cd "$out"
+source "$(dirname "$(realpath "$0")")/start_material.sh"
+start_material "$out" ffmpeg ffprobe vcdimager
 
 seconds=4
 # ffmpeg's own notes (the film stream's audio packets overrun the muxer's
@@ -50,9 +41,6 @@ encode -f lavfi -i "testsrc2=size=320x240:rate=24000/1001" -f lavfi -i "sine=fre
 # B pictures refer to the group before.
 encode -f lavfi -i "testsrc2=size=352x240:rate=30000/1001" -f lavfi -i "sine=frequency=392:sample_rate=44100" \
   -t "$seconds" -target ntsc-vcd -bf 2 -g 15 bframes.mpg
-# The generic muxer, for cuts that do not rely on a Video CD's pack layout.
-encode -f lavfi -i "testsrc2=size=352x240:rate=30000/1001" -f lavfi -i "sine=frequency=330:sample_rate=44100" \
-  -t "$seconds" -c:v mpeg1video -b:v 1150k -bf 2 -g 15 -c:a mp2 -b:a 224k -f mpeg generic.mpg
 
 vcdimager --type=vcd2 --cue-file=vcd.cue --bin-file=vcd.bin ntsc-vcd.mpg pal-vcd.mpg > vcdimager.log 2>&1
 # AVSEQ01.DAT holds the NTSC stream, AVSEQ02.DAT the PAL one.

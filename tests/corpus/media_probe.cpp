@@ -6,6 +6,7 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <utility>
 
 #include "external_tools.h"
 
@@ -33,6 +34,17 @@ std::vector<std::string> Fields(const std::string& line, char separator) {
   return fields;
 }
 
+// The "key=value" lines of ffprobe's default listing, in order.
+std::vector<std::pair<std::string, std::string>> KeyValueLines(const std::string& listing) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
+    const auto equals = line.find('=');
+    if (equals != std::string::npos) pairs.emplace_back(line.substr(0, equals), line.substr(equals + 1));
+  }
+  return pairs;
+}
+
 // Per stream of a framemd5 listing: its media type and time base.
 struct HashedStream {
   std::string media_type;
@@ -52,10 +64,31 @@ void ReadStreamHeader(const std::string& line, std::map<int, HashedStream>& stre
   if (key == "media_type") stream.media_type = value;
 }
 
-std::string PictureTypeListing(const std::filesystem::path& file) {
+CommandResult PictureTypeListing(const std::filesystem::path& file) {
   return RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "frame=pict_type", "-of",
-                     "csv=p=0", file.string()})
-      .out;
+                     "csv=p=0", file.string()});
+}
+
+// Every picture of the first video stream, also those that share a time stamp.
+CommandResult FirstVideoChecksumListing(const std::filesystem::path& file) {
+  return RunCommand({"ffmpeg", "-nostdin", "-v", "error", "-i", file.string(), "-map", "0:v:0", "-fps_mode",
+                     "passthrough", "-f", "framemd5", "-"});
+}
+
+// Every decoded frame of every stream.
+CommandResult ChecksumListing(const std::filesystem::path& file) {
+  return RunCommand({"ffmpeg", "-nostdin", "-v", "error", "-i", file.string(), "-map", "0", "-vsync", "passthrough",
+                     "-f", "framemd5", "-"});
+}
+
+std::vector<std::string> Checksums(const std::string& listing) {
+  std::vector<std::string> sums;
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    sums.push_back(Trimmed(line.substr(line.rfind(',') + 1)));
+  }
+  return sums;
 }
 
 std::string PictureTypes(const std::string& listing) {
@@ -77,10 +110,8 @@ struct DecodeListings {
 };
 
 DecodeListings RunDecode(const std::filesystem::path& file) {
-  // Every decoded picture is listed, also those that share a time stamp.
-  const CommandResult decode = RunCommand({"ffmpeg", "-nostdin", "-v", "error", "-i", file.string(), "-map", "0",
-                                           "-vsync", "passthrough", "-f", "framemd5", "-"});
-  return {decode.exit_status, decode.err, decode.out, PictureTypeListing(file)};
+  const CommandResult decode = ChecksumListing(file);
+  return {decode.exit_status, decode.err, decode.out, PictureTypeListing(file).out};
 }
 
 DecodedMedia ParseListings(const DecodeListings& listings) {
@@ -119,6 +150,17 @@ void WriteTextAtomically(const std::filesystem::path& path, const std::string& t
   std::filesystem::rename(temporary, path);
 }
 
+// A listing of material that does not change: a clean one is kept beside the
+// file, named with the suffix, and read back by later calls.
+CommandResult KeptListing(const std::filesystem::path& file, const std::string& suffix,
+                          CommandResult (*listing)(const std::filesystem::path&)) {
+  const std::filesystem::path kept = file.string() + suffix;
+  if (std::filesystem::exists(kept)) return {0, ReadText(kept), ""};
+  const CommandResult run = listing(file);
+  if (run.exit_status == 0 && run.err.empty()) WriteTextAtomically(kept, run.out);
+  return run;
+}
+
 }  // namespace
 
 std::optional<VideoFormat> ProbeVideoFormat(const std::filesystem::path& file) {
@@ -127,12 +169,7 @@ std::optional<VideoFormat> ProbeVideoFormat(const std::filesystem::path& file) {
                   "stream=width,height,r_frame_rate", "-of", "default=noprint_wrappers=1", file.string()});
   if (probe.exit_status != 0) return std::nullopt;
   VideoFormat format;
-  std::istringstream lines(probe.out);
-  for (std::string line; std::getline(lines, line);) {
-    const auto equals = line.find('=');
-    if (equals == std::string::npos) continue;
-    const std::string key = line.substr(0, equals);
-    const std::string value = line.substr(equals + 1);
+  for (const auto& [key, value] : KeyValueLines(probe.out)) {
     if (key == "width") format.width = std::stoi(value);
     if (key == "height") format.height = std::stoi(value);
     if (key == "r_frame_rate") format.frame_rate = RationalValue(value);
@@ -142,31 +179,71 @@ std::optional<VideoFormat> ProbeVideoFormat(const std::filesystem::path& file) {
 
 DecodedMedia DecodeMedia(const std::filesystem::path& file) { return ParseListings(RunDecode(file)); }
 
-std::vector<double> ProbeVideoFrameTimes(const std::filesystem::path& file) {
-  const CommandResult run = RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
-                                        "frame=best_effort_timestamp_time", "-of", "csv=p=0", file.string()});
-  std::vector<double> times;
-  if (run.exit_status != 0) return times;
-  std::istringstream lines(run.out);
-  for (std::string line; std::getline(lines, line);) {
-    const std::string time = Trimmed(line.substr(0, line.find(',')));
-    if (!time.empty()) times.push_back(std::stod(time));
+std::string ProbePictureTypes(const std::filesystem::path& file) {
+  return PictureTypes(PictureTypeListing(file).out);
+}
+
+std::vector<std::string> VideoChecksums(const std::filesystem::path& file) {
+  return Checksums(FirstVideoChecksumListing(file).out);
+}
+
+std::string MaterialPictureTypes(const std::filesystem::path& file) {
+  return PictureTypes(KeptListing(file, ".pict_types", PictureTypeListing).out);
+}
+
+std::vector<std::string> MaterialVideoChecksums(const std::filesystem::path& file) {
+  return Checksums(KeptListing(file, ".v0.framemd5", FirstVideoChecksumListing).out);
+}
+
+std::vector<DecodedFrame> ProbeDecodedFrames(const std::filesystem::path& file, const std::string& stream) {
+  const CommandResult probe = RunCommand({"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries",
+                                          "frame=best_effort_timestamp_time,nb_samples:stream=sample_rate", "-of",
+                                          "default=nw=1", file.string()});
+  // A frame without a time stays out; its sample count must not go to the frame before.
+  std::vector<std::optional<DecodedFrame>> frames;
+  std::vector<double> samples;
+  double rate = 0;
+  for (const auto& [key, value] : KeyValueLines(probe.out)) {
+    const bool known = !value.empty() && value != "N/A";
+    if (key == "best_effort_timestamp_time") {
+      frames.push_back(known ? std::optional<DecodedFrame>(DecodedFrame{std::stod(value), 0}) : std::nullopt);
+      samples.push_back(0);
+    } else if (key == "nb_samples" && known && !samples.empty()) {
+      samples.back() = std::stod(value);
+    } else if (key == "sample_rate" && known) {
+      rate = std::stod(value);
+    }
   }
+  std::vector<DecodedFrame> timed;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (!frames[i]) continue;
+    timed.push_back(*frames[i]);
+    if (rate > 0) timed.back().length = samples[i] / rate;
+  }
+  return timed;
+}
+
+std::vector<double> ProbeVideoFrameTimes(const std::filesystem::path& file) {
+  std::vector<double> times;
+  for (const DecodedFrame& frame : ProbeDecodedFrames(file, "v:0")) times.push_back(frame.time);
   return times;
 }
 
+std::vector<VideoPacket> ProbeVideoPackets(const std::filesystem::path& file) {
+  const CommandResult probe = RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                          "packet=pos,flags", "-of", "default=nw=1", file.string()});
+  std::vector<VideoPacket> packets;
+  for (const auto& [key, value] : KeyValueLines(probe.out)) {
+    if (key == "pos") packets.push_back({value == "N/A" ? -1 : std::stoll(value), false});
+    if (key == "flags" && !packets.empty()) packets.back().key = value.find('K') != std::string::npos;
+  }
+  return packets;
+}
+
 DecodedMedia DecodeCorpusSource(const std::filesystem::path& file) {
-  const std::filesystem::path checksums = file.string() + ".framemd5";
-  const std::filesystem::path picture_types = file.string() + ".pict_types";
-  if (std::filesystem::exists(checksums) && std::filesystem::exists(picture_types)) {
-    return ParseListings({0, "", ReadText(checksums), ReadText(picture_types)});
-  }
-  const DecodeListings listings = RunDecode(file);
-  if (listings.exit_status == 0 && listings.messages.empty()) {
-    WriteTextAtomically(picture_types, listings.picture_types);
-    WriteTextAtomically(checksums, listings.checksums);
-  }
-  return ParseListings(listings);
+  const CommandResult checksums = KeptListing(file, ".framemd5", ChecksumListing);
+  const CommandResult picture_types = KeptListing(file, ".pict_types", PictureTypeListing);
+  return ParseListings({checksums.exit_status, checksums.err, checksums.out, picture_types.out});
 }
 
 }  // namespace splicery::corpus

@@ -3,6 +3,7 @@
 // length of the decoded audio.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,9 +29,40 @@ struct DecodedMedia {
 
 DecodedMedia DecodeMedia(const std::filesystem::path& file);
 
+// One letter per picture of the first video stream (I, P, B) in display
+// order, as ffprobe reads them; empty when it fails.
+std::string ProbePictureTypes(const std::filesystem::path& file);
+
+// A checksum per picture of the first video stream, every picture once, in
+// the order ffmpeg outputs them.
+std::vector<std::string> VideoChecksums(const std::filesystem::path& file);
+
+// As ProbePictureTypes and VideoChecksums, for material that does not change:
+// a clean listing is kept beside the file and read back by later calls.
+std::string MaterialPictureTypes(const std::filesystem::path& file);
+std::vector<std::string> MaterialVideoChecksums(const std::filesystem::path& file);
+
+// A frame ffprobe decodes: its time and, for audio, how long it lasts, in seconds.
+struct DecodedFrame {
+  double time = 0;
+  double length = 0;
+};
+
+// The frames of one stream ("v:0", "a:0") in the order decoded; empty when it fails.
+std::vector<DecodedFrame> ProbeDecodedFrames(const std::filesystem::path& file, const std::string& stream);
+
 // The presentation time of every picture of the first video stream, in
 // seconds, in display order, as ffprobe reads them; empty when it fails.
 std::vector<double> ProbeVideoFrameTimes(const std::filesystem::path& file);
+
+// A packet of the first video stream as the demuxer splits it: the position of
+// the packet it starts in, and whether it holds an I picture.
+struct VideoPacket {
+  std::int64_t position = 0;
+  bool key = false;
+};
+
+std::vector<VideoPacket> ProbeVideoPackets(const std::filesystem::path& file);
 
 // As DecodeMedia, for a corpus source that does not change: a clean decode is
 // kept beside the file and read back by later calls.

@@ -1,0 +1,116 @@
+#include "exact_cut_fixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "corpus_sources.h"
+#include "media_probe.h"
+#include "stream_fixture.h"
+#include "temp_file.h"
+
+namespace splicery::corpus {
+
+namespace {
+
+// Where a stream's decoded frames begin and end, in seconds, and the longest frame.
+struct Span {
+  double first = 0;
+  double end = 0;
+  double longest_frame = 0;
+};
+
+std::optional<Span> SpanOf(const std::vector<DecodedFrame>& frames) {
+  if (frames.empty()) return std::nullopt;
+  Span span{frames.front().time, frames.front().time + frames.front().length, 0};
+  for (const DecodedFrame& frame : frames) {
+    span.first = std::min(span.first, frame.time);
+    span.end = std::max(span.end, frame.time + frame.length);
+    span.longest_frame = std::max(span.longest_frame, frame.length);
+  }
+  return span;
+}
+
+}  // namespace
+
+void PrintTo(const PictureRange& range, std::ostream* out) { *out << range.name; }
+
+void ExactCutTest::TearDown() { KeepOutputFolderOnlyOnFailure(); }
+
+void ExactCutTest::Cut(const std::filesystem::path& source, const PictureRange& range) {
+  const auto pictures = static_cast<int>(MaterialPictureTypes(source).size());
+  ASSERT_GT(pictures, 0) << "ffprobe finds no picture in " << source;
+  const auto [start, end] = range.frames(pictures);
+  CutPictures(source, start, end);
+}
+
+void ExactCutTest::CutPictures(const std::filesystem::path& source, int start, int end) {
+  source_ = source;
+  // The engine holds its source exclusively: tests running alongside each hand it their own copy.
+  const std::filesystem::path engine_source = PrivateCopy(source);
+  const std::string types = MaterialPictureTypes(source);
+  original_ = MaterialVideoChecksums(source);
+  ASSERT_EQ(types.size(), original_.size()) << "ffprobe and ffmpeg count different pictures in " << source;
+  const auto pictures = static_cast<int>(types.size());
+  ASSERT_LT(start, pictures);
+  end_ = end < 0 ? pictures - 1 : end;
+  intra_ = start;
+  while (intra_ > 0 && types[static_cast<std::size_t>(intra_)] != 'I') --intra_;
+  trace_ = "exact cut from " + std::to_string(start) + " (I picture " + std::to_string(intra_) + ") to " +
+           std::to_string(end_) + " of " + std::to_string(pictures);
+
+  target_ = engine_source.parent_path() / "cut.mpg";
+  std::vector<std::string> command = {CliPath().string(), "cut",     engine_source.string(), target_.string(),
+                                      "--start",          std::to_string(start), "--exact"};
+  if (end >= 0) command.insert(command.end(), {"--end", std::to_string(end)});
+  run_ = RunCommand(command);
+  ASSERT_EQ(run_.exit_status, 0) << trace_ << "\n" << run_.out << run_.err;
+  EXPECT_NE(run_.out.find("[INFO] Exact cut: from I picture " + std::to_string(intra_) + " ("), std::string::npos)
+      << trace_ << "\n" << run_.out;
+}
+
+void ExactCutTest::ExpectDecodesCleanly() const {
+  SCOPED_TRACE(trace_);
+  EXPECT_TRUE(fixture::EndsWithEndCode(TempFolder::Read(target_))) << "no end code at the end of the cut";
+  const CommandResult decode =
+      RunCommand({"ffmpeg", "-nostdin", "-v", "error", "-i", target_.string(), "-f", "null", "-"});
+  EXPECT_EQ(decode.err, "") << "the decoders complain about the cut (video or audio)";
+}
+
+void ExactCutTest::ExpectTheSourcesPictures() const {
+  SCOPED_TRACE(trace_);
+  const std::vector<std::string> decoded = VideoChecksums(target_);
+  const auto wanted = static_cast<std::size_t>(end_ - intra_ + 1);
+  ASSERT_GE(decoded.size(), wanted) << "fewer pictures than asked for";
+  ASSERT_LE(decoded.size(), wanted + 1) << "more than the one anchor picture the last one needs";
+  for (std::size_t i = 0; i < wanted; ++i) {
+    ASSERT_EQ(decoded[i], original_[static_cast<std::size_t>(intra_) + i]) << "decoded picture " << i;
+  }
+  if (decoded.size() > wanted) {
+    const auto after_end = original_.begin() + intra_ + static_cast<std::ptrdiff_t>(wanted);
+    EXPECT_NE(std::find(after_end, original_.end(), decoded.back()), original_.end())
+        << "the extra picture is none of the source's pictures after the last one";
+  }
+}
+
+// Muxers send audio ahead of video: the frames for the first picture's time
+// may lie before the pack the cut starts with, and those for the last
+// picture's time after the pack it ends with.
+void ExactCutTest::ExpectAudioSpansThePictures() const {
+  SCOPED_TRACE(trace_);
+  const std::optional<Span> pictures = SpanOf(ProbeDecodedFrames(target_, "v:0"));
+  const std::optional<Span> audio = SpanOf(ProbeDecodedFrames(target_, "a:0"));
+  ASSERT_TRUE(pictures) << "no picture decoded";
+  ASSERT_TRUE(audio) << "no audio frame decoded";
+  ASSERT_GT(audio->longest_frame, 0);
+  const std::optional<VideoFormat> format = ProbeVideoFormat(source_);
+  ASSERT_TRUE(format && format->frame_rate > 0);
+  const double pictures_end = pictures->end + 1 / format->frame_rate;
+  const double slack = audio->longest_frame + 1e-6;
+  EXPECT_LE(std::abs(audio->first - pictures->first), slack)
+      << "first picture at " << pictures->first << " s, first audio frame at " << audio->first << " s";
+  EXPECT_LE(std::abs(audio->end - pictures_end), slack)
+      << "last picture ends at " << pictures_end << " s, audio at " << audio->end << " s";
+}
+
+}  // namespace splicery::corpus
