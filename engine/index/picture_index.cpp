@@ -13,7 +13,7 @@ namespace splicery {
 namespace {
 
 // Bytes from a start code's first byte that the header fields read take: a
-// GOP header's flags are in its eighth.
+// GOP header's flags and a sequence header's picture rate are in its eighth.
 constexpr std::size_t kHeaderLookahead = 8;
 // Progress is told about this often.
 constexpr std::int64_t kProgressStep = 4 * 1024 * 1024;
@@ -119,7 +119,8 @@ class IndexBuilder {
     entry.offset = site.offset;
     entry.pack_offset = site.pack_offset;
     entry.end_offset = geometry_.size;
-    if (present >= static_cast<std::size_t>(4 + kSequenceHeaderFieldsSize)) {
+    // Size, aspect and rate lie in the lookahead the scanner promises.
+    if (present >= kHeaderLookahead) {
       entry.width = WidthOf(h);
       entry.height = HeightOf(h);
       entry.rate_code = RateCodeOf(h);

@@ -61,6 +61,11 @@ bool VideoPacketDemuxer::SkipPackHeader() {
   }
   pack_logical_ = start;
   reader_.Advance(header->size);
+  // A pack header with nothing after it: the file was cut short there.
+  if (reader_.Ensure(1) == 0) {
+    damage_.Report(FileOffset(start), "stream ends after a pack header");
+    cut_short_ = true;
+  }
   return true;
 }
 

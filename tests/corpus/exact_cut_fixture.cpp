@@ -105,7 +105,11 @@ void ExactCutTest::ExpectAudioSpansThePictures() const {
   ASSERT_GT(audio->longest_frame, 0);
   const std::optional<VideoFormat> format = ProbeVideoFormat(source_);
   ASSERT_TRUE(format && format->frame_rate > 0);
-  const double pictures_end = pictures->end + 1 / format->frame_rate;
+  // The last picture asked for ends here (an anchor picture a decoder shows after it is not asked for),
+  // or the source's own audio ends sooner.
+  double pictures_end = pictures->first + (end_ - intra_ + 1) / format->frame_rate;
+  const std::optional<Span> source_audio = SpanOf(ProbeDecodedFrames(source_, "a:0"));
+  if (source_audio && source_audio->end < pictures_end) pictures_end = source_audio->end;
   const double slack = audio->longest_frame + 1e-6;
   EXPECT_LE(std::abs(audio->first - pictures->first), slack)
       << "first picture at " << pictures->first << " s, first audio frame at " << audio->first << " s";

@@ -54,6 +54,24 @@ TEST_P(StartCodeAcrossPackets, PictureLiesWhereItsFirstByteIs) {
 
 INSTANTIATE_TEST_SUITE_P(SplitAfter, StartCodeAcrossPackets, ::testing::Values(1, 2, 3, 4, 5));
 
+// A sequence header whose fields go on in the next packet after its picture
+// size and rate keeps them, and is sound.
+TEST(PictureIndex, SequenceHeaderAcrossPacketsKeepsItsRate) {
+  const Bytes header = SequenceHeader(352, 288, 1, 3);
+  for (const std::size_t split : {8u, 9u, 11u, 12u}) {
+    SCOPED_TRACE(split);
+    const Bytes first_part(header.begin(), header.begin() + static_cast<std::ptrdiff_t>(split));
+    const Bytes rest(header.begin() + static_cast<std::ptrdiff_t>(split), header.end());
+    const Bytes stream = PackHeader() + Mpeg1VideoPacket(first_part) + PackHeader() +
+                         Mpeg1VideoPacket(rest + GopHeader(true, false) + PictureHeaderAt(0, kI) + Filler(30, 0x33));
+    const PictureIndex index = IndexOf(stream);
+    EXPECT_EQ(index.note, "");
+    ASSERT_EQ(index.sequence_headers.size(), 1u);
+    EXPECT_EQ(index.sequence_headers[0].rate_code, 3);
+    EXPECT_EQ(index.sequence_headers[0].height, 288);
+  }
+}
+
 TEST(PictureIndex, StartCodeAndPackHeaderAcrossSectors) {
   // Sector 0: pack A and its packet, in which a P picture's start code begins
   // two bytes before the sector's end and goes on in sector 1.
@@ -261,6 +279,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "stream ends inside a packet"},
         DamageCase{"CutInsideAPackHeader", kPack1 + kPack2 + Head(kPack3, 7), false, 2,
                    "stream ends inside a pack header at offset 400", 1},
+        DamageCase{"CutAfterAPackHeader", kPack1 + kPack2 + Head(kPack3, kPackHeaderSize), false, 2,
+                   "stream ends after a pack header at offset 400", 1},
         DamageCase{"GarbageBetweenPacks", kPack1 + Filler(10, 0x55) + kPack2 + kPack3, false, 3,
                    "bytes that are no pack or packet at offset 200"},
         DamageCase{"PackHeaderMarkerBitsWrong", kPack1 + WithByte(kPack2, 4, 0x01) + kPack3, false, 2,
