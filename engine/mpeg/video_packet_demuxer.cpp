@@ -23,6 +23,7 @@ bool VideoPacketDemuxer::Next(VideoPayload& payload) {
       const std::uint8_t* rest = reader_.Data();
       if (std::any_of(rest, rest + available, [](std::uint8_t b) { return b != 0; })) {
         damage_.Report(FileOffset(reader_.Position()), "stream ends inside a start code");
+        cut_short_ = true;
       }
       reader_.Advance(available);
       return false;
@@ -61,8 +62,9 @@ bool VideoPacketDemuxer::SkipPackHeader() {
   }
   pack_logical_ = start;
   reader_.Advance(header->size);
-  // A pack header with nothing after it: the file was cut short there.
-  if (reader_.Ensure(1) == 0) {
+  // A pack header with no room for a packet or an end code after it: the file was cut short there.
+  const std::size_t after = reader_.Ensure(kPacketHeaderSize);
+  if (after < static_cast<std::size_t>(kPacketHeaderSize) && !StartsWith({reader_.Data(), after}, kEndCodeBytes)) {
     damage_.Report(FileOffset(start), "stream ends after a pack header");
     cut_short_ = true;
   }

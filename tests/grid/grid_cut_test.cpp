@@ -69,7 +69,9 @@ std::filesystem::path TruncatedCopy(const std::filesystem::path& file) {
     if (!packets[i].key || packets[i].position < 0 || packets[i + 1].position < 0) continue;
     if (nearest < 0 || std::llabs(packets[i].position - aim) < std::llabs(nearest - aim)) {
       nearest = packets[i].position;
-      kept = (packets[i].position + packets[i + 1].position) / 2;
+      // A few bytes past the middle, so that the copy never ends just between two packets: a file
+      // cut there gives no sign that its last picture goes on.
+      kept = (packets[i].position + packets[i + 1].position) / 2 + 7;
     }
   }
   const std::filesystem::path folder = CurrentTestOutputFolder() / "truncated";
