@@ -66,7 +66,8 @@ int RunFrames(const SourceChoice& choice) {
     const bool cut_short = index.cut_short_picture == n;
     std::printf("%zu %c %s %lld %lld%s\n", n, PictureTypeLetter(picture.Type()),
                 TimeOf(index, static_cast<std::int64_t>(n)).c_str(), static_cast<long long>(picture.CutStart()),
-                static_cast<long long>(picture.PictureOffset()), cut_short ? " (cut short by the end of the file)" : "");
+                static_cast<long long>(picture.PictureOffset()),
+                cut_short ? " (cut short by the end of the file)" : "");
   }
   std::printf("Pictures: %zu (I %lld, P %lld, B %lld), GOPs: %zu, sequence headers: %zu%s%s\n", index.pictures.size(),
               static_cast<long long>(counts[1]), static_cast<long long>(counts[2]), static_cast<long long>(counts[3]),

@@ -16,7 +16,7 @@ std::vector<AudioFrame>::const_iterator FrameFrom(const std::vector<AudioFrame>&
 
 // The first packet that carries bytes at or after `stream_offset`.
 std::vector<AudioPacket>::const_iterator PacketHolding(const std::vector<AudioPacket>& packets,
-                                                      std::int64_t stream_offset) {
+                                                       std::int64_t stream_offset) {
   return std::lower_bound(packets.begin(), packets.end(), stream_offset,
                           [](const AudioPacket& packet, std::int64_t at) { return packet.stream_end <= at; });
 }
@@ -77,8 +77,9 @@ std::optional<PacketPlace> AudioTrack::FirstKeptPlace() const {
 }
 
 std::int64_t AudioTrack::StreamOffsetAt(std::int64_t at) const {
-  const auto after = std::lower_bound(packets.begin(), packets.end(), at,
-                                      [](const AudioPacket& packet, std::int64_t from) { return packet.place.packet < from; });
+  const auto after =
+      std::lower_bound(packets.begin(), packets.end(), at,
+                       [](const AudioPacket& packet, std::int64_t from) { return packet.place.packet < from; });
   return after == packets.end() ? walker.BytesFed() : after->stream_begin;
 }
 

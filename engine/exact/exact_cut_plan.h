@@ -18,7 +18,7 @@ struct ExactCutPlan {
   // File offset of a pack a group of pictures before it: audio sent ahead of
   // the video is looked for from there.
   std::int64_t lookback_pack = 0;
-  std::int64_t video_start = 0;     // file offset of the first video byte kept: a GOP header or the I picture
+  std::int64_t video_start = 0;  // file offset of the first video byte kept: a GOP header or the I picture
   bool starts_with_gop_header = false;
   // The kept video starts without a GOP header: the lead-in brings one of its own.
   bool gop_header_in_lead_in = false;

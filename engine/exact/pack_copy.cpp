@@ -118,8 +118,8 @@ bool CopyCutPacks(const CutInputs& cut, const Survey& survey, TargetOutput& outp
     }
     // The copy may end inside a long pack, after a packet.
     const std::span<const std::uint8_t> bytes = changed ? std::span<const std::uint8_t>(work) : pack.bytes;
-    output.Write(bytes.first(static_cast<std::size_t>(std::min<std::int64_t>(
-        static_cast<std::int64_t>(bytes.size()), survey.range_end - pack.logical))));
+    output.Write(bytes.first(static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(bytes.size()), survey.range_end - pack.logical))));
   }
   return true;
 }

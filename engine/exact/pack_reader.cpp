@@ -27,8 +27,9 @@ PayloadRange PayloadOf(const PackView& pack, const PacketSpan& packet) {
 PacketPlace PlaceOf(const PackView& pack, const PacketSpan& packet) {
   const bool is_pack = pack.layout && pack.layout->pack_header_size != 0;
   const std::int64_t packet_start = pack.logical + static_cast<std::int64_t>(packet.offset);
-  return {pack.logical, pack.logical + static_cast<std::int64_t>(pack.bytes.size()), packet_start,
-          packet_start + static_cast<std::int64_t>(packet.size), is_pack, is_pack && !pack.layout->continues};
+  return {pack.logical, pack.logical + static_cast<std::int64_t>(pack.bytes.size()),
+          packet_start, packet_start + static_cast<std::int64_t>(packet.size),
+          is_pack,      is_pack && !pack.layout->continues};
 }
 
 bool PackReader::Next(PackView& view) {

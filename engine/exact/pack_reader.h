@@ -38,8 +38,8 @@ struct PacketPlace {
   std::int64_t view_end = 0;
   std::int64_t packet = 0;
   std::int64_t packet_end = 0;
-  bool view_is_pack = false;      // the view starts with a pack header
-  bool view_is_whole = false;     // and holds the whole pack
+  bool view_is_pack = false;   // the view starts with a pack header
+  bool view_is_whole = false;  // and holds the whole pack
 };
 
 PacketPlace PlaceOf(const PackView& pack, const PacketSpan& packet);

@@ -39,7 +39,8 @@ PacketFields FieldsOf(std::span<const std::uint8_t> pack, const PacketSpan& pack
   PacketFields fields;
   fields.mpeg2 = packet.mpeg2;
   if (packet.mpeg2) fields.mpeg2_flags = pack[packet.mpeg2_flags_offset];
-  if (packet.buffer_field_offset != 0) fields.buffer_field = BytesAt(pack, packet.buffer_field_offset, kBufferFieldSize);
+  if (packet.buffer_field_offset != 0)
+    fields.buffer_field = BytesAt(pack, packet.buffer_field_offset, kBufferFieldSize);
   fields.stamps = StampBytes(pack, packet, stamps);
   return fields;
 }

@@ -45,8 +45,7 @@ std::optional<double> VideoEndTime(const CutInputs& cut, std::optional<double> s
 
 // Where a copy whose last packet is this one ends.
 std::int64_t CopyEndAfter(const PacketPlace& place) {
-  return place.view_is_whole && place.view_end - place.packet_end <= kPackEdgeSlack ? place.view_end
-                                                                                     : place.packet_end;
+  return place.view_is_whole && place.view_end - place.packet_end <= kPackEdgeSlack ? place.view_end : place.packet_end;
 }
 
 void TakePackHeader(const PackView& pack, Survey& survey, Walk& walk) {

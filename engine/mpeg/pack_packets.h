@@ -36,8 +36,8 @@ struct PacketSpan {
 };
 
 struct PackSpan {
-  std::size_t size = 0;         // up to the next pack or end code, or the whole block given
-  std::size_t header_size = 0;  // pack header and system header
+  std::size_t size = 0;              // up to the next pack or end code, or the whole block given
+  std::size_t header_size = 0;       // pack header and system header
   std::size_t pack_header_size = 0;  // the pack header alone, with its stuffing
   bool mpeg2 = false;                // an MPEG-2 program stream's pack header
   std::optional<std::uint64_t> scr;  // its clock reference; none for the rest of a pack

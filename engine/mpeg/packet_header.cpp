@@ -28,8 +28,7 @@ bool ReadStamps(std::span<const std::uint8_t> packet, std::size_t at, PacketHead
 }
 
 // Reads an MPEG-2 PES header whose first flags byte is at `at`.
-std::optional<PacketHeader> ReadMpeg2Header(std::span<const std::uint8_t> packet, std::size_t at,
-                                            PacketHeader header) {
+std::optional<PacketHeader> ReadMpeg2Header(std::span<const std::uint8_t> packet, std::size_t at, PacketHeader header) {
   if (at + kMpeg2PesFixedSize > packet.size()) return std::nullopt;
   header.mpeg2 = true;
   header.mpeg2_flags_offset = at;

@@ -36,7 +36,7 @@ std::optional<PacketHeader> ParsePacketHeader(std::span<const std::uint8_t> pack
 // The header fields of a packet this program writes.
 struct PacketFields {
   bool mpeg2 = false;
-  std::uint8_t mpeg2_flags = 0x80;  // an MPEG-2 header's first flags byte
+  std::uint8_t mpeg2_flags = 0x80;         // an MPEG-2 header's first flags byte
   std::vector<std::uint8_t> buffer_field;  // MPEG-1 only; empty for none
   std::vector<std::uint8_t> stamps;        // a PTS (5 bytes), a PTS and a DTS (10), or empty
 };

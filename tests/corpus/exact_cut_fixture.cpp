@@ -60,13 +60,14 @@ void ExactCutTest::CutPictures(const std::filesystem::path& source, int start, i
            std::to_string(end_) + " of " + std::to_string(pictures);
 
   target_ = engine_source.parent_path() / "cut.mpg";
-  std::vector<std::string> command = {CliPath().string(), "cut",     engine_source.string(), target_.string(),
-                                      "--start",          std::to_string(start), "--exact"};
+  std::vector<std::string> command = {
+      CliPath().string(), "cut", engine_source.string(), target_.string(), "--start", std::to_string(start), "--exact"};
   if (end >= 0) command.insert(command.end(), {"--end", std::to_string(end)});
   run_ = RunCommand(command);
   ASSERT_EQ(run_.exit_status, 0) << trace_ << "\n" << run_.out << run_.err;
   EXPECT_NE(run_.out.find("[INFO] Exact cut: from I picture " + std::to_string(intra_) + " ("), std::string::npos)
-      << trace_ << "\n" << run_.out;
+      << trace_ << "\n"
+      << run_.out;
 }
 
 void ExactCutTest::ExpectDecodesCleanly() const {

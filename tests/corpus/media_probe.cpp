@@ -179,9 +179,7 @@ std::optional<VideoFormat> ProbeVideoFormat(const std::filesystem::path& file) {
 
 DecodedMedia DecodeMedia(const std::filesystem::path& file) { return ParseListings(RunDecode(file)); }
 
-std::string ProbePictureTypes(const std::filesystem::path& file) {
-  return PictureTypes(PictureTypeListing(file).out);
-}
+std::string ProbePictureTypes(const std::filesystem::path& file) { return PictureTypes(PictureTypeListing(file).out); }
 
 std::vector<std::string> VideoChecksums(const std::filesystem::path& file) {
   return Checksums(FirstVideoChecksumListing(file).out);

@@ -21,17 +21,36 @@ std::vector<CorpusSource> DatSources() {
 
 const std::vector<PictureRange>& Ranges() {
   static const std::vector<PictureRange> ranges = {
-      {"Start", [](int n) { return std::pair{0, n / 3}; }},
-      {"NearStart", [](int n) { return std::pair{1, n / 2}; }},
-      {"Middle", [](int n) { return std::pair{n / 2, n / 2 + 20}; }},
-      {"MiddleToLast", [](int n) { return std::pair{n / 2 - 1, n - 1}; }},
-      {"NearEndToEnd", [](int n) { return std::pair{n - 20, -1}; }},
-      {"OnePicture", [](int) { return std::pair{5, 5}; }},
+      {"Start",
+       [](int n) {
+         return std::pair{0, n / 3};
+       }},
+      {"NearStart",
+       [](int n) {
+         return std::pair{1, n / 2};
+       }},
+      {"Middle",
+       [](int n) {
+         return std::pair{n / 2, n / 2 + 20};
+       }},
+      {"MiddleToLast",
+       [](int n) {
+         return std::pair{n / 2 - 1, n - 1};
+       }},
+      {"NearEndToEnd",
+       [](int n) {
+         return std::pair{n - 20, -1};
+       }},
+      {"OnePicture",
+       [](int) {
+         return std::pair{5, 5};
+       }},
   };
   return ranges;
 }
 
-class ExactCorpusCut : public ExactCutTest, public ::testing::WithParamInterface<std::tuple<CorpusSource, PictureRange>> {
+class ExactCorpusCut : public ExactCutTest,
+                       public ::testing::WithParamInterface<std::tuple<CorpusSource, PictureRange>> {
  protected:
   void SetUp() override {
     if (const std::string reason = CorpusUnavailableReason(); !reason.empty()) GTEST_SKIP() << reason;

@@ -130,8 +130,7 @@ TEST(ExactCut, SecondVideoStreamIsPaddedOut) {
 }
 
 TEST(ExactCut, Mpeg2VideoIsRefusedBeforeAnythingIsWritten) {
-  const Bytes sequence_extension =
-      fixture::StartCode(kExtensionCode) + Bytes{0x14, 0x8A, 0x00, 0x01, 0x00, 0x00};
+  const Bytes sequence_extension = fixture::StartCode(kExtensionCode) + Bytes{0x14, 0x8A, 0x00, 0x01, 0x00, 0x00};
   EngineRun run(LaterIntraStream({}, sequence_extension));
   ASSERT_EQ(run.Analyze(), EngineStatus::Completed);
   CutRequest request{"2", "8", "target.mpg"};

@@ -31,9 +31,18 @@ std::vector<GridStream> CutStreams(GridSize size) {
 
 const std::vector<PictureRange>& Ranges() {
   static const std::vector<PictureRange> ranges = {
-      {"Start", [](int n) { return std::pair{0, n / 3}; }},
-      {"Middle", [](int n) { return std::pair{n / 2, n / 2 + 20}; }},
-      {"End", [](int n) { return std::pair{n - 20, -1}; }},
+      {"Start",
+       [](int n) {
+         return std::pair{0, n / 3};
+       }},
+      {"Middle",
+       [](int n) {
+         return std::pair{n / 2, n / 2 + 20};
+       }},
+      {"End",
+       [](int n) {
+         return std::pair{n - 20, -1};
+       }},
   };
   return ranges;
 }

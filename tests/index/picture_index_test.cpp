@@ -250,7 +250,7 @@ struct DamageCase {
   Bytes source;
   bool raw_sectors;
   std::size_t pictures;
-  std::string note;  // a part of the expected note; empty: no note at all
+  std::string note;                                       // a part of the expected note; empty: no note at all
   std::optional<std::uint32_t> cut_short = std::nullopt;  // the picture the file ends inside
 };
 

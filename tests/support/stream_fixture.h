@@ -65,7 +65,9 @@ inline Bytes Mpeg2PackHeader(std::uint64_t clock = 0, int stuffing = 0, int mux_
   bytes += Bytes{static_cast<std::uint8_t>(0x44 | ((clock >> 27) & 0x38) | ((clock >> 28) & 0x03)),
                  static_cast<std::uint8_t>(clock >> 20),
                  static_cast<std::uint8_t>(((clock >> 12) & 0xF8) | 0x04 | ((clock >> 13) & 0x03)),
-                 static_cast<std::uint8_t>(clock >> 5), static_cast<std::uint8_t>(((clock << 3) & 0xF8) | 0x04), 0x01};
+                 static_cast<std::uint8_t>(clock >> 5),
+                 static_cast<std::uint8_t>(((clock << 3) & 0xF8) | 0x04),
+                 0x01};
   bytes += Bytes{static_cast<std::uint8_t>(mux_rate >> 14), static_cast<std::uint8_t>(mux_rate >> 6),
                  static_cast<std::uint8_t>((mux_rate << 2) | 0x03), static_cast<std::uint8_t>(0xF8 | stuffing)};
   return bytes + Filler(static_cast<std::size_t>(stuffing));
