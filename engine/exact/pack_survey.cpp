@@ -96,8 +96,11 @@ void SurveyPack(const CutInputs& cut, const PackView& pack, Survey& survey, Walk
 bool AudioComplete(const CutInputs& cut, const Walk& walk, const Survey& survey, const PackView& pack) {
   const std::optional<double> end_time = VideoEndTime(cut, VideoStartTime(cut, walk));
   if (!end_time) return true;
-  // Bytes arrive before they are played: a later clock means all has arrived.
-  if (pack.layout && pack.layout->scr && static_cast<double>(*pack.layout->scr) > *end_time) return true;
+  // Bytes arrive before they are played, in a sound stream: a clock a second
+  // later means all has arrived, even from a muxer that sends audio late.
+  if (pack.layout && pack.layout->scr && static_cast<double>(*pack.layout->scr) > *end_time + kTicksPerSecond) {
+    return true;
+  }
   if (survey.range_end - *walk.end_pack_end > kAudioSearchBytes) return true;
   // Audio may first show up here, after the video it plays with.
   if (survey.audio.empty()) return false;

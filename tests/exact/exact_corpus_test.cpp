@@ -1,6 +1,7 @@
 // Exact cuts of the Video CD DAT files of the corpus, whose raw sectors only
-// a disc gives, checked by decoding. The plain program streams the muxers
-// write are cut in tests/grid.
+// a disc gives, and of its film stream, whose muxer sends audio after the
+// clock reference says it plays, checked by decoding. The plain program
+// streams the muxers write are cut in tests/grid.
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -11,10 +12,10 @@
 namespace splicery::corpus {
 namespace {
 
-std::vector<CorpusSource> DatSources() {
+std::vector<CorpusSource> ExactSources() {
   std::vector<CorpusSource> sources;
   for (const CorpusSource& source : CorpusSources()) {
-    if (source.is_dat) sources.push_back(source);
+    if (source.is_dat || source.file == "film.mpg") sources.push_back(source);
   }
   return sources;
 }
@@ -67,7 +68,7 @@ TEST_P(ExactCorpusCut, DecodesCleanlyAsTheSourcesPictures) {
 TEST_P(ExactCorpusCut, AudioSpansThePictures) { ExpectAudioSpansThePictures(); }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, ExactCorpusCut,
-                         ::testing::Combine(::testing::ValuesIn(DatSources()), ::testing::ValuesIn(Ranges())),
+                         ::testing::Combine(::testing::ValuesIn(ExactSources()), ::testing::ValuesIn(Ranges())),
                          [](const auto& info) {
                            return SourceName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
