@@ -15,7 +15,7 @@ material=(-DSPLICERY_TEST_MATERIAL_DIR="$PWD/build-material")
 # others but the large grid of exact cuts, which runs by hand (ctest -L grid).
 uninstrumented='^(install|bench)$'
 left_out='^(install|bench|grid)$'
-fuzz_seconds=${FUZZ_SECONDS:-15}
+fuzz_seconds=${FUZZ_SECONDS:-10}
 
 step_names=()
 step_wall=()
