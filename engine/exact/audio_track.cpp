@@ -14,11 +14,13 @@ std::vector<AudioFrame>::const_iterator FrameFrom(const std::vector<AudioFrame>&
                           [](const AudioFrame& f, std::int64_t from) { return f.position < from; });
 }
 
-// The first packet that carries bytes at or after `stream_offset`.
-std::vector<AudioPacket>::const_iterator PacketHolding(const std::vector<AudioPacket>& packets,
-                                                       std::int64_t stream_offset) {
-  return std::lower_bound(packets.begin(), packets.end(), stream_offset,
-                          [](const AudioPacket& packet, std::int64_t at) { return packet.stream_end <= at; });
+// Where the packet that carries the byte at `stream_offset` lies; none past the last packet.
+std::optional<PacketPlace> PlaceHolding(const std::vector<AudioPacket>& packets, std::int64_t stream_offset) {
+  const auto holding =
+      std::lower_bound(packets.begin(), packets.end(), stream_offset,
+                       [](const AudioPacket& packet, std::int64_t at) { return packet.stream_end <= at; });
+  if (holding == packets.end()) return std::nullopt;
+  return holding->place;
 }
 
 }  // namespace
@@ -64,16 +66,12 @@ void AudioTrack::ChooseFrames(std::optional<double> video_start, std::optional<d
 
 std::optional<PacketPlace> AudioTrack::LastKeptPlace() const {
   if (keep_to <= keep_from) return std::nullopt;
-  const auto holding = PacketHolding(packets, keep_to - 1);
-  if (holding == packets.end()) return std::nullopt;
-  return holding->place;
+  return PlaceHolding(packets, keep_to - 1);
 }
 
 std::optional<PacketPlace> AudioTrack::FirstKeptPlace() const {
   if (keep_to <= keep_from) return std::nullopt;
-  const auto holding = PacketHolding(packets, keep_from);
-  if (holding == packets.end()) return std::nullopt;
-  return holding->place;
+  return PlaceHolding(packets, keep_from);
 }
 
 std::int64_t AudioTrack::StreamOffsetAt(std::int64_t at) const {
