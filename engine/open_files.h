@@ -9,15 +9,9 @@
 #include "bytes/byte_source.h"
 #include "bytes/engine_host.h"
 #include "bytes/file_handle.h"
+#include "disc/source_choice.h"
 
 namespace splicery {
-
-// A DAT or MPEG file, or a track of a Video CD image (a CUE sheet or a TOC
-// file), which reads as the disc's DAT file for that track.
-struct SourceChoice {
-  std::string path;
-  std::optional<int> track;
-};
 
 // The source is closed by resetting it.
 struct OpenFiles {

@@ -8,4 +8,5 @@
 #include "exact/exact_cut.h"
 #include "faithful/source_analysis.h"
 #include "faithful/target_writer.h"
+#include "join_files.h"
 #include "open_files.h"
