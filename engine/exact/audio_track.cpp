@@ -1,6 +1,7 @@
 #include "exact/audio_track.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "mpeg/stream_syntax.h"
 
@@ -62,6 +63,37 @@ void AudioTrack::ChooseFrames(std::optional<double> video_start, std::optional<d
   if (!first || !last) return;
   keep_from = frames[*first].position;
   keep_to = frames[*last].position + frames[*last].length;
+}
+
+void AudioTrack::ChooseFramesNearest(double start, double end) {
+  const std::vector<AudioFrame>& frames = walker.Frames();
+  std::optional<std::size_t> first;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (frames[i].position + frames[i].length > walker.BytesFed() || !times[i]) continue;
+    if (!first || std::abs(*times[i] - start) < std::abs(*times[*first] - start)) first = i;
+  }
+  if (!first) return;
+  // The kept audio ends where the frames' own durations take it from the first.
+  std::size_t last = *first;
+  double ends_at = *times[*first] + Duration(*first);
+  while (last + 1 < frames.size() && frames[last + 1].position + frames[last + 1].length <= walker.BytesFed() &&
+         std::abs(ends_at + Duration(last + 1) - end) < std::abs(ends_at - end)) {
+    ++last;
+    ends_at += Duration(last);
+  }
+  keep_from = frames[*first].position;
+  keep_to = frames[last].position + frames[last].length;
+}
+
+std::optional<std::pair<double, double>> AudioTrack::KeptTimes() const {
+  const std::vector<AudioFrame>& frames = walker.Frames();
+  const auto first = FrameFrom(frames, keep_from);
+  if (keep_to <= keep_from || first == frames.end()) return std::nullopt;
+  const auto first_index = static_cast<std::size_t>(first - frames.begin());
+  if (!times[first_index]) return std::nullopt;
+  double end = *times[first_index];
+  for (auto i = first_index; i < frames.size() && frames[i].position < keep_to; ++i) end += Duration(i);
+  return std::make_pair(*times[first_index], end);
 }
 
 std::optional<PacketPlace> AudioTrack::LastKeptPlace() const {

@@ -9,6 +9,7 @@
 
 #include "bytes/byte_source.h"
 #include "bytes/engine_host.h"
+#include "exact/audio_alignment.h"
 #include "exact/exact_cut_plan.h"
 #include "index/picture_index.h"
 #include "mpeg/frame_time_text.h"
@@ -34,6 +35,12 @@ struct CutInputs {
   std::optional<std::int64_t> video_end;
   std::optional<PictureRate> rate;  // of the sequence header in force
   double picture_ticks = 0;         // one picture's time in 90 kHz ticks; 0 for an unknown rate
+  // Logical offsets of video bytes within the kept range left out: in a
+  // joined stream, the B pictures shown before the I picture, which would
+  // otherwise be shown from the references of the cut before.
+  std::optional<std::pair<std::int64_t, std::int64_t>> video_skip;
+  // For a cut that is part of a joined stream: how its audio lines up; null for a cut alone.
+  const AudioAlignment* alignment = nullptr;
 };
 
 CutInputs InputsOf(const ByteSource& source, const StreamGeometry& geometry, const PictureIndex& index,

@@ -50,12 +50,6 @@ ExactCutPictures ExactCutPicturesOf(const CutRequest& request) {
   return {start, end};
 }
 
-// A stream's code as the log names it: "0xE1".
-std::string StreamCodeText(std::uint8_t code) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  return std::string("0x") + kDigits[code >> 4] + kDigits[code & 0x0F];
-}
-
 // The last picture a cut can end with: the one before a picture the file ends inside.
 std::uint32_t LastWholePicture(const PictureIndex& index, const ExactCutPictures& asked, EngineHost& host) {
   const auto last_number = static_cast<std::uint32_t>(index.pictures.size() - 1);
@@ -69,9 +63,9 @@ std::uint32_t LastWholePicture(const PictureIndex& index, const ExactCutPictures
   return std::min(last_number, cut_short - 1);
 }
 
-// The plan for the pictures asked for, within the index; the log says where it ends short.
-ExactCutPlan PlanWithin(const PictureIndex& index, const CutRequest& request, const ExactCutPictures& asked,
-                        EngineHost& host) {
+// The plan for the pictures asked for, within the index; the log says where it
+// ends short. `end_named`: the request names its last picture.
+ExactCutPlan PlanWithin(const PictureIndex& index, const ExactCutPictures& asked, bool end_named, EngineHost& host) {
   if (index.pictures.empty()) throw ExactCutError("Exact cut: " + index.note);
   if (std::any_of(index.sequence_headers.begin(), index.sequence_headers.end(),
                   [](const SequenceHeaderEntry& header) { return header.mpeg2; })) {
@@ -83,7 +77,7 @@ ExactCutPlan PlanWithin(const PictureIndex& index, const CutRequest& request, co
     throw ExactCutError("Exact cut: the first picture " + IntegerText(asked.start) + " is past the last picture " +
                         IntegerText(last_number));
   }
-  if (request.end_frame_text && asked.end > last_number) {
+  if (end_named && asked.end > last_number) {
     host.AppendLogLine(LogKind::Writing, "[WARN] Picture " + IntegerText(asked.end) + " is past the last picture " +
                                              IntegerText(last_number) + ": the cut ends there");
   }
@@ -107,7 +101,7 @@ bool WriteCutPacks(const CutInputs& cut, TargetOutput& output, EngineHost& host)
                                            PictureText(cut.plan.first_picture, cut.rate) + " to picture " +
                                            PictureText(cut.plan.last_picture, cut.rate));
   for (const std::uint8_t code : survey->other_video) {
-    host.AppendLogLine(LogKind::Writing, "[INFO] Exact cut: video stream " + StreamCodeText(code) +
+    host.AppendLogLine(LogKind::Writing, "[INFO] Exact cut: video stream " + ByteHexText(code) +
                                              " left out; only the first video stream is kept");
   }
   output.Write(LeadInPack(cut, *survey));
@@ -129,12 +123,21 @@ EngineStatus WriteWithIndex(std::unique_ptr<ByteSource>& source, FileHandle& tar
     if (!built) return finish(true);
     index = &*built;
   }
-  const ExactCutPlan plan = PlanWithin(*index, request, asked, host);
+  const ExactCutPlan plan = PlanWithin(*index, asked, request.end_frame_text.has_value(), host);
   const StreamGeometry geometry = GeometryOf(facts);
   return finish(!WriteCutPacks(InputsOf(*source, geometry, *index, plan), *output, host));
 }
 
 }  // namespace
+
+ExactCutPlan PlanForPictures(const PictureIndex& index, std::uint32_t start, std::optional<std::uint32_t> end,
+                             EngineHost& host) {
+  if (end && start > *end) {
+    throw ExactCutError("Exact cut: the first picture " + IntegerText(start) + " comes after the last " +
+                        IntegerText(*end));
+  }
+  return PlanWithin(index, {start, end.value_or(std::numeric_limits<std::uint32_t>::max())}, end.has_value(), host);
+}
 
 std::optional<PictureIndex> IndexForExactCut(const ByteSource& source, const SourceFacts& facts, EngineHost& host) {
   std::atomic<bool> cancel = false;

@@ -15,6 +15,7 @@
 #include "bytes/engine_status.h"
 #include "bytes/file_handle.h"
 #include "exact/exact_cut_error.h"
+#include "exact/exact_cut_plan.h"
 #include "faithful/cut_request.h"
 #include "faithful/source_facts.h"
 #include "index/picture_index.h"
@@ -25,6 +26,12 @@ namespace splicery {
 // progress an exact cut gives its index and polling the user's break; none
 // after a break.
 std::optional<PictureIndex> IndexForExactCut(const ByteSource& source, const SourceFacts& facts, EngineHost& host);
+
+// The plan of a cut from display number `start` to `end` (none: the last
+// picture) of an indexed MPEG-1 source; the log says where it ends short of
+// what was asked. Raises ExactCutError for a cut the index cannot give.
+ExactCutPlan PlanForPictures(const PictureIndex& index, std::uint32_t start, std::optional<std::uint32_t> end,
+                             EngineHost& host);
 
 // Writes the pictures the request names (display numbers of `index`, the
 // source's picture index) and closes both files. A frame text that is not

@@ -69,49 +69,45 @@ void WritePacketStart(ByteWriter& writer, std::uint8_t stream_code, std::size_t 
   writer.WriteBigEndian16(static_cast<std::uint16_t>(length));
 }
 
-// The lead-in's video packet carries headers only, no time stamps, in the source's packet syntax.
-PacketFields HeadersPacketFields(const Survey& survey) {
-  PacketFields fields;
-  fields.mpeg2 = survey.mpeg2_packs;
-  return fields;
-}
-
-void WriteVideoHeadersPacket(ByteWriter& writer, const CutInputs& cut, const Survey& survey,
-                             const std::vector<std::uint8_t>& video_headers, std::size_t stuffing) {
-  const PacketFields fields = HeadersPacketFields(survey);
-  WritePacketStart(writer, cut.index.video_stream_code, PacketFieldsSize(fields) + stuffing + video_headers.size());
-  WritePacketFields(writer, fields, stuffing);
-  writer.Write(video_headers);
-}
-
 }  // namespace
 
-std::vector<std::uint8_t> LeadInPack(const CutInputs& cut, const Survey& survey) {
-  const std::vector<std::uint8_t> system_header = SystemHeaderBytes(cut);
-  std::vector<std::uint8_t> video_headers = SequenceHeaderBytes(cut);
-  if (cut.plan.gop_header_in_lead_in) {
-    const auto gop_header = GopHeaderBytes(cut.plan.first_picture, PicturesPerSecond(cut), cut.plan.needs_broken_link);
-    video_headers.insert(video_headers.end(), gop_header.begin(), gop_header.end());
-  }
-  const std::size_t headers_size = survey.first_pack_header.size() + system_header.size();
-  const auto target_size =
-      static_cast<std::size_t>(survey.first_pack_size <= kMaxLeadInPackSize ? survey.first_pack_size : 0);
-  const std::size_t video_size =
-      kPacketHeaderSize + PacketFieldsSize(HeadersPacketFields(survey)) + video_headers.size();
-  const std::size_t rest = target_size > headers_size + video_size ? target_size - headers_size - video_size : 0;
+std::vector<std::uint8_t> VideoBytesPack(std::span<const std::uint8_t> pack_header,
+                                         std::span<const std::uint8_t> system_header, std::uint8_t video_stream_code,
+                                         bool mpeg2, std::span<const std::uint8_t> video_bytes, std::size_t size) {
+  PacketFields fields;
+  fields.mpeg2 = mpeg2;
+  const std::size_t headers_size = pack_header.size() + system_header.size();
+  const std::size_t video_size = kPacketHeaderSize + PacketFieldsSize(fields) + video_bytes.size();
+  const std::size_t rest = size > headers_size + video_size ? size - headers_size - video_size : 0;
   // Too little room left for a padding packet goes to stuffing bytes.
   const std::size_t stuffing = rest < kPacketHeaderSize ? rest : 0;
 
   std::vector<std::uint8_t> pack(headers_size + video_size + rest);
   ByteWriter writer(pack);
-  writer.Write(survey.first_pack_header);
+  writer.Write(pack_header);
   writer.Write(system_header);
-  WriteVideoHeadersPacket(writer, cut, survey, video_headers, stuffing);
+  WritePacketStart(writer, video_stream_code, PacketFieldsSize(fields) + stuffing + video_bytes.size());
+  WritePacketFields(writer, fields, stuffing);
+  writer.Write(video_bytes);
   if (rest >= kPacketHeaderSize) {
     WritePacketStart(writer, kPaddingStreamCode, rest - kPacketHeaderSize);
     writer.Fill(writer.Remaining(), kStuffingByte);
   }
   return pack;
+}
+
+std::vector<std::uint8_t> LeadInPack(const CutInputs& cut, const Survey& survey, bool with_system_header) {
+  const std::vector<std::uint8_t> system_header =
+      with_system_header ? SystemHeaderBytes(cut) : std::vector<std::uint8_t>{};
+  std::vector<std::uint8_t> video_headers = SequenceHeaderBytes(cut);
+  if (cut.plan.gop_header_in_lead_in) {
+    const auto gop_header = GopHeaderBytes(cut.plan.first_picture, PicturesPerSecond(cut), cut.plan.needs_broken_link);
+    video_headers.insert(video_headers.end(), gop_header.begin(), gop_header.end());
+  }
+  const auto size =
+      static_cast<std::size_t>(survey.first_pack_size <= kMaxLeadInPackSize ? survey.first_pack_size : 0);
+  return VideoBytesPack(survey.first_pack_header, system_header, cut.index.video_stream_code, survey.mpeg2_packs,
+                        video_headers, size);
 }
 
 }  // namespace splicery

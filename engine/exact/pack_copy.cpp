@@ -19,12 +19,19 @@ namespace {
 // The GOP header's byte that holds its closed and broken-link flags.
 constexpr std::int64_t kGopFlagsByte = 7;
 
+// The first picture kept in [from, to), less the bytes a joined stream leaves out.
+std::optional<std::uint32_t> FirstKeptPicture(const CutInputs& cut, std::int64_t from, std::int64_t to) {
+  if (!cut.video_skip) return FirstPictureIn(cut.coded, from, to);
+  const auto before = FirstPictureIn(cut.coded, from, std::min(to, cut.video_skip->first));
+  return before ? before : FirstPictureIn(cut.coded, std::max(from, cut.video_skip->second), to);
+}
+
 // A time stamp stays with the picture it was written for; a kept range
 // whose first picture lost its stamp gets one worked out from the I picture's.
 StampChoice VideoStamps(const CutInputs& cut, const Survey& survey, const PacketSpan& packet,
                         const PayloadRange& payload, std::int64_t from, std::int64_t to) {
   const std::optional<std::uint32_t> stamped = FirstPictureIn(cut.coded, payload.begin, payload.end);
-  const std::optional<std::uint32_t> first_kept = FirstPictureIn(cut.coded, from, to);
+  const std::optional<std::uint32_t> first_kept = FirstKeptPicture(cut, from, to);
   if (!first_kept) return {};
   if (packet.pts && stamped == first_kept) return {StampChoice::Kind::Original};
   if (!survey.video_start_time) return {};
@@ -43,13 +50,17 @@ StampChoice AudioStamps(const AudioTrack& track, const PacketSpan& packet, const
   return {StampChoice::Kind::Fresh, static_cast<std::uint64_t>(std::llround(*first_kept->second))};
 }
 
-// Keeps [from, to) of the payload at [payload.begin, payload.end); tells whether anything changed.
+// Keeps [from, to) of the payload at [payload.begin, payload.end), less
+// `skip`; tells whether anything changed.
 bool Trim(std::vector<std::uint8_t>& work, const PacketSpan& packet, const PayloadRange& payload, std::int64_t from,
-          std::int64_t to, StampChoice stamps) {
+          std::int64_t to, StampChoice stamps, std::pair<std::int64_t, std::int64_t> skip = {0, 0}) {
+  const std::int64_t skip_from = std::clamp(skip.first, from, to);
+  const std::int64_t skip_to = std::clamp(skip.second, skip_from, to);
   // A packet the stream ends inside gets a length that tells what it holds.
-  if (from == payload.begin && to == payload.end && !packet.cut_short) return false;
+  if (from == payload.begin && to == payload.end && skip_from == skip_to && !packet.cut_short) return false;
   KeepPayload(work, packet, static_cast<std::size_t>(from - payload.begin),
-              static_cast<std::size_t>(to - payload.begin), stamps);
+              static_cast<std::size_t>(to - payload.begin), stamps,
+              {static_cast<std::size_t>(skip_from - payload.begin), static_cast<std::size_t>(skip_to - payload.begin)});
   return true;
 }
 
@@ -72,7 +83,9 @@ bool TrimVideo(const CutInputs& cut, const Survey& survey, const PackView& pack,
     changed = true;
   }
   state.video_kept += to - from;
-  return Trim(work, packet, payload, from, to, VideoStamps(cut, survey, packet, payload, from, to)) || changed;
+  return Trim(work, packet, payload, from, to, VideoStamps(cut, survey, packet, payload, from, to),
+              cut.video_skip.value_or(std::pair<std::int64_t, std::int64_t>{0, 0})) ||
+         changed;
 }
 
 bool TrimAudio(const Survey& survey, const PacketSpan& packet, std::vector<std::uint8_t>& work, CopyState& state) {
@@ -101,7 +114,8 @@ bool RewritePacket(const CutInputs& cut, const Survey& survey, const PackView& p
 
 }  // namespace
 
-bool CopyCutPacks(const CutInputs& cut, const Survey& survey, TargetOutput& output, EngineHost& host) {
+bool CopyCutPacks(const CutInputs& cut, const Survey& survey, TargetOutput& output, EngineHost& host,
+                  CopiedPackHook* hook) {
   DamageLog damage;
   PackReader packs(cut.source, cut.geometry, survey.copy_from, damage, survey.copy_inside_pack);
   PackView pack;
@@ -117,9 +131,14 @@ bool CopyCutPacks(const CutInputs& cut, const Survey& survey, TargetOutput& outp
       changed |= RewritePacket(cut, survey, pack, packet, work, state);
     }
     // The copy may end inside a long pack, after a packet.
+    const auto kept = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(work.size()), survey.range_end - pack.logical));
+    if (hook != nullptr) {
+      hook->Rewrite(std::span<std::uint8_t>(work).first(kept), pack.layout && pack.layout->pack_header_size != 0);
+      changed = true;
+    }
     const std::span<const std::uint8_t> bytes = changed ? std::span<const std::uint8_t>(work) : pack.bytes;
-    output.Write(bytes.first(static_cast<std::size_t>(
-        std::min<std::int64_t>(static_cast<std::int64_t>(bytes.size()), survey.range_end - pack.logical))));
+    output.Write(bytes.first(kept));
   }
   return true;
 }

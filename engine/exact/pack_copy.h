@@ -3,6 +3,9 @@
 // audio frames left out, become padding inside it.
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include "bytes/engine_host.h"
 #include "exact/cut_inputs.h"
 #include "exact/pack_survey.h"
@@ -10,7 +13,17 @@
 
 namespace splicery {
 
+// Sees each pack (or the piece of one the reader gives) after its packets
+// are rewritten and before it is written.
+class CopiedPackHook {
+ public:
+  virtual ~CopiedPackHook() = default;
+  // `with_pack_header`: the bytes start with the pack's header.
+  virtual void Rewrite(std::span<std::uint8_t> bytes, bool with_pack_header) = 0;
+};
+
 // False on a user break.
-bool CopyCutPacks(const CutInputs& cut, const Survey& survey, TargetOutput& output, EngineHost& host);
+bool CopyCutPacks(const CutInputs& cut, const Survey& survey, TargetOutput& output, EngineHost& host,
+                  CopiedPackHook* hook = nullptr);
 
 }  // namespace splicery

@@ -1,5 +1,6 @@
 #include "exact/pack_rewrite.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "bytes/byte_cursor.h"
@@ -56,9 +57,20 @@ void PadPacket(std::span<std::uint8_t> pack, const PacketSpan& packet) {
 }
 
 void KeepPayload(std::span<std::uint8_t> pack, const PacketSpan& packet, std::size_t from, std::size_t to,
-                 StampChoice stamps) {
-  if (from >= to) return PadPacket(pack, packet);
-  const std::vector<std::uint8_t> kept = BytesAt(pack, packet.payload_offset + from, to - from);
+                 StampChoice stamps, PayloadPiece skip) {
+  std::vector<std::uint8_t> kept;
+  const auto keep = [&](std::size_t begin, std::size_t end) {
+    if (begin >= end) return;
+    const std::vector<std::uint8_t> piece = BytesAt(pack, packet.payload_offset + begin, end - begin);
+    kept.insert(kept.end(), piece.begin(), piece.end());
+  };
+  if (skip.begin < skip.end) {
+    keep(from, std::min(to, skip.begin));
+    keep(std::max(from, skip.end), to);
+  } else {
+    keep(from, to);
+  }
+  if (kept.empty()) return PadPacket(pack, packet);
   PacketFields fields = FieldsOf(pack, packet, stamps);
   const auto new_size = [&] { return kPacketHeaderSize + PacketFieldsSize(fields) + kept.size(); };
   if (new_size() > packet.size) fields.stamps.clear();

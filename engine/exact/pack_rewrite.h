@@ -20,12 +20,17 @@ struct StampChoice {
 // Makes the packet at `packet` in `pack` a padding packet of the same size.
 void PadPacket(std::span<std::uint8_t> pack, const PacketSpan& packet);
 
-// Keeps payload bytes [from, to) of the packet (counted from its payload's
-// first byte) under a header with the same STD buffer field and the stamps
-// chosen; a fresh PTS that does not fit gives way to none. An empty range
-// pads the packet.
+// Payload bytes [begin, end) of a packet, counted from its payload's first byte.
+struct PayloadPiece {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+
+// Keeps payload bytes [from, to) of the packet, less `skip`, under a header
+// with the same STD buffer field and the stamps chosen; a fresh PTS that
+// does not fit gives way to none. Nothing kept pads the packet.
 void KeepPayload(std::span<std::uint8_t> pack, const PacketSpan& packet, std::size_t from, std::size_t to,
-                 StampChoice stamps);
+                 StampChoice stamps, PayloadPiece skip = {});
 
 // Marks the group of pictures whose header's flag byte this is as one whose
 // first B pictures lost the picture they refer back to.

@@ -38,9 +38,20 @@ std::optional<double> VideoStartTime(const CutInputs& cut, const Walk& walk) {
          (static_cast<double>(cut.plan.first_picture) - walk.stamped_picture->first) * cut.picture_ticks;
 }
 
+// After the last picture shown: for a cut alone the last one asked for.
 std::optional<double> VideoEndTime(const CutInputs& cut, std::optional<double> start_time) {
   if (!start_time) return std::nullopt;
-  return *start_time + (cut.plan.last_picture - cut.plan.first_picture + 1.0) * cut.picture_ticks;
+  const std::uint32_t last = cut.alignment ? cut.alignment->last_shown_picture : cut.plan.last_picture;
+  return *start_time + (last - cut.plan.first_picture + 1.0) * cut.picture_ticks;
+}
+
+// A joined stream's audio goes on where it ended, moved as the cut's video is moved.
+void ChooseAlignedFrames(const AudioAlignment& alignment, std::uint8_t code, double video_start, double video_end,
+                         AudioTrack& track) {
+  const double moved_by = alignment.video_start.value_or(video_start) - video_start;
+  const auto ended = alignment.audio_ends.find(code);
+  const double start = ended == alignment.audio_ends.end() ? video_start : ended->second - moved_by;
+  track.ChooseFramesNearest(start, video_end);
 }
 
 // Where a copy whose last packet is this one ends.
@@ -119,7 +130,11 @@ void ChooseAudio(const CutInputs& cut, const Walk& walk, Survey& survey) {
   for (auto& [code, track] : survey.audio) {
     track.walker.Finish();
     track.TimeFrames();
-    track.ChooseFrames(survey.video_start_time, video_end_time);
+    if (cut.alignment && survey.video_start_time && video_end_time) {
+      ChooseAlignedFrames(*cut.alignment, code, *survey.video_start_time, *video_end_time, track);
+    } else {
+      track.ChooseFrames(survey.video_start_time, video_end_time);
+    }
     const std::optional<PacketPlace> last_kept = track.LastKeptPlace();
     if (walk.end_pack_end && last_kept) survey.range_end = std::max(survey.range_end, CopyEndAfter(*last_kept));
   }

@@ -96,6 +96,9 @@ class IndexBuilder {
       case kEndCode:
         FinishGop();
         return;
+      case kSequenceEndCode:
+        index_.sequence_ends.push_back(site.offset);
+        return;
       default:
         return;
     }
@@ -124,6 +127,7 @@ class IndexBuilder {
       entry.width = WidthOf(h);
       entry.height = HeightOf(h);
       entry.rate_code = RateCodeOf(h);
+      entry.aspect_code = AspectCodeOf(h);
     } else {
       damage_.Report(site.offset, "stream ends inside a sequence header");
     }

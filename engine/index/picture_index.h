@@ -60,6 +60,7 @@ struct SequenceHeaderEntry {
   int width = 0;
   int height = 0;
   int rate_code = 0;
+  int aspect_code = 0;
   bool mpeg2 = false;  // a sequence extension follows it: MPEG-2 video
 };
 
@@ -67,6 +68,8 @@ struct PictureIndex {
   std::vector<PictureEntry> pictures;  // in display order: a picture's number is its place here
   std::vector<GopEntry> gops;
   std::vector<SequenceHeaderEntry> sequence_headers;
+  // File offsets of the sequence end codes in the video stream.
+  std::vector<std::int64_t> sequence_ends;
   std::uint8_t video_stream_code = 0;  // the stream indexed; 0 when none was found
   // The picture whose data the file ends inside, by display number: not a whole picture.
   std::optional<std::uint32_t> cut_short_picture;

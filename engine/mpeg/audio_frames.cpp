@@ -29,6 +29,7 @@ std::optional<AudioFrameHeader> ParseAudioFrameHeader(const std::uint8_t* h, std
   if (layer_code == 0 || bit_rate_index == 0 || bit_rate_index == 15 || sample_rate_index == 3) return std::nullopt;
   AudioFrameHeader header;
   header.layer = 4 - layer_code;
+  header.mode = h[3] >> 6;
   header.sample_rate = kSampleRates[static_cast<std::size_t>(sample_rate_index)];
   const int bit_rate =
       kBitRates[static_cast<std::size_t>(header.layer - 1)][static_cast<std::size_t>(bit_rate_index)] * 1000;

@@ -14,6 +14,7 @@ struct AudioFrameHeader {
   int sample_rate = 0;
   int samples = 0;  // per frame
   int length = 0;   // bytes, header included
+  int mode = 0;     // 0 stereo, 1 joint stereo, 2 dual channel, 3 single channel
 };
 
 // The header at `h`, of which `present` bytes may be read; none unless it is

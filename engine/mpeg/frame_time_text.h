@@ -18,4 +18,12 @@ std::optional<PictureRate> PictureRateOfCode(int rate_code);
 // E.g. frame 36 at 30000/1001 is "0:00:01.06": the second starts at frame 30.
 std::string FrameTimeText(std::int64_t frame, PictureRate rate);
 
+// When a picture is shown, as h:mm:ss.mmm rounded to the nearest
+// millisecond: picture 120 at 30000/1001 is "0:00:04.004".
+std::string MillisecondTimeText(std::int64_t picture, PictureRate rate);
+
+// The picture shown at a time in milliseconds, as MillisecondTimeText
+// writes them, so that a written time reads back as its picture.
+std::int64_t PictureAtMilliseconds(std::int64_t milliseconds, PictureRate rate);
+
 }  // namespace splicery

@@ -23,4 +23,11 @@ struct PackHeader {
 // a sound one or end inside it.
 std::optional<PackHeader> ParsePackHeader(std::span<const std::uint8_t> bytes);
 
+// Writes `scr` (its 33 bits) into the sound pack header at the start of
+// `bytes`, in its own system layer; an MPEG-2 header keeps its extension.
+void SetPackClockReference(std::span<std::uint8_t> bytes, const PackHeader& header, std::uint64_t scr);
+
+// The mux rate a pack header gives, in bytes per second.
+std::int64_t PackMuxRate(std::span<const std::uint8_t> bytes, const PackHeader& header);
+
 }  // namespace splicery

@@ -18,6 +18,7 @@ inline constexpr std::uint8_t kGroupOfPicturesCode = 0xB8;
 inline constexpr std::uint8_t kPictureCode = 0x00;
 inline constexpr std::uint8_t kPaddingStreamCode = 0xBE;
 inline constexpr std::uint8_t kEndCode = 0xB9;
+inline constexpr std::uint8_t kSequenceEndCode = 0xB7;
 
 inline constexpr std::array<std::uint8_t, 4> kPackStartCode = {0x00, 0x00, 0x01, kPackCode};
 inline constexpr std::array<std::uint8_t, 4> kVideoPacketCode = {0x00, 0x00, 0x01, kVideoStream0Code};

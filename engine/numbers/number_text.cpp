@@ -75,6 +75,11 @@ RoundedDigits RoundToSignificant(Extended magnitude) {
 
 }  // namespace
 
+std::string ByteHexText(std::uint8_t value) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  return std::string("0x") + kDigits[value >> 4] + kDigits[value & 0x0F];
+}
+
 std::string IntegerText(std::int64_t value) { return std::to_string(value); }
 
 std::string RealText(Extended value) {

@@ -10,6 +10,9 @@
 namespace splicery {
 
 std::string IntegerText(std::int64_t value);
+
+// A byte as the log names a stream: "0xE1".
+std::string ByteHexText(std::uint8_t value);
 // General format: 15 significant digits, halves away from zero, fixed notation
 // from 0.0001 up to 10^15, otherwise d.dddE[-]x; the locale's decimal separator.
 std::string RealText(Extended value);

@@ -1,0 +1,193 @@
+#include "join/join_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+
+#include "disc/cd_sector.h"
+#include "exact/cut_inputs.h"
+#include "exact/exact_lead_in.h"
+#include "exact/pack_copy.h"
+#include "exact/pack_survey.h"
+#include "join/join_error.h"
+#include "join/time_shift.h"
+#include "mpeg/pack_header.h"
+#include "mpeg/stream_syntax.h"
+#include "numbers/number_text.h"
+
+namespace splicery {
+
+namespace {
+
+constexpr std::array<std::uint8_t, 4> kSequenceEndBytes = {0x00, 0x00, 0x01, kSequenceEndCode};
+
+// Where the joined stream stands after the segments written so far.
+struct JoinClock {
+  std::optional<double> video_end;  // after the last picture shown, in 90 kHz ticks
+  std::map<std::uint8_t, double> audio_ends;
+  std::optional<std::uint64_t> last_clock;  // the last pack's clock reference
+  std::int64_t clock_step = 1;              // one pack's time at the stream's rate
+  std::vector<std::uint8_t> pack_header;    // the last segment's, for the closing pack
+  std::size_t pack_size = 0;
+  bool mpeg2_packs = false;
+  std::uint8_t video_stream_code = kVideoStream0Code;
+  DecodeOrder decode_order;
+};
+
+// Shares the progress of one segment's write out among all of them.
+class SegmentProgressHost : public EngineHost {
+ public:
+  SegmentProgressHost(EngineHost& host, std::size_t segment, std::size_t segments)
+      : host_(host), segment_(segment), segments_(segments) {}
+  void AppendLogLine(LogKind log, const std::string& line) override { host_.AppendLogLine(log, line); }
+  void SetProgress(int percent) override {
+    host_.SetProgress(static_cast<int>((static_cast<std::size_t>(percent) + segment_ * 100) / segments_));
+  }
+  void FocusBreakControl() override { host_.FocusBreakControl(); }
+  int TakeBreakRequests() override { return host_.TakeBreakRequests(); }
+
+ private:
+  EngineHost& host_;
+  std::size_t segment_;
+  std::size_t segments_;
+};
+
+// Moves each pack's times as it is copied, remembering the last clock reference.
+class TimeShiftHook : public CopiedPackHook {
+ public:
+  TimeShiftHook(TimeShift shift, DecodeOrder& order) : shift_(std::move(shift)), order_(order) {}
+  void Rewrite(std::span<std::uint8_t> bytes, bool with_pack_header) override {
+    const std::optional<std::uint64_t> clock = ShiftPackTimes(bytes, with_pack_header, shift_, order_);
+    if (clock) last_clock = clock;
+  }
+  std::optional<std::uint64_t> last_clock;
+
+ private:
+  TimeShift shift_;
+  DecodeOrder& order_;
+};
+
+// One pack's time at the rate its header gives; a raw sector counts whole.
+std::int64_t ClockStep(const JoinPart& part, const Survey& survey, const PackHeader& header) {
+  const std::int64_t rate = PackMuxRate(survey.first_pack_header, header);
+  const std::int64_t bytes = part.geometry.raw_sectors ? kRawSectorSize : std::max<std::int64_t>(survey.first_pack_size, 2048);
+  if (rate <= 0) return 1;
+  return std::max<std::int64_t>(1, (bytes * static_cast<std::int64_t>(kTicksPerSecond) + rate - 1) / rate);
+}
+
+std::int64_t Ticks(double value) { return static_cast<std::int64_t>(std::llround(value)); }
+
+// The lead-in's clock: as the source has it, moved with the video, but never
+// back from the stream before it nor on by more than a picture.
+std::uint64_t LeadInClock(const JoinClock& clock, std::uint64_t source_clock, std::int64_t video_shift,
+                          double picture_ticks) {
+  const std::int64_t moved = static_cast<std::int64_t>(source_clock) + video_shift;
+  if (!clock.last_clock) return static_cast<std::uint64_t>(std::max<std::int64_t>(moved, 0));
+  const auto last = static_cast<std::int64_t>(*clock.last_clock);
+  const std::int64_t lowest = last + clock.clock_step;
+  const std::int64_t highest = std::max(lowest, last + Ticks(picture_ticks));
+  return static_cast<std::uint64_t>(std::clamp(moved, lowest, highest));
+}
+
+// Each audio stream goes on where the joined one ended when its kept frames
+// start within a frame of there; otherwise it moves with the video.
+void ShiftAudio(const Survey& survey, double video_start_out, std::int64_t video_shift, JoinClock& clock,
+                TimeShift& shift) {
+  for (const auto& [code, track] : survey.audio) {
+    const std::optional<std::pair<double, double>> kept = track.KeptTimes();
+    if (!kept) continue;
+    const auto ended = clock.audio_ends.find(code);
+    const double wanted = ended == clock.audio_ends.end() ? video_start_out : ended->second;
+    const double frame = kept->second - kept->first;
+    const bool goes_on = std::abs(kept->first + static_cast<double>(video_shift) - wanted) <
+                         std::max(frame, 1.0) ;
+    const double audio_shift = goes_on ? wanted - kept->first : static_cast<double>(video_shift);
+    shift.audio[code] = Ticks(audio_shift);
+    clock.audio_ends[code] = kept->second + audio_shift;
+  }
+}
+
+void LogSegment(const JoinPart& part, std::size_t number, EngineHost& host) {
+  const PictureRate rate = part.Rate().value_or(PictureRate{0, 0});
+  host.AppendLogLine(LogKind::Writing, "[INFO] Segment " + IntegerText(static_cast<std::int64_t>(number)) + ": " +
+                                           part.name + " pictures " + IntegerText(part.plan.first_picture) + "-" +
+                                           IntegerText(part.last_shown) + " (" +
+                                           MillisecondTimeText(part.plan.first_picture, rate) + "-" +
+                                           MillisecondTimeText(part.last_shown, rate) + ")");
+}
+
+// Writes one segment; false on a user break.
+bool WritePart(const JoinPart& part, std::size_t number, JoinClock& clock, TargetOutput& output,
+               EngineHost& host) {
+  CutInputs cut = InputsOf(*part.source, part.geometry, *part.index, part.plan);
+  const AudioAlignment alignment{clock.video_end, clock.audio_ends, part.last_shown};
+  cut.alignment = &alignment;
+  if (part.leading_pictures) {
+    cut.video_skip = {LogicalOffsetOf(part.geometry, part.leading_pictures->first),
+                      LogicalOffsetOf(part.geometry, part.leading_pictures->second)};
+  }
+  const std::optional<Survey> survey = SurveyPacks(cut, host);
+  if (!survey) return false;
+  if (!survey->video_start_time || cut.picture_ticks <= 0) {
+    throw JoinError("Segment " + IntegerText(static_cast<std::int64_t>(number)) +
+                    ": its pictures carry no time stamps or rate to join by");
+  }
+  LogSegment(part, number, host);
+  const double video_start_out = clock.video_end.value_or(*survey->video_start_time);
+  const std::int64_t video_shift = Ticks(video_start_out - *survey->video_start_time);
+  TimeShift shift{0, part.index->video_stream_code, video_shift, {}};
+  ShiftAudio(*survey, video_start_out, video_shift, clock, shift);
+
+  const std::optional<PackHeader> header = ParsePackHeader(survey->first_pack_header);
+  if (!header) throw JoinError("Segment " + IntegerText(static_cast<std::int64_t>(number)) + ": no pack header where it starts");
+  const std::uint64_t lead_in_clock = LeadInClock(clock, header->scr, video_shift, cut.picture_ticks);
+  clock.clock_step = ClockStep(part, *survey, *header);
+  shift.clock = static_cast<std::int64_t>(lead_in_clock) + clock.clock_step - static_cast<std::int64_t>(header->scr);
+
+  std::vector<std::uint8_t> lead_in = LeadInPack(cut, *survey, !clock.last_clock);
+  SetPackClockReference(lead_in, *header, lead_in_clock);
+  output.Write(lead_in);
+  clock.decode_order.picture_ticks = Ticks(cut.picture_ticks);
+  TimeShiftHook hook(shift, clock.decode_order);
+  const bool done = CopyCutPacks(cut, *survey, output, host, &hook);
+
+  clock.video_end = video_start_out + (part.last_shown - part.plan.first_picture + 1.0) * cut.picture_ticks;
+  clock.last_clock = hook.last_clock.value_or(lead_in_clock);
+  clock.pack_header.assign(survey->first_pack_header.begin(), survey->first_pack_header.begin() + static_cast<std::ptrdiff_t>(header->size));
+  clock.pack_size = static_cast<std::size_t>(survey->first_pack_size);
+  clock.mpeg2_packs = survey->mpeg2_packs;
+  clock.video_stream_code = part.index->video_stream_code;
+  return done;
+}
+
+// The sequence end code in a pack of its own, of the last pack's size.
+void WriteClosingPack(const JoinClock& clock, TargetOutput& output) {
+  if (clock.pack_header.empty()) return;
+  std::vector<std::uint8_t> header = clock.pack_header;
+  if (const std::optional<PackHeader> parsed = ParsePackHeader(header)) {
+    SetPackClockReference(header, *parsed, clock.last_clock.value_or(0) + static_cast<std::uint64_t>(clock.clock_step));
+  }
+  output.Write(VideoBytesPack(header, {}, clock.video_stream_code, clock.mpeg2_packs, kSequenceEndBytes,
+                              clock.pack_size <= 16 * 1024 ? clock.pack_size : 0));
+}
+
+}  // namespace
+
+bool WriteJoinedParts(const std::vector<JoinPart>& parts, TargetOutput& output, EngineHost& host) {
+  JoinClock clock;
+  for (std::size_t i = 0; i < parts.size() && !output.Failed(); ++i) {
+    SegmentProgressHost progress(host, i, parts.size());
+    if (!WritePart(parts[i], i + 1, clock, output, progress)) return false;
+  }
+  WriteClosingPack(clock, output);
+  std::int64_t pictures = 0;
+  for (const JoinPart& part : parts) pictures += part.last_shown - part.plan.first_picture + 1;
+  const PictureRate rate = parts.empty() ? PictureRate{0, 0} : parts.front().Rate().value_or(PictureRate{0, 0});
+  host.AppendLogLine(LogKind::Writing, "[INFO] Joined " + IntegerText(static_cast<std::int64_t>(parts.size())) +
+                                           " segments: " + IntegerText(pictures) + " pictures (" +
+                                           MillisecondTimeText(pictures, rate) + ")");
+  return true;
+}
+
+}  // namespace splicery

@@ -1,0 +1,36 @@
+// The times of a pack moved along: its clock reference and the time stamps
+// of its packets, each stream by its own amount, so that a cut taken from
+// one source plays on from where the stream before it ended.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+
+namespace splicery {
+
+struct TimeShift {
+  std::int64_t clock = 0;  // added to the pack's clock reference, in 90 kHz ticks
+  std::uint8_t video_stream_code = 0;
+  std::int64_t video = 0;                     // added to the video stream's PTS and DTS
+  std::map<std::uint8_t, std::int64_t> audio;  // by stream; a stream not here moves with the video
+};
+
+// The video's decoding times so far: a picture whose DTS, moved, would not
+// come after the last one's (an I picture whose leading B pictures were
+// left out) is decoded one picture after it instead, if that is not after
+// its PTS.
+struct DecodeOrder {
+  std::optional<std::uint64_t> last_dts;
+  std::int64_t picture_ticks = 0;
+};
+
+// Adds the shifts to the bytes of one pack (with `with_pack_header`) or of
+// the rest of one after a packet boundary, read afresh; times wrap at 33
+// bits as the stream's do. Bytes that do not parse are left as they are.
+// Returns the pack's new clock reference, if it has one.
+std::optional<std::uint64_t> ShiftPackTimes(std::span<std::uint8_t> bytes, bool with_pack_header,
+                                            const TimeShift& shift, DecodeOrder& order);
+
+}  // namespace splicery
