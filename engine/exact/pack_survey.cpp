@@ -26,6 +26,8 @@ struct Walk {
   std::optional<PacketPlace> video_start;  // the packet holding the first video byte kept
   // Where the copy of the video ends: after the pack (or packet) that holds the first video byte after the cut.
   std::optional<std::int64_t> end_pack_end;
+  // Where a copy whose last packet is the video's last one read would end.
+  std::optional<std::int64_t> last_video_end;
   // The first picture from the cut's start on whose packet carries a time stamp, and the stamp.
   std::optional<std::pair<std::uint32_t, std::uint64_t>> stamped_picture;
   // The pack headers up to the video's start, by logical offset.
@@ -68,6 +70,7 @@ void TakePackHeader(const PackView& pack, Survey& survey, Walk& walk) {
 
 void TakeVideoPacket(const CutInputs& cut, const PackView& pack, const PacketSpan& packet, Walk& walk) {
   const PayloadRange payload = PayloadOf(pack, packet);
+  walk.last_video_end = CopyEndAfter(PlaceOf(pack, packet));
   if (payload.begin <= cut.video_start && cut.video_start < payload.end && !walk.video_start) {
     walk.video_start = PlaceOf(pack, packet);
   }
@@ -126,7 +129,10 @@ bool AudioComplete(const CutInputs& cut, const Walk& walk, const Survey& survey,
 void ChooseAudio(const CutInputs& cut, const Walk& walk, Survey& survey) {
   survey.video_start_time = VideoStartTime(cut, walk);
   const std::optional<double> video_end_time = VideoEndTime(cut, survey.video_start_time);
-  if (walk.end_pack_end) survey.range_end = *walk.end_pack_end;
+  // A joined stream's cut that keeps the video to its end ends with its
+  // last video or audio packet, not with what the source has after them.
+  const bool ends_with_packets = walk.end_pack_end || (cut.alignment && walk.last_video_end);
+  if (ends_with_packets) survey.range_end = walk.end_pack_end.value_or(*walk.last_video_end);
   for (auto& [code, track] : survey.audio) {
     track.walker.Finish();
     track.TimeFrames();
@@ -136,7 +142,7 @@ void ChooseAudio(const CutInputs& cut, const Walk& walk, Survey& survey) {
       track.ChooseFrames(survey.video_start_time, video_end_time);
     }
     const std::optional<PacketPlace> last_kept = track.LastKeptPlace();
-    if (walk.end_pack_end && last_kept) survey.range_end = std::max(survey.range_end, CopyEndAfter(*last_kept));
+    if (ends_with_packets && last_kept) survey.range_end = std::max(survey.range_end, CopyEndAfter(*last_kept));
   }
 }
 

@@ -21,6 +21,8 @@ namespace splicery {
 namespace {
 
 constexpr std::array<std::uint8_t, 4> kSequenceEndBytes = {0x00, 0x00, 0x01, kSequenceEndCode};
+// The closing pack takes the last pack's size up to this size.
+constexpr std::size_t kMaxClosingPackSize = 16 * 1024;
 
 // Where the joined stream stands after the segments written so far.
 struct JoinClock {
@@ -161,7 +163,9 @@ bool WritePart(const JoinPart& part, std::size_t number, JoinClock& clock, Targe
   return done;
 }
 
-// The sequence end code in a pack of its own, of the last pack's size.
+// The sequence end code in a pack of its own, of the last pack's size with
+// the end code that closes every target in its last bytes, where a Video CD
+// stream has it.
 void WriteClosingPack(const JoinClock& clock, TargetOutput& output) {
   if (clock.pack_header.empty()) return;
   std::vector<std::uint8_t> header = clock.pack_header;
@@ -169,7 +173,9 @@ void WriteClosingPack(const JoinClock& clock, TargetOutput& output) {
     SetPackClockReference(header, *parsed, clock.last_clock.value_or(0) + static_cast<std::uint64_t>(clock.clock_step));
   }
   output.Write(VideoBytesPack(header, {}, clock.video_stream_code, clock.mpeg2_packs, kSequenceEndBytes,
-                              clock.pack_size <= 16 * 1024 ? clock.pack_size : 0));
+                              clock.pack_size > kEndCodeBytes.size() && clock.pack_size <= kMaxClosingPackSize
+                                  ? clock.pack_size - kEndCodeBytes.size()
+                                  : 0));
 }
 
 }  // namespace
