@@ -151,6 +151,7 @@ bool WritePart(const JoinPart& part, std::size_t number, JoinClock& clock, Targe
   SetPackClockReference(lead_in, *header, lead_in_clock);
   output.Write(lead_in);
   clock.decode_order.picture_ticks = Ticks(cut.picture_ticks);
+  clock.decode_order.segment_start = true;
   TimeShiftHook hook(shift, clock.decode_order);
   const bool done = CopyCutPacks(cut, *survey, output, host, &hook);
 

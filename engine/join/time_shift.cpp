@@ -34,12 +34,16 @@ void OrderDecodingTime(std::span<std::uint8_t, kTimeStampSize> pts, std::span<st
                        DecodeOrder& order) {
   std::uint64_t decoded = TimeStampOf(dts);
   const std::uint64_t shown = TimeStampOf(pts);
-  if (order.last_dts && decoded <= *order.last_dts) {
-    const std::uint64_t next = *order.last_dts + static_cast<std::uint64_t>(std::max<std::int64_t>(order.picture_ticks, 1));
-    decoded = std::min(next, shown);
-    SetStamp(dts, decoded);
+  if (order.last_dts) {
+    const std::uint64_t next =
+        *order.last_dts + static_cast<std::uint64_t>(std::max<std::int64_t>(order.picture_ticks, 1));
+    if (decoded <= *order.last_dts || (order.segment_start && decoded > next)) {
+      decoded = std::min(next, shown);
+      SetStamp(dts, decoded);
+    }
   }
   order.last_dts = decoded;
+  order.segment_start = false;
 }
 
 void ShiftPacketStamps(std::span<std::uint8_t> bytes, const PacketSpan& packet, const TimeShift& shift,

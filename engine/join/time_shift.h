@@ -20,10 +20,11 @@ struct TimeShift {
 // The video's decoding times so far: a picture whose DTS, moved, would not
 // come after the last one's (an I picture whose leading B pictures were
 // left out) is decoded one picture after it instead, if that is not after
-// its PTS.
+// its PTS; so is a segment's first picture whose DTS lies further on.
 struct DecodeOrder {
   std::optional<std::uint64_t> last_dts;
   std::int64_t picture_ticks = 0;
+  bool segment_start = false;  // the next DTS is a segment's first
 };
 
 // Adds the shifts to the bytes of one pack (with `with_pack_header`) or of

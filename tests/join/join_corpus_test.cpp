@@ -1,0 +1,233 @@
+// Edit lists of the corpus's material written as one stream and checked by
+// decoding: the pictures are the sources' own in order, the decoders say
+// nothing, the times run on across every join, the audio ends with the
+// video however many joins there are, and a joined Video CD stream is still
+// one. Segments that cannot be joined are refused before the target exists.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "corpus_sources.h"
+#include "external_tools.h"
+#include "join/join_error.h"
+#include "join_files.h"
+#include "media_probe.h"
+#include "recording_host.h"
+
+namespace splicery::corpus {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A segment by display numbers, with the pictures a decoder shows of it.
+struct Piece {
+  fs::path source;
+  int first = 0;
+  int last = 0;
+};
+
+Segment SegmentOf(const Piece& piece) {
+  return {{piece.source.string(), {}},
+          {PictureMark::Unit::Picture, piece.first},
+          PictureMark{PictureMark::Unit::Picture, piece.last}};
+}
+
+// Pictures in display order from a cut's I picture (the last at or before
+// `first`) through `last`, which the tests choose among anchors, so that no
+// picture after it is shown.
+std::vector<std::string> ShownPictures(const Piece& piece) {
+  const std::string types = MaterialPictureTypes(piece.source);
+  const std::vector<std::string> checksums = MaterialVideoChecksums(piece.source);
+  int intra = piece.first;
+  while (intra > 0 && types[static_cast<std::size_t>(intra)] != 'I') --intra;
+  return {checksums.begin() + intra, checksums.begin() + piece.last + 1};
+}
+
+// The clock references of every pack header, in file order.
+std::vector<std::uint64_t> ClockReferences(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
+  std::vector<std::uint64_t> clocks;
+  for (std::size_t i = 0; i + 12 <= bytes.size(); ++i) {
+    if (bytes[i] != 0 || bytes[i + 1] != 0 || bytes[i + 2] != 1 || bytes[i + 3] != 0xBA) continue;
+    const unsigned char* h = &bytes[i];
+    clocks.push_back(std::uint64_t{(h[4] >> 1) & 7u} << 30 | std::uint64_t{h[5]} << 22 |
+                     std::uint64_t{h[6] >> 1} << 15 | std::uint64_t{h[7]} << 7 | (h[8] >> 1));
+  }
+  return clocks;
+}
+
+class JoinCorpus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const std::string why = CorpusUnavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    target_ = CurrentTestOutputFolder() / "joined.mpg";
+  }
+  void TearDown() override { KeepOutputFolderOnlyOnFailure(); }
+
+  fs::path Copy(const std::string& file) { return PrivateCopy(CorpusPath({"", file, false})); }
+
+  EngineStatus Join(const std::vector<Piece>& pieces) {
+    EditList list;
+    for (const Piece& piece : pieces) list.segments.push_back(SegmentOf(piece));
+    return WriteJoin(list, target_.string(), {}, host_);
+  }
+
+  // Joined, decoded without a message, the pictures of every piece in order.
+  void ExpectJoinedPictures(const std::vector<Piece>& pieces) {
+    ASSERT_EQ(Join(pieces), EngineStatus::Completed) << ::testing::PrintToString(host_.writing_log);
+    const DecodedMedia decoded = DecodeMedia(target_);
+    EXPECT_EQ(decoded.exit_status, 0);
+    EXPECT_EQ(decoded.messages, "");
+    std::vector<std::string> expected;
+    for (const Piece& piece : pieces) {
+      const std::vector<std::string> shown = ShownPictures(piece);
+      expected.insert(expected.end(), shown.begin(), shown.end());
+    }
+    EXPECT_EQ(decoded.video_frames, expected);
+  }
+
+  // One picture period between every two pictures shown, across the joins,
+  // and the clock references strictly rising.
+  void ExpectContinuousTimes(double picture_seconds) const {
+    const std::vector<double> times = ProbeVideoFrameTimes(target_);
+    ASSERT_FALSE(times.empty());
+    for (std::size_t i = 1; i < times.size(); ++i) {
+      EXPECT_NEAR(times[i] - times[i - 1], picture_seconds, 0.0005) << "at picture " << i;
+    }
+    const std::vector<std::uint64_t> clocks = ClockReferences(target_);
+    for (std::size_t i = 1; i < clocks.size(); ++i) EXPECT_LT(clocks[i - 1], clocks[i]) << "at pack " << i;
+  }
+
+  fs::path target_;
+  RecordingHost host_;
+};
+
+constexpr double kNtscPicture = 1001.0 / 30000.0;
+
+TEST_F(JoinCorpus, TwoPartsOfOneEncodeShowBothInOrder) {
+  const fs::path source = Copy("bframes.mpg");
+  ExpectJoinedPictures({{source, 0, 51}, {source, 63, 119}});
+  ExpectContinuousTimes(kNtscPicture);
+  EXPECT_EQ(host_.writing_log.front(), "[INFO] Segment 1: " + source.string() + " pictures 0-51 (0:00:00.000-0:00:01.702)");
+  EXPECT_EQ(host_.writing_log.back(), "[INFO] Wrote " + std::to_string(fs::file_size(target_)) + " bytes");
+}
+
+TEST_F(JoinCorpus, RangesOfTwoSourcesInAnyOrder) {
+  const fs::path dat = Copy("MPEGAV/AVSEQ01.DAT");
+  const fs::path stream = Copy("ntsc-vcd.mpg");
+  ExpectJoinedPictures({{dat, 40, 70}, {stream, 5, 100}, {dat, 0, 20}, {dat, 100, 119}});
+  ExpectContinuousTimes(kNtscPicture);
+}
+
+// A joined Video CD stream keeps the sector-sized packs and is accepted as a track.
+TEST_F(JoinCorpus, JoinedVideoCdStreamIsStillOne) {
+  if (!ToolAvailable("vcdimager")) GTEST_SKIP() << "vcdimager is not installed";
+  const fs::path dat = Copy("MPEGAV/AVSEQ01.DAT");
+  ExpectJoinedPictures({{dat, 0, 119}, {dat, 18, 60}, {dat, 90, 119}});
+  const CommandResult made =
+      RunCommand({"vcdimager", "-t", "vcd2", "-c", (CurrentTestOutputFolder() / "image.cue").string(), "-b",
+                  (CurrentTestOutputFolder() / "image.bin").string(), target_.string()});
+  EXPECT_EQ(made.exit_status, 0) << made.err;
+  EXPECT_EQ(made.err.find("WARN"), std::string::npos) << made.err;
+  EXPECT_EQ(fs::file_size(target_) % 2324, 0u);
+}
+
+// Each join carries over the part of an audio frame the segment could not
+// keep, so after twenty the audio still ends within a frame of the video.
+TEST_F(JoinCorpus, AudioEndsWithTheVideoAfterTwentyJoins) {
+  const fs::path source = Copy("bframes.mpg");
+  std::vector<Piece> pieces;
+  for (int i = 0; i < 21; ++i) {
+    const int first = (i * 37) % 90;
+    pieces.push_back({source, first, first + 25});
+  }
+  ASSERT_EQ(Join(pieces), EngineStatus::Completed);
+  const std::vector<DecodedFrame> video = ProbeDecodedFrames(target_, "v:0");
+  const std::vector<DecodedFrame> audio = ProbeDecodedFrames(target_, "a:0");
+  ASSERT_FALSE(video.empty());
+  ASSERT_FALSE(audio.empty());
+  double video_end = 0;
+  for (const DecodedFrame& frame : video) video_end = std::max(video_end, frame.time + kNtscPicture);
+  const double audio_end = audio.back().time + audio.back().length;
+  EXPECT_LT(std::abs(audio_end - video_end), audio.back().length);
+  EXPECT_LT(std::abs(audio.front().time - video.front().time), audio.front().length);
+}
+
+// The refusals name the segment and what differs; the target never exists.
+TEST_F(JoinCorpus, UnlikeSegmentsAreRefusedBeforeTheTargetExists) {
+  const fs::path ntsc = Copy("MPEGAV/AVSEQ01.DAT");
+  const fs::path pal = Copy("MPEGAV/AVSEQ02.DAT");
+  const fs::path film = Copy("film.mpg");
+  struct Case {
+    std::vector<Piece> pieces;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{{ntsc, 0, 20}, {ntsc, 30, 40}, {pal, 0, 10}},
+       "Join: segment 3: 352x288 at 25 pictures/s; segment 1 is 352x240 at 29.97"},
+      {{{film, 0, 10}, {ntsc, 0, 10}}, "Join: segment 2: 352x240 at 29.97 pictures/s; segment 1 is 320x240 at 23.976"},
+      {{{ntsc, 50, 40}}, "Join: segment 1: Exact cut: the first picture 50 comes after the last 40"},
+      {{{ntsc, 0, 10}, {ntsc, 500, 600}}, "Join: segment 2: Exact cut: the first picture 500 is past the last picture 119"},
+  };
+  for (const Case& refused : cases) {
+    try {
+      Join(refused.pieces);
+      ADD_FAILURE() << "not refused: " << refused.message;
+    } catch (const JoinError& error) {
+      EXPECT_EQ(error.what(), refused.message);
+    }
+    EXPECT_FALSE(fs::exists(target_)) << refused.message;
+  }
+}
+
+TEST_F(JoinCorpus, MissingSourceFailsBeforeTheTargetExists) {
+  const fs::path dat = Copy("MPEGAV/AVSEQ01.DAT");
+  EXPECT_EQ(Join({{dat, 0, 10}, {dat.parent_path() / "missing.dat", 0, 10}}), EngineStatus::WriteFailed);
+  EXPECT_FALSE(fs::exists(target_));
+  EXPECT_EQ(host_.writing_log.back(), "[ERROR] Error reading source file: " + (dat.parent_path() / "missing.dat").string());
+}
+
+// Audio of another sampling rate, and MPEG-2 video, made by ffmpeg here.
+TEST_F(JoinCorpus, OtherAudioAndMpeg2VideoAreRefused) {
+  const fs::path dat = Copy("MPEGAV/AVSEQ01.DAT");
+  const fs::path other_audio = CurrentTestOutputFolder() / "48k.mpg";
+  const fs::path mpeg2 = CurrentTestOutputFolder() / "mpeg2.mpg";
+  const std::vector<std::string> input = {"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                                          "testsrc=size=352x240:rate=30000/1001:duration=1", "-f", "lavfi", "-i",
+                                          "sine=sample_rate=48000:duration=1"};
+  std::vector<std::string> audio_command = input;
+  audio_command.insert(audio_command.end(), {"-c:v", "mpeg1video", "-c:a", "mp2", "-ac", "2", "-f", "mpeg",
+                                             other_audio.string()});
+  std::vector<std::string> mpeg2_command = input;
+  mpeg2_command.insert(mpeg2_command.end(), {"-c:v", "mpeg2video", "-c:a", "mp2", "-ar", "44100", "-ac", "2", "-f",
+                                             "vob", mpeg2.string()});
+  ASSERT_EQ(RunCommand(audio_command).exit_status, 0);
+  ASSERT_EQ(RunCommand(mpeg2_command).exit_status, 0);
+  const struct {
+    fs::path second;
+    std::string message;
+  } cases[] = {
+      {other_audio,
+       "Join: segment 2: audio stream 0xC0 at 48000 Hz, layer II, stereo; segment 1 has audio stream 0xC0 at 44100 "
+       "Hz, layer II, stereo"},
+      {mpeg2, "Join: segment 2: MPEG-2 video: exact cuts are for MPEG-1 video"},
+  };
+  for (const auto& refused : cases) {
+    try {
+      Join({{dat, 0, 10}, {refused.second, 0, 10}});
+      ADD_FAILURE() << "not refused: " << refused.message;
+    } catch (const JoinError& error) {
+      EXPECT_EQ(error.what(), refused.message);
+    }
+    EXPECT_FALSE(fs::exists(target_));
+  }
+}
+
+}  // namespace
+}  // namespace splicery::corpus
