@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "console_host.h"
@@ -13,6 +14,9 @@
 #include "exact/exact_cut.h"
 #include "exit_status.h"
 #include "index_commands.h"
+#include "join/picture_ranges.h"
+#include "join/source_text.h"
+#include "join_commands.h"
 #include "splicery_version.h"
 #include "stream_engine.h"
 
@@ -25,6 +29,10 @@ constexpr const char* kUsage =
     "  splicery-cli info SOURCE [--track N]\n"
     "  splicery-cli convert SOURCE TARGET [--track N]\n"
     "  splicery-cli cut SOURCE TARGET [--start N] [--end M] [--exact] [--track N]\n"
+    "  splicery-cli cut SOURCE TARGET --keep N-M [--keep N-M ...] [--track N]\n"
+    "  splicery-cli cut SOURCE TARGET --remove N-M [--remove N-M ...] [--track N]\n"
+    "  splicery-cli join TARGET SOURCE... [--trim-overlap]\n"
+    "  splicery-cli join TARGET --list CUTLIST [--trim-overlap]\n"
     "  splicery-cli frames SOURCE [--track N]\n"
     "  splicery-cli preview SOURCE FRAME OUT.png [--track N]\n"
     "  splicery-cli tracks IMAGE\n"
@@ -37,6 +45,12 @@ constexpr const char* kUsage =
     "         starting at a pack that begins an intra-coded picture. With --exact, N and M\n"
     "         are picture numbers as frames lists them: the cut runs from the I picture at\n"
     "         or before N to M, with no damaged picture or audio frame at either end.\n"
+    "         --keep writes pictures N to M of each range, in the order given; --remove\n"
+    "         writes everything but the ranges. Picture numbers are as frames lists them.\n"
+    "join     writes segments of one or more sources to TARGET as one stream: each\n"
+    "         SOURCE whole, or the lines of CUTLIST (SOURCE<TAB>FIRST<TAB>LAST, picture\n"
+    "         numbers or times h:mm:ss.mmm). --trim-overlap starts a source after the\n"
+    "         pictures that repeat the end of the one before it.\n"
     "frames   lists every picture of SOURCE in display order: number, type, time, cut start\n"
     "         offset and picture offset, then a summary line.\n"
     "preview  writes the picture at which a cut from FRAME begins to OUT.png.\n"
@@ -44,13 +58,25 @@ constexpr const char* kUsage =
     "check    lists the damaged sectors of a DAT file, or of a disc image's track.\n"
     "\n"
     "SOURCE may be a Video CD image (a CUE sheet or a TOC file) with --track N, the\n"
-    "track's number as on the disc (the first MPEG track is 2).\n";
+    "track's number as on the disc (the first MPEG track is 2); join and cut lists\n"
+    "name the track as IMAGE#N.\n";
 
 struct Arguments {
   std::string command;
   std::vector<std::string> files;
   std::optional<int> track;
   CutRequest cut;
+  // --start, --end or --exact given.
+  bool picture_cut = false;
+  std::vector<PictureRange> kept;
+  std::vector<PictureRange> removed;
+  std::optional<std::string> cut_list;
+  bool trim_overlap = false;
+};
+
+// Why the arguments are refused; empty when the usage alone says it.
+struct Refusal {
+  std::string message;
 };
 
 std::optional<int> TrackNumberOf(const std::string& text) {
@@ -60,35 +86,85 @@ std::optional<int> TrackNumberOf(const std::string& text) {
   return number;
 }
 
-// The number of files each command takes.
-std::optional<std::size_t> FilesOf(const std::string& command) {
-  if (command == "info" || command == "frames" || command == "tracks" || command == "check") return 1;
-  if (command == "convert" || command == "cut") return 2;
-  if (command == "preview") return 3;
+bool IsCommand(const std::string& command) {
+  for (const char* known : {"info", "convert", "cut", "frames", "preview", "tracks", "check", "join"}) {
+    if (command == known) return true;
+  }
+  return false;
+}
+
+// Whether the command has as many files as it takes.
+bool FileCountFits(const Arguments& args) {
+  const std::size_t count = args.files.size();
+  const std::string& command = args.command;
+  if (command == "join") return args.cut_list ? count == 1 : count >= 2;
+  if (command == "info" || command == "frames" || command == "tracks" || command == "check") return count == 1;
+  if (command == "convert" || command == "cut") return count == 2;
+  return count == 3;
+}
+
+// Takes the option at args[i], and its value, when the command has it; a
+// refusal for a value it cannot use; false for a file.
+std::variant<bool, Refusal> TakeOption(const std::vector<std::string>& args, std::size_t& i, Arguments& parsed) {
+  const std::string& option = args[i];
+  const std::string& command = parsed.command;
+  const bool has_value = i + 1 < args.size();
+  if (command == "cut" && (option == "--keep" || option == "--remove") && has_value) {
+    const std::string& text = args[++i];
+    const std::optional<PictureRange> range = ParsePictureRange(text);
+    if (!range) return Refusal{option + " " + text + ": a range is N-M, picture numbers with N not after M"};
+    (option == "--keep" ? parsed.kept : parsed.removed).push_back(*range);
+  } else if (command == "cut" && option == "--start" && has_value) {
+    parsed.cut.start_frame_text = args[++i];
+    parsed.picture_cut = true;
+  } else if (command == "cut" && option == "--end" && has_value) {
+    parsed.cut.end_frame_text = args[++i];
+    parsed.picture_cut = true;
+  } else if (command == "cut" && option == "--exact") {
+    parsed.cut.exact = true;
+    parsed.picture_cut = true;
+  } else if (command == "join" && option == "--list" && has_value && !parsed.cut_list) {
+    parsed.cut_list = args[++i];
+  } else if (command == "join" && option == "--trim-overlap") {
+    parsed.trim_overlap = true;
+  } else if (command != "tracks" && command != "join" && option == "--track" && has_value) {
+    parsed.track = TrackNumberOf(args[++i]);
+    if (!parsed.track) return Refusal{};
+  } else if (command == "join" && option.starts_with("--")) {
+    // join takes any number of sources: an option it lacks would be taken for one.
+    return Refusal{option + ": not an option of join, or its value is missing"};
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Options that exclude each other, and join's sources that name nothing.
+std::optional<Refusal> ConflictOf(const Arguments& parsed) {
+  if (!parsed.kept.empty() && !parsed.removed.empty()) return Refusal{"--keep and --remove can't be mixed"};
+  if ((!parsed.kept.empty() || !parsed.removed.empty()) && parsed.picture_cut) {
+    return Refusal{"--keep and --remove can't be mixed with --start, --end or --exact"};
+  }
+  if (parsed.command != "join" || parsed.cut_list) return std::nullopt;
+  for (std::size_t i = 1; i < parsed.files.size(); ++i) {
+    if (const std::optional<std::string> fault = SourceFault(SourceOfText(parsed.files[i]))) {
+      return Refusal{"\"" + parsed.files[i] + "\" " + *fault};
+    }
+  }
   return std::nullopt;
 }
 
-std::optional<Arguments> ParseArguments(const std::vector<std::string>& args) {
-  if (args.empty()) return std::nullopt;
-  Arguments parsed{args[0], {}, {}, {}};
-  const std::optional<std::size_t> wanted = FilesOf(parsed.command);
-  if (!wanted) return std::nullopt;
+std::variant<Arguments, Refusal> ParseArguments(const std::vector<std::string>& args) {
+  if (args.empty() || !IsCommand(args[0])) return Refusal{};
+  Arguments parsed;
+  parsed.command = args[0];
   for (std::size_t i = 1; i < args.size(); ++i) {
-    const bool has_value = i + 1 < args.size();
-    if (parsed.command == "cut" && args[i] == "--start" && has_value) {
-      parsed.cut.start_frame_text = args[++i];
-    } else if (parsed.command == "cut" && args[i] == "--end" && has_value) {
-      parsed.cut.end_frame_text = args[++i];
-    } else if (parsed.command == "cut" && args[i] == "--exact") {
-      parsed.cut.exact = true;
-    } else if (parsed.command != "tracks" && args[i] == "--track" && has_value) {
-      parsed.track = TrackNumberOf(args[++i]);
-      if (!parsed.track) return std::nullopt;
-    } else {
-      parsed.files.push_back(args[i]);
-    }
+    const std::variant<bool, Refusal> taken = TakeOption(args, i, parsed);
+    if (const Refusal* refusal = std::get_if<Refusal>(&taken)) return *refusal;
+    if (!std::get<bool>(taken)) parsed.files.push_back(args[i]);
   }
-  if (parsed.files.size() != *wanted) return std::nullopt;
+  if (!FileCountFits(parsed)) return Refusal{};
+  if (std::optional<Refusal> conflict = ConflictOf(parsed)) return *conflict;
   if (parsed.command == "convert" || parsed.command == "cut") parsed.cut.target_name = parsed.files[1];
   return parsed;
 }
@@ -122,13 +198,32 @@ int RunStreamCommand(const Arguments& args) {
   }
 }
 
+// join, and cut by --keep or --remove: an edit list for the engine's join.
+int RunEditList(const Arguments& args) {
+  if (args.command == "cut") {
+    const SourceChoice source{args.files[0], args.track};
+    const EditList list = args.kept.empty() ? RemoveRanges(source, args.removed) : KeepRanges(source, args.kept);
+    return RunJoin(list, args.files[1], false);
+  }
+  if (!args.cut_list) {
+    std::vector<SourceChoice> sources;
+    for (std::size_t i = 1; i < args.files.size(); ++i) sources.push_back(SourceOfText(args.files[i]));
+    return RunJoin(WholeSources(sources), args.files[0], args.trim_overlap);
+  }
+  std::variant<EditList, int> list = ReadCutListFile(*args.cut_list);
+  if (const int* status = std::get_if<int>(&list)) return *status;
+  return RunJoin(std::get<EditList>(list), args.files[0], args.trim_overlap);
+}
+
 int Run(const Arguments& args) {
+  if (args.command == "join") return RunEditList(args);
   if (args.command == "tracks") return RunTracks(args.files[0]);
   if (args.command == "check") return RunCheck(args.files[0], args.track);
   if (const std::optional<int> refused = RefuseImageWithoutTrack(args)) return *refused;
   const SourceChoice source{args.files[0], args.track};
   if (args.command == "frames") return RunFrames(source);
   if (args.command == "preview") return RunPreview(source, args.files[1], args.files[2]);
+  if (!args.kept.empty() || !args.removed.empty()) return RunEditList(args);
   return RunStreamCommand(args);
 }
 
@@ -147,12 +242,13 @@ int main(int argc, char** argv) {
     std::printf("splicery-cli %s\n", SPLICERY_VERSION);
     return kExitDone;
   }
-  const std::optional<Arguments> parsed = ParseArguments(args);
-  if (!parsed) {
+  const std::variant<Arguments, Refusal> parsed = ParseArguments(args);
+  if (const Refusal* refusal = std::get_if<Refusal>(&parsed)) {
+    if (!refusal->message.empty()) std::fprintf(stderr, "[ERROR] %s\n", refusal->message.c_str());
     std::fputs(kUsage, stderr);
     return kExitUsage;
   }
   // A file-size limit makes a write fail instead of ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
-  return Run(*parsed);
+  return Run(std::get<Arguments>(parsed));
 }

@@ -6,9 +6,11 @@
 
 namespace splicery {
 
+namespace {
+
 // Beside the program's folder, as the build and an installation both lay it
 // out: bin/splicery-cli and lib/splicery/splicery-pictures.so.
-WritePreviewFunction LoadPreviewWriter(std::string& failure) {
+void* LoadModuleSymbol(const char* symbol, std::string& failure) {
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) {
@@ -21,9 +23,19 @@ WritePreviewFunction LoadPreviewWriter(std::string& failure) {
     failure = std::string("can't load the picture decoder: ") + ::dlerror();
     return nullptr;
   }
-  auto* writer = reinterpret_cast<WritePreviewFunction>(::dlsym(handle, kWritePreviewSymbol));
-  if (writer == nullptr) failure = std::string("the picture decoder is incomplete: ") + ::dlerror();
-  return writer;
+  void* found = ::dlsym(handle, symbol);
+  if (found == nullptr) failure = std::string("the picture decoder is incomplete: ") + ::dlerror();
+  return found;
+}
+
+}  // namespace
+
+WritePreviewFunction LoadPreviewWriter(std::string& failure) {
+  return reinterpret_cast<WritePreviewFunction>(LoadModuleSymbol(kWritePreviewSymbol, failure));
+}
+
+FindOverlapFunction LoadOverlapFinder(std::string& failure) {
+  return reinterpret_cast<FindOverlapFunction>(LoadModuleSymbol(kFindOverlapSymbol, failure));
 }
 
 }  // namespace splicery

@@ -1,8 +1,9 @@
-// Finds and loads the picture module for the command that decodes.
+// Finds and loads the picture module for the commands that decode.
 #pragma once
 
 #include <string>
 
+#include "join/overlap.h"
 #include "pictures/picture_module.h"
 
 namespace splicery {
@@ -10,5 +11,9 @@ namespace splicery {
 // The module's preview writer, or null with why in `failure`. The module
 // stays loaded until the program ends.
 WritePreviewFunction LoadPreviewWriter(std::string& failure);
+
+// The module's finder of the pictures a source repeats from the one before
+// it, or null with why in `failure`; loaded as the preview writer is.
+FindOverlapFunction LoadOverlapFinder(std::string& failure);
 
 }  // namespace splicery

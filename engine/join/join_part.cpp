@@ -33,6 +33,15 @@ std::uint32_t LastShown(const PictureIndex& index, const ExactCutPlan& plan) {
   return last;
 }
 
+std::uint32_t ShownPictures(const PictureIndex& index, const ExactCutPlan& plan, std::uint32_t last_shown) {
+  std::uint32_t shown = 0;
+  for (std::uint32_t n = plan.first_picture; n <= last_shown; ++n) {
+    const std::int64_t offset = index.pictures[n].PictureOffset();
+    if (n <= plan.last_picture || (!plan.video_end || offset < *plan.video_end)) ++shown;
+  }
+  return shown;
+}
+
 // The bytes of the pictures of the I picture's group shown before it, when
 // they lie together: from the first of them to the next picture or header.
 std::optional<std::pair<std::int64_t, std::int64_t>> LeadingPictures(const PictureIndex& index,
@@ -82,6 +91,7 @@ JoinPart PlanJoinPart(std::string name, const ByteSource& source, const StreamGe
   }
   part.last_shown = LastShown(index, part.plan);
   part.leading_pictures = LeadingPictures(index, part.plan);
+  part.shown_pictures = ShownPictures(index, part.plan, part.last_shown);
   return part;
 }
 

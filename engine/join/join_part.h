@@ -29,6 +29,9 @@ struct JoinPart {
   // right after it: left out, as they would be shown from the last
   // segment's references. None when there are none or they do not lie together.
   std::optional<std::pair<std::int64_t, std::int64_t>> leading_pictures;
+  // The pictures a decoder shows: from the I picture to `last_shown`, less
+  // a B picture left out before an anchor shown after the last one asked for.
+  std::uint32_t shown_pictures = 0;
 
   std::optional<PictureRate> Rate() const;
 };

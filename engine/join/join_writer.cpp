@@ -189,11 +189,15 @@ bool WriteJoinedParts(const std::vector<JoinPart>& parts, TargetOutput& output, 
   }
   WriteClosingPack(clock, output);
   std::int64_t pictures = 0;
-  for (const JoinPart& part : parts) pictures += part.last_shown - part.plan.first_picture + 1;
+  std::int64_t timeline = 0;
+  for (const JoinPart& part : parts) {
+    pictures += part.shown_pictures;
+    timeline += part.last_shown - part.plan.first_picture + 1;
+  }
   const PictureRate rate = parts.empty() ? PictureRate{0, 0} : parts.front().Rate().value_or(PictureRate{0, 0});
   host.AppendLogLine(LogKind::Writing, "[INFO] Joined " + IntegerText(static_cast<std::int64_t>(parts.size())) +
                                            " segments: " + IntegerText(pictures) + " pictures (" +
-                                           MillisecondTimeText(pictures, rate) + ")");
+                                           MillisecondTimeText(timeline, rate) + ")");
   return true;
 }
 

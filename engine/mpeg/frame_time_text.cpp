@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 
+#include "numbers/number_text.h"
+
 namespace splicery {
 
 namespace {
@@ -34,12 +36,7 @@ std::string FrameTimeText(std::int64_t frame, PictureRate rate) {
 std::string MillisecondTimeText(std::int64_t picture, PictureRate rate) {
   if (picture < 0 || rate.numerator <= 0 || rate.denominator <= 0) return "?";
   const std::int64_t numerator = rate.numerator;
-  const std::int64_t total = (picture * rate.denominator * 2000 + numerator) / (2 * numerator);
-  char text[48];
-  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%03lld", static_cast<long long>(total / 3600000),
-                static_cast<long long>(total / 60000 % 60), static_cast<long long>(total / 1000 % 60),
-                static_cast<long long>(total % 1000));
-  return text;
+  return MillisecondsText((picture * rate.denominator * 2000 + numerator) / (2 * numerator));
 }
 
 std::int64_t PictureAtMilliseconds(std::int64_t milliseconds, PictureRate rate) {

@@ -75,6 +75,14 @@ RoundedDigits RoundToSignificant(Extended magnitude) {
 
 }  // namespace
 
+std::string MillisecondsText(std::int64_t milliseconds) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%03lld", static_cast<long long>(milliseconds / 3600000),
+                static_cast<long long>(milliseconds / 60000 % 60), static_cast<long long>(milliseconds / 1000 % 60),
+                static_cast<long long>(milliseconds % 1000));
+  return text;
+}
+
 std::string ByteHexText(std::uint8_t value) {
   constexpr char kDigits[] = "0123456789ABCDEF";
   return std::string("0x") + kDigits[value >> 4] + kDigits[value & 0x0F];

@@ -11,6 +11,9 @@ namespace splicery {
 
 std::string IntegerText(std::int64_t value);
 
+// A time in milliseconds as h:mm:ss.mmm: 65250 is "0:01:05.250".
+std::string MillisecondsText(std::int64_t milliseconds);
+
 // A byte as the log names a stream: "0xE1".
 std::string ByteHexText(std::uint8_t value);
 // General format: 15 significant digits, halves away from zero, fixed notation

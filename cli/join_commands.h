@@ -1,0 +1,26 @@
+// The command line's edit lists: sources joined whole, a cut list read from
+// its file, and the ranges of a cut by --keep or --remove, all written by the
+// engine's join.
+#pragma once
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "join/edit_list.h"
+
+namespace splicery {
+
+// Sources written whole, end to end, in the order given.
+EditList WholeSources(const std::vector<SourceChoice>& sources);
+
+// The list in the file at `path`, its relative paths taken from the file's
+// folder; or, printed to standard error, why it cannot be read, and the exit
+// status.
+std::variant<EditList, int> ReadCutListFile(const std::string& path);
+
+// Writes the list to `target`; with `trim_overlap`, loads the overlap finder
+// first and refuses to start without it. Returns the exit status.
+int RunJoin(const EditList& list, const std::string& target, bool trim_overlap);
+
+}  // namespace splicery
