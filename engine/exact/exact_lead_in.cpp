@@ -104,8 +104,7 @@ std::vector<std::uint8_t> LeadInPack(const CutInputs& cut, const Survey& survey,
     const auto gop_header = GopHeaderBytes(cut.plan.first_picture, PicturesPerSecond(cut), cut.plan.needs_broken_link);
     video_headers.insert(video_headers.end(), gop_header.begin(), gop_header.end());
   }
-  const auto size =
-      static_cast<std::size_t>(survey.first_pack_size <= kMaxLeadInPackSize ? survey.first_pack_size : 0);
+  const auto size = static_cast<std::size_t>(survey.first_pack_size <= kMaxLeadInPackSize ? survey.first_pack_size : 0);
   return VideoBytesPack(survey.first_pack_header, system_header, cut.index.video_stream_code, survey.mpeg2_packs,
                         video_headers, size);
 }

@@ -21,10 +21,11 @@ std::optional<std::int64_t> SequenceEndAfter(const PictureIndex& index, std::int
 // or the next.
 std::uint32_t LastShown(const PictureIndex& index, const ExactCutPlan& plan) {
   const GopEntry* gop = index.GopOf(plan.last_picture);
-  const std::size_t next_gop = gop == nullptr ? index.gops.size() : static_cast<std::size_t>(gop - index.gops.data()) + 1;
-  const std::uint64_t scan_end =
-      next_gop < index.gops.size() ? index.gops[next_gop].first_picture + std::uint64_t{index.gops[next_gop].picture_count}
-                                   : index.pictures.size();
+  const std::size_t next_gop =
+      gop == nullptr ? index.gops.size() : static_cast<std::size_t>(gop - index.gops.data()) + 1;
+  const std::uint64_t scan_end = next_gop < index.gops.size() ? index.gops[next_gop].first_picture +
+                                                                    std::uint64_t{index.gops[next_gop].picture_count}
+                                                              : index.pictures.size();
   std::uint32_t last = plan.last_picture;
   for (std::uint32_t n = plan.last_picture + 1; n < scan_end && n < index.pictures.size(); ++n) {
     const std::int64_t offset = index.pictures[n].PictureOffset();

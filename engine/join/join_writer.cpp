@@ -73,7 +73,8 @@ class TimeShiftHook : public CopiedPackHook {
 // One pack's time at the rate its header gives; a raw sector counts whole.
 std::int64_t ClockStep(const JoinPart& part, const Survey& survey, const PackHeader& header) {
   const std::int64_t rate = PackMuxRate(survey.first_pack_header, header);
-  const std::int64_t bytes = part.geometry.raw_sectors ? kRawSectorSize : std::max<std::int64_t>(survey.first_pack_size, 2048);
+  const std::int64_t bytes =
+      part.geometry.raw_sectors ? kRawSectorSize : std::max<std::int64_t>(survey.first_pack_size, 2048);
   if (rate <= 0) return 1;
   return std::max<std::int64_t>(1, (bytes * static_cast<std::int64_t>(kTicksPerSecond) + rate - 1) / rate);
 }
@@ -102,8 +103,7 @@ void ShiftAudio(const Survey& survey, double video_start_out, std::int64_t video
     const auto ended = clock.audio_ends.find(code);
     const double wanted = ended == clock.audio_ends.end() ? video_start_out : ended->second;
     const double frame = kept->second - kept->first;
-    const bool goes_on = std::abs(kept->first + static_cast<double>(video_shift) - wanted) <
-                         std::max(frame, 1.0) ;
+    const bool goes_on = std::abs(kept->first + static_cast<double>(video_shift) - wanted) < std::max(frame, 1.0);
     const double audio_shift = goes_on ? wanted - kept->first : static_cast<double>(video_shift);
     shift.audio[code] = Ticks(audio_shift);
     clock.audio_ends[code] = kept->second + audio_shift;
@@ -120,8 +120,7 @@ void LogSegment(const JoinPart& part, std::size_t number, EngineHost& host) {
 }
 
 // Writes one segment; false on a user break.
-bool WritePart(const JoinPart& part, std::size_t number, JoinClock& clock, TargetOutput& output,
-               EngineHost& host) {
+bool WritePart(const JoinPart& part, std::size_t number, JoinClock& clock, TargetOutput& output, EngineHost& host) {
   CutInputs cut = InputsOf(*part.source, part.geometry, *part.index, part.plan);
   const AudioAlignment alignment{clock.video_end, clock.audio_ends, part.last_shown};
   cut.alignment = &alignment;
@@ -142,7 +141,8 @@ bool WritePart(const JoinPart& part, std::size_t number, JoinClock& clock, Targe
   ShiftAudio(*survey, video_start_out, video_shift, clock, shift);
 
   const std::optional<PackHeader> header = ParsePackHeader(survey->first_pack_header);
-  if (!header) throw JoinError("Segment " + IntegerText(static_cast<std::int64_t>(number)) + ": no pack header where it starts");
+  if (!header)
+    throw JoinError("Segment " + IntegerText(static_cast<std::int64_t>(number)) + ": no pack header where it starts");
   const std::uint64_t lead_in_clock = LeadInClock(clock, header->scr, video_shift, cut.picture_ticks);
   clock.clock_step = ClockStep(part, *survey, *header);
   shift.clock = static_cast<std::int64_t>(lead_in_clock) + clock.clock_step - static_cast<std::int64_t>(header->scr);
@@ -157,7 +157,8 @@ bool WritePart(const JoinPart& part, std::size_t number, JoinClock& clock, Targe
 
   clock.video_end = video_start_out + (part.last_shown - part.plan.first_picture + 1.0) * cut.picture_ticks;
   clock.last_clock = hook.last_clock.value_or(lead_in_clock);
-  clock.pack_header.assign(survey->first_pack_header.begin(), survey->first_pack_header.begin() + static_cast<std::ptrdiff_t>(header->size));
+  clock.pack_header.assign(survey->first_pack_header.begin(),
+                           survey->first_pack_header.begin() + static_cast<std::ptrdiff_t>(header->size));
   clock.pack_size = static_cast<std::size_t>(survey->first_pack_size);
   clock.mpeg2_packs = survey->mpeg2_packs;
   clock.video_stream_code = part.index->video_stream_code;

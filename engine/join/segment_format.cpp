@@ -30,7 +30,8 @@ std::map<std::uint8_t, AudioFrameHeader> AudioNear(const JoinPart& part) {
       std::vector<std::uint8_t>& stream = bytes[packet.stream_code];
       const auto payload = pack.bytes.subspan(packet.payload_offset, packet.PayloadSize());
       const std::size_t room = kAudioProbeStreamBytes - std::min(stream.size(), kAudioProbeStreamBytes);
-      stream.insert(stream.end(), payload.begin(), payload.begin() + static_cast<std::ptrdiff_t>(std::min(room, payload.size())));
+      stream.insert(stream.end(), payload.begin(),
+                    payload.begin() + static_cast<std::ptrdiff_t>(std::min(room, payload.size())));
     }
   }
   std::map<std::uint8_t, AudioFrameHeader> headers;
@@ -103,7 +104,7 @@ std::string Difference(const SegmentFormat& first, const SegmentFormat& later) {
 
 SegmentFormat FormatOf(const JoinPart& part) {
   const SequenceHeaderEntry& header = part.index->sequence_headers[part.plan.sequence_header];
-  return {header.width, header.height, header.rate_code, header.aspect_code, part.index->video_stream_code,
+  return {header.width,   header.height, header.rate_code, header.aspect_code, part.index->video_stream_code,
           AudioNear(part)};
 }
 

@@ -13,7 +13,7 @@ namespace splicery {
 struct TimeShift {
   std::int64_t clock = 0;  // added to the pack's clock reference, in 90 kHz ticks
   std::uint8_t video_stream_code = 0;
-  std::int64_t video = 0;                     // added to the video stream's PTS and DTS
+  std::int64_t video = 0;                      // added to the video stream's PTS and DTS
   std::map<std::uint8_t, std::int64_t> audio;  // by stream; a stream not here moves with the video
 };
 

@@ -114,7 +114,8 @@ TEST_F(JoinCorpus, TwoPartsOfOneEncodeShowBothInOrder) {
   const fs::path source = Copy("bframes.mpg");
   ExpectJoinedPictures({{source, 0, 51}, {source, 63, 119}});
   ExpectContinuousTimes(kNtscPicture);
-  EXPECT_EQ(host_.writing_log.front(), "[INFO] Segment 1: " + source.string() + " pictures 0-51 (0:00:00.000-0:00:01.702)");
+  EXPECT_EQ(host_.writing_log.front(),
+            "[INFO] Segment 1: " + source.string() + " pictures 0-51 (0:00:00.000-0:00:01.702)");
   EXPECT_EQ(host_.writing_log.back(), "[INFO] Wrote " + std::to_string(fs::file_size(target_)) + " bytes");
 }
 
@@ -173,7 +174,8 @@ TEST_F(JoinCorpus, UnlikeSegmentsAreRefusedBeforeTheTargetExists) {
        "Join: segment 3: 352x288 at 25 pictures/s; segment 1 is 352x240 at 29.97"},
       {{{film, 0, 10}, {ntsc, 0, 10}}, "Join: segment 2: 352x240 at 29.97 pictures/s; segment 1 is 320x240 at 23.976"},
       {{{ntsc, 50, 40}}, "Join: segment 1: Exact cut: the first picture 50 comes after the last 40"},
-      {{{ntsc, 0, 10}, {ntsc, 500, 600}}, "Join: segment 2: Exact cut: the first picture 500 is past the last picture 119"},
+      {{{ntsc, 0, 10}, {ntsc, 500, 600}},
+       "Join: segment 2: Exact cut: the first picture 500 is past the last picture 119"},
   };
   for (const Case& refused : cases) {
     try {
@@ -190,7 +192,8 @@ TEST_F(JoinCorpus, MissingSourceFailsBeforeTheTargetExists) {
   const fs::path dat = Copy("MPEGAV/AVSEQ01.DAT");
   EXPECT_EQ(Join({{dat, 0, 10}, {dat.parent_path() / "missing.dat", 0, 10}}), EngineStatus::WriteFailed);
   EXPECT_FALSE(fs::exists(target_));
-  EXPECT_EQ(host_.writing_log.back(), "[ERROR] Error reading source file: " + (dat.parent_path() / "missing.dat").string());
+  EXPECT_EQ(host_.writing_log.back(),
+            "[ERROR] Error reading source file: " + (dat.parent_path() / "missing.dat").string());
 }
 
 // Audio of another sampling rate, and MPEG-2 video, made by ffmpeg here.
@@ -198,15 +201,15 @@ TEST_F(JoinCorpus, OtherAudioAndMpeg2VideoAreRefused) {
   const fs::path dat = Copy("MPEGAV/AVSEQ01.DAT");
   const fs::path other_audio = CurrentTestOutputFolder() / "48k.mpg";
   const fs::path mpeg2 = CurrentTestOutputFolder() / "mpeg2.mpg";
-  const std::vector<std::string> input = {"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
-                                          "testsrc=size=352x240:rate=30000/1001:duration=1", "-f", "lavfi", "-i",
-                                          "sine=sample_rate=48000:duration=1"};
+  const std::vector<std::string> input = {"ffmpeg", "-nostdin", "-v", "error",
+                                          "-f",     "lavfi",    "-i", "testsrc=size=352x240:rate=30000/1001:duration=1",
+                                          "-f",     "lavfi",    "-i", "sine=sample_rate=48000:duration=1"};
   std::vector<std::string> audio_command = input;
-  audio_command.insert(audio_command.end(), {"-c:v", "mpeg1video", "-c:a", "mp2", "-ac", "2", "-f", "mpeg",
-                                             other_audio.string()});
+  audio_command.insert(audio_command.end(),
+                       {"-c:v", "mpeg1video", "-c:a", "mp2", "-ac", "2", "-f", "mpeg", other_audio.string()});
   std::vector<std::string> mpeg2_command = input;
-  mpeg2_command.insert(mpeg2_command.end(), {"-c:v", "mpeg2video", "-c:a", "mp2", "-ar", "44100", "-ac", "2", "-f",
-                                             "vob", mpeg2.string()});
+  mpeg2_command.insert(mpeg2_command.end(),
+                       {"-c:v", "mpeg2video", "-c:a", "mp2", "-ar", "44100", "-ac", "2", "-f", "vob", mpeg2.string()});
   ASSERT_EQ(RunCommand(audio_command).exit_status, 0);
   ASSERT_EQ(RunCommand(mpeg2_command).exit_status, 0);
   const struct {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "stream_fixture.h"
 
 namespace splicery {
@@ -46,6 +48,30 @@ TEST(PackHeader, ReadsBothLayersAndRefusesWhatIsDamagedOrCutShort) {
     EXPECT_EQ(header->mpeg2, c.expected->mpeg2);
     EXPECT_EQ(header->scr, c.expected->scr);
   }
+}
+
+// A clock written into either layer's header reads back, past 32 bits and
+// wrapping at 33, and leaves the rest of the header (the mux rate, an
+// MPEG-2 header's extension and stuffing) as it was.
+TEST(PackHeader, ClockReferenceWrittenReadsBackAndLeavesTheRest) {
+  constexpr std::uint64_t kClocks[] = {0, 1, 1200, (1ull << 32) + 7, (1ull << 33) - 1};
+  for (const Bytes& original : {fixture::PackHeader(3528, 5), fixture::Mpeg2PackHeader(5, 3, 25200)}) {
+    for (const std::uint64_t clock : kClocks) {
+      Bytes header = original;
+      const std::optional<PackHeader> parsed = ParsePackHeader(header);
+      ASSERT_TRUE(parsed);
+      SetPackClockReference(header, *parsed, clock);
+      const std::optional<PackHeader> written = ParsePackHeader(header);
+      ASSERT_TRUE(written) << clock;
+      EXPECT_EQ(written->scr, clock);
+      EXPECT_EQ(written->size, parsed->size);
+      EXPECT_EQ(PackMuxRate(header, *written), PackMuxRate(original, *parsed));
+      EXPECT_TRUE(std::equal(header.begin() + 9, header.end(), original.begin() + 9) || !parsed->mpeg2);
+    }
+  }
+  EXPECT_EQ(PackMuxRate(fixture::PackHeader(3528), *ParsePackHeader(fixture::PackHeader(3528))), 3528 * 50);
+  EXPECT_EQ(PackMuxRate(fixture::Mpeg2PackHeader(0, 0, 25200), *ParsePackHeader(fixture::Mpeg2PackHeader(0, 0, 25200))),
+            25200 * 50);
 }
 
 }  // namespace
