@@ -1,5 +1,7 @@
 #include "pictures/overlap_finder.h"
 
+#include <future>
+
 #include "mpeg/frame_time_text.h"
 #include "pictures/picture_thumbnails.h"
 #include "pictures/repeat_at_seam.h"
@@ -67,9 +69,13 @@ std::optional<Overlap> FindOverlap(const OverlapSide& earlier, const OverlapSide
   const std::uint32_t window = PicturesIn(kWindowSeconds, *rate);
   const std::uint32_t earlier_first = earlier.last - std::min(earlier.last - earlier.first, window - 1);
   const std::uint32_t later_last = later.first + std::min(later.last - later.first, window - 1);
+  // The two windows decode at once, each with its own decoder.
+  std::string later_failure;
+  std::future<Thumbnails> later_decoding = std::async(
+      std::launch::async, [&] { return ThumbnailsOfSide(later, later.first, later_last, "later", later_failure); });
   const Thumbnails earlier_thumbnails = ThumbnailsOfSide(earlier, earlier_first, earlier.last, "earlier", failure);
-  if (!failure.empty()) return std::nullopt;
-  const Thumbnails later_thumbnails = ThumbnailsOfSide(later, later.first, later_last, "later", failure);
+  const Thumbnails later_thumbnails = later_decoding.get();
+  if (failure.empty()) failure = later_failure;
   if (!failure.empty()) return std::nullopt;
 
   const SeamLimits limits{PicturesIn(0.5, *rate), PicturesIn(0.5, *rate), PicturesIn(1, *rate)};

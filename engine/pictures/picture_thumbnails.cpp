@@ -11,10 +11,10 @@ namespace splicery {
 
 namespace {
 
-// More video than this in one group of pictures means a damaged index or source.
-constexpr std::size_t kMaxGroupBytes = 32 * 1024 * 1024;
-
-using Thumbnails = std::vector<std::optional<LumaThumbnail>>;
+// Groups of pictures are read together up to this much of the file.
+constexpr std::int64_t kStretchFileBytes = 4 * 1024 * 1024;
+// More video than this in one read means a damaged index or source.
+constexpr std::size_t kMaxStretchBytes = 32 * 1024 * 1024;
 
 std::string RangeText(std::uint32_t first, std::uint32_t last) {
   return "pictures " + std::to_string(first) + " to " + std::to_string(last);
@@ -82,27 +82,35 @@ const GopEntry* StartingGroup(const PictureIndex& index, const GopEntry& own) {
   return &own - 1;
 }
 
-// The video of the sequence header in force, then of groups `start` to `end`.
+// The video of the sequence header in force, then of groups `start` to
+// `end`, read in long stretches: each read starts a reader with a large
+// buffer of its own, too large to fill for one group.
 bool FeedGroups(const ByteSource& source, const StreamGeometry& geometry, const PictureIndex& index,
                 const GopEntry* start, const GopEntry* end, ThumbnailDecoding& decoding) {
   const SequenceHeaderEntry& sequence = index.sequence_headers[start->sequence_header];
   const GopEntry* const after_all = index.gops.data() + index.gops.size();
   std::vector<std::uint8_t> bytes;
-  if (!AppendVideoBytes(source, geometry, index.video_stream_code,
-                        {sequence.pack_offset, sequence.offset, std::min(sequence.end_offset, start->offset)},
-                        kMaxGroupBytes, bytes)) {
-    return false;
-  }
-  decoding.Append(bytes);
-  for (const GopEntry* gop = start; gop <= end && !decoding.Failed(); ++gop) {
-    const std::int64_t to = gop + 1 == after_all ? geometry.size : (gop + 1)->offset;
+  const auto read = [&](VideoByteRange range) {
     bytes.clear();
-    if (!AppendVideoBytes(source, geometry, index.video_stream_code, {gop->pack_offset, gop->offset, to},
-                          kMaxGroupBytes, bytes)) {
-      return false;
-    }
-    decoding.ExpectGroup(index, *gop);
+    return AppendVideoBytes(source, geometry, index.video_stream_code, range, kMaxStretchBytes, bytes);
+  };
+  // Most often the sequence header comes right before the group, read with it.
+  const bool header_apart = sequence.end_offset < start->offset;
+  if (header_apart) {
+    if (!read({sequence.pack_offset, sequence.offset, sequence.end_offset})) return false;
     decoding.Append(bytes);
+  }
+  for (const GopEntry* first = start; first <= end && !decoding.Failed();) {
+    const GopEntry* last = first;
+    while (last < end && (last + 1)->offset - first->offset < kStretchFileBytes) ++last;
+    const std::int64_t to = last + 1 == after_all ? geometry.size : (last + 1)->offset;
+    const VideoByteRange range = first == start && !header_apart
+                                     ? VideoByteRange{sequence.pack_offset, sequence.offset, to}
+                                     : VideoByteRange{first->pack_offset, first->offset, to};
+    if (!read(range)) return false;
+    for (const GopEntry* gop = first; gop <= last; ++gop) decoding.ExpectGroup(index, *gop);
+    decoding.Append(bytes);
+    first = last + 1;
   }
   return true;
 }
@@ -130,7 +138,7 @@ Thumbnails ThumbnailsOfPictures(const ByteSource& source, const StreamGeometry& 
   if (!decoder) return {};
   ThumbnailDecoding decoding(*decoder, first, last);
   if (!FeedGroups(source, geometry, index, start, end, decoding)) {
-    failure = "too much video in a group of pictures among " + RangeText(first, last);
+    failure = "too much video in a stretch of " + RangeText(first, last);
     return {};
   }
   return decoding.Finish(failure);

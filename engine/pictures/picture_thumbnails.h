@@ -3,9 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "bytes/byte_source.h"
 #include "index/picture_index.h"
@@ -18,8 +16,7 @@ namespace splicery {
 // display order; none for a picture the decoder did not give, as a leading
 // B picture whose reference lies before the stream's start. On a failure,
 // an empty list and why in `failure`.
-std::vector<std::optional<LumaThumbnail>> ThumbnailsOfPictures(const ByteSource& source, const StreamGeometry& geometry,
-                                                               const PictureIndex& index, std::uint32_t first,
-                                                               std::uint32_t last, std::string& failure);
+Thumbnails ThumbnailsOfPictures(const ByteSource& source, const StreamGeometry& geometry, const PictureIndex& index,
+                                std::uint32_t first, std::uint32_t last, std::string& failure);
 
 }  // namespace splicery

@@ -4,14 +4,11 @@
 
 #include <cstddef>
 #include <optional>
-#include <vector>
 
 #include "join/overlap.h"
 #include "pictures/luma_thumbnail.h"
 
 namespace splicery {
-
-using Thumbnails = std::vector<std::optional<LumaThumbnail>>;
 
 struct SeamLimits {
   std::size_t start_slack = 0;  // later pictures that may come before the repeat
