@@ -40,12 +40,12 @@ std::string Frames(int first, int end) {
 
 // Film pictures [first, end), encoded as a Video CD's track is, or with a fixed
 // quantiser, longer groups and one B picture.
+const std::vector<std::string> kQuantiserEncoding = {"-c:v", "mpeg1video", "-q:v", "8",  "-g",
+                                                     "18",   "-bf",        "1",    "-f", "mpeg"};
 Disc VideoCdDisc(const char* target, int first, int end) {
   return {Frames(first, end), {"-target", target}, end - first};
 }
-Disc QuantiserDisc(int first, int end) {
-  return {Frames(first, end), {"-c:v", "mpeg1video", "-q:v", "8", "-g", "18", "-bf", "1", "-f", "mpeg"}, end - first};
-}
+Disc QuantiserDisc(int first, int end) { return {Frames(first, end), kQuantiserEncoding, end - first}; }
 
 struct OverlapCase {
   std::string name;
@@ -60,17 +60,14 @@ struct OverlapCase {
 void PrintTo(const OverlapCase& overlap_case, std::ostream* out) { *out << overlap_case.name; }
 
 std::vector<OverlapCase> OverlapCases() {
-  const std::string black = "color=black";
   // Film pictures 0 to 149 ending on 50 black ones, and 50 black ones before pictures 400 to 549.
-  const Disc into_black{Frames(0, 150) + ",tpad=stop=50:" + black, {"-target", "pal-vcd"}, 200};
-  const Disc out_of_black{
-      Frames(400, 550) + ",tpad=start=50:" + black, {"-c:v", "mpeg1video", "-q:v", "8", "-f", "mpeg"}, 200};
+  const Disc into_black{Frames(0, 150) + ",tpad=stop=50:color=black", {"-target", "pal-vcd"}, 200};
+  const Disc out_of_black{Frames(400, 550) + ",tpad=start=50:color=black", kQuantiserEncoding, 200};
   // Picture 149 held for 50 pictures at the end of one disc and the start of the next.
   const Disc into_still{Frames(0, 150) + ",tpad=stop=50:stop_mode=clone", {"-target", "pal-vcd"}, 200};
   const Disc out_of_still{"split[a][b];[a]" + Frames(149, 150) + ",tpad=stop=49:stop_mode=clone[s];[b]" +
                               Frames(400, 550) + "[m];[s][m]concat=n=2:v=1:a=0",
-                          {"-c:v", "mpeg1video", "-q:v", "8", "-f", "mpeg"},
-                          200};
+                          kQuantiserEncoding, 200};
   return {
       // Disc 2 starts 5 seconds before disc 1 ends: film pictures 75 to 199 on both.
       {"FiveSecondsAt25", kPalFilm, VideoCdDisc("pal-vcd", 0, 200), QuantiserDisc(75, 275), 0, 0,
