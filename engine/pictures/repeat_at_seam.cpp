@@ -15,7 +15,9 @@ constexpr std::int64_t kMatchDistance = 4 * static_cast<std::int64_t>(kThumbnail
 // A scene change or a damaged picture may break a run for a picture or two.
 constexpr std::size_t kMostMissesInARow = 2;
 // The run's place is certain when the pictures one place off match it far
-// worse: by this ratio, and by this much a sample.
+// worse: by this ratio, and by this much a sample. A slow zoom's true place
+// measured 0.55 of its neighbours' distance; where a scene goes on without a
+// repeat, the nearer neighbour of any place matches better than the place.
 constexpr double kDistinctRatio = 0.7;
 constexpr double kLeastMargin = 0.25 * kThumbnailSamples;
 
