@@ -5,10 +5,11 @@
 #include <limits>
 #include <variant>
 
-#include "mpeg/start_code_scanner.h"
-#include "mpeg/stream_syntax.h"
 #include "mpeg/video_bytes.h"
+#include "pictures/coded_order.h"
 #include "pictures/libav_handles.h"
+#include "pictures/mpeg_video_decoder.h"
+#include "pictures/picture_packets.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -27,26 +28,6 @@ RgbPicture Failure(std::string error) {
   RgbPicture picture;
   picture.error = std::move(error);
   return picture;
-}
-
-// Splits video bytes into one packet per picture, each with the headers in front of it.
-std::vector<Bytes> PicturePackets(const Bytes& bytes) {
-  std::vector<Bytes> packets;
-  std::size_t packet_start = 0;
-  bool holds_picture = false;
-  ForEachStartCode(bytes, [&](std::size_t at, std::uint8_t code) {
-    const bool starts_headers =
-        code == kPictureCode || code == kGroupOfPicturesCode || code == kSequenceHeaderCode || code == kEndCode;
-    if (starts_headers && holds_picture) {
-      packets.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(packet_start),
-                           bytes.begin() + static_cast<std::ptrdiff_t>(at));
-      packet_start = at;
-      holds_picture = false;
-    }
-    if (code == kPictureCode) holds_picture = true;
-  });
-  if (holds_picture) packets.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(packet_start), bytes.end());
-  return packets;
 }
 
 RgbPicture ToRgb(const AVFrame& frame) {
@@ -69,20 +50,6 @@ RgbPicture ToRgb(const AVFrame& frame) {
     std::memcpy(picture.rgb.data() + row * static_cast<std::size_t>(y), rgb->data[0] + y * rgb->linesize[0], row);
   }
   return picture;
-}
-
-// The display numbers of the indexed pictures in groups `first` to `last`
-// whose start codes lie before `end`, in coded order.
-std::vector<std::uint32_t> CodedOrder(const PictureIndex& index, const GopEntry& first, const GopEntry& last,
-                                      std::int64_t end) {
-  std::vector<std::uint32_t> numbers;
-  for (std::uint32_t n = first.first_picture; n < last.first_picture + last.picture_count; ++n) {
-    if (index.pictures[n].PictureOffset() < end) numbers.push_back(n);
-  }
-  std::sort(numbers.begin(), numbers.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return index.pictures[a].PictureOffset() < index.pictures[b].PictureOffset();
-  });
-  return numbers;
 }
 
 // The group's picture decoded first.
@@ -154,34 +121,19 @@ bool GatherRangeBytes(const ByteSource& source, const StreamGeometry& geometry, 
 // Decodes the packets, the k-th of which holds picture coded[k], until picture `number` comes out.
 RgbPicture DecodePackets(const std::vector<Bytes>& packets, const std::vector<std::uint32_t>& coded,
                          std::uint32_t number) {
-  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MPEG1VIDEO);
-  if (codec == nullptr) return Failure("no MPEG-1 video decoder");
-  CodecContextHandle context(avcodec_alloc_context3(codec));
-  PacketHandle packet(av_packet_alloc());
-  FrameHandle frame(av_frame_alloc());
-  if (!context || !packet || !frame || avcodec_open2(context.get(), codec, nullptr) < 0) {
-    return Failure("the MPEG-1 video decoder does not start");
-  }
-
+  std::string failure;
+  const std::unique_ptr<MpegVideoDecoder> decoder = MpegVideoDecoder::Open(failure);
+  if (!decoder) return Failure(failure);
   RgbPicture found = Failure("the decoder gave no picture " + std::to_string(number));
-  const auto take_frames = [&] {
-    while (avcodec_receive_frame(context.get(), frame.get()) == 0) {
-      if (frame->pts == static_cast<std::int64_t>(number)) found = ToRgb(*frame);
-      av_frame_unref(frame.get());
-    }
+  const DecodedPictureSink take = [&](const AVFrame& picture) {
+    if (picture.pts == static_cast<std::int64_t>(number)) found = ToRgb(picture);
   };
   for (std::size_t k = 0; k < packets.size(); ++k) {
-    if (av_new_packet(packet.get(), static_cast<int>(packets[k].size())) < 0) return Failure("out of memory");
-    std::memcpy(packet->data, packets[k].data(), packets[k].size());
-    packet->pts = coded[k];
-    const int sent = avcodec_send_packet(context.get(), packet.get());
-    av_packet_unref(packet.get());
     // A damaged picture is the decoder's to conceal; only the asked-for one must come out.
-    if (sent < 0 && sent != AVERROR_INVALIDDATA) break;
-    take_frames();
+    if (!decoder->Send(packets[k], coded[k], take, failure)) break;
   }
-  avcodec_send_packet(context.get(), nullptr);
-  take_frames();
+  decoder->Finish(take);
+  if (!found.error.empty() && !failure.empty()) return Failure(failure);
   return found;
 }
 
