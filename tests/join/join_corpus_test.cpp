@@ -232,5 +232,61 @@ TEST_F(JoinCorpus, OtherAudioAndMpeg2VideoAreRefused) {
   }
 }
 
+// Film pictures [first, end) of a moving pattern, with a tone, as one disc's stream.
+std::vector<std::string> DiscCommand(const fs::path& target, int first, int end,
+                                     const std::vector<std::string>& encoding) {
+  const std::string film = "testsrc2=size=352x288:rate=25:duration=12";
+  std::vector<std::string> command = {"ffmpeg",
+                                      "-nostdin",
+                                      "-v",
+                                      "error",
+                                      "-y",
+                                      "-f",
+                                      "lavfi",
+                                      "-i",
+                                      film,
+                                      "-f",
+                                      "lavfi",
+                                      "-i",
+                                      "sine=frequency=440:sample_rate=44100:duration=12",
+                                      "-filter_complex",
+                                      "[0:v]trim=start_frame=" + std::to_string(first) +
+                                          ":end_frame=" + std::to_string(end) +
+                                          ",setpts=PTS-STARTPTS[v];[1:a]atrim=" + std::to_string(first / 25.0) + ":" +
+                                          std::to_string(end / 25.0) + ",asetpts=PTS-STARTPTS[a]",
+                                      "-map",
+                                      "[v]",
+                                      "-map",
+                                      "[a]"};
+  command.insert(command.end(), encoding.begin(), encoding.end());
+  command.push_back(target.string());
+  return command;
+}
+
+// Disc 2, encoded apart with other settings, begins with the last 5 seconds
+// of disc 1: the join leaves them out but for the group of pictures before
+// the first new picture, as a cut starts on an I picture.
+TEST_F(JoinCorpus, TwoDiscsThatOverlapJoinAsOneFilm) {
+  const fs::path first = CurrentTestOutputFolder() / "disc1.mpg";
+  const fs::path second = CurrentTestOutputFolder() / "disc2.mpg";
+  ASSERT_EQ(RunCommand(DiscCommand(first, 0, 200, {"-target", "pal-vcd"})).exit_status, 0);
+  ASSERT_EQ(RunCommand(DiscCommand(second, 75, 275,
+                                   {"-c:v", "mpeg1video", "-q:v", "8", "-g", "18", "-bf", "1", "-c:a", "mp2", "-ar",
+                                    "44100", "-ac", "2", "-b:a", "224k", "-f", "mpeg"}))
+                .exit_status,
+            0);
+  const CommandResult run =
+      RunCommand({CliPath().string(), "join", target_.string(), first.string(), second.string(), "--trim-overlap"});
+  ASSERT_EQ(run.exit_status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("[INFO] Overlap: pictures 0-124 of " + second.string() + " repeat pictures 75-199 of " +
+                         first.string() + "\n"),
+            std::string::npos)
+      << run.out;
+  const DecodedMedia decoded = DecodeMedia(target_);
+  EXPECT_EQ(decoded.messages, "");
+  EXPECT_GE(decoded.video_frames.size(), 275u);
+  EXPECT_LE(decoded.video_frames.size(), 275u + 18u);
+}
+
 }  // namespace
 }  // namespace splicery::corpus

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Times joining two Video CD sources of about 300 MB each, whole, against cat
+# of the same bytes into one file, and takes the join's peak memory. Prints a
+# verdict for each goal: at most 2.5 times cat (an index pass and a write
+# pass), under 32 MB. Run by hand; it is not part of the test suite.
+#
+# Usage: bench/join_benchmark.sh [BUILD_FOLDER]   (default: build)
+# The build folder must hold splicery-cli and the corpus tools.
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$repo/build}" && pwd)
+source "$repo/bench/common.sh"
+cli=$build/cli/splicery-cli
+rounds=${ROUNDS:-5}
+megabytes=${MEGABYTES:-300}
+
+require_tools "$cli"
+command -v /usr/bin/time > /dev/null || { echo "missing /usr/bin/time" >&2; exit 1; }
+
+work=$build/bench-join-work
+require_free_space $((megabytes * 1024 * 5))
+rm -rf "$work"
+mkdir -p "$work"
+trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
+
+first=$work/first.dat
+second=$work/second.dat
+"$repo/bench/make_large_dat.sh" "$first" "$megabytes" "$build" > /dev/null
+cp "$first" "$second"
+cat "$first" "$second" > /dev/null
+
+dst=$work/joined.mpg
+seconds_of() {
+  local started=$EPOCHREALTIME
+  "$@" > /dev/null 2>&1
+  local status=$?
+  local ended=$EPOCHREALTIME
+  rm -f "$dst"
+  sync
+  [ $status -eq 0 ] || { echo "failed ($status): $*" >&2; exit 1; }
+  echo "$started $ended" | awk '{ printf "%.4f\n", $2 - $1 }'
+}
+cat_both() { cat "$first" "$second" > "$dst"; }
+join_both() { "$cli" join "$dst" "$first" "$second"; }
+
+cat_times=""
+join_times=""
+for _ in $(seq "$rounds"); do
+  cat_times+=" $(seconds_of cat_both)"
+  join_times+=" $(seconds_of join_both)"
+done
+cat_median=$(median "$cat_times")
+join_median=$(median "$join_times")
+ratio=$(awk -v a="$join_median" -v b="$cat_median" 'BEGIN { printf "%.2f", a / b }')
+peak_kb=$(/usr/bin/time -f %M "$cli" join "$dst" "$first" "$second" 2>&1 > /dev/null | tail -n 1)
+rm -f "$dst"
+
+echo "sources: 2 x $(stat -c %s "$first") bytes, $rounds rounds, medians"
+printf '%-14s %9s %9s\n' runner seconds "x cat"
+printf '%-14s %9.3f %9.2f\n' cat "$cat_median" 1
+printf '%-14s %9.3f %9.2f\n' join "$join_median" "$ratio"
+echo "join peak memory: $peak_kb kB"
+awk -v r="$ratio" 'BEGIN { exit !(r <= 2.5) }' && echo "verdict: join time PASS (${ratio}x cat, goal 2.5x)" ||
+  echo "verdict: join time FAIL (${ratio}x cat, goal 2.5x)"
+[ "$peak_kb" -lt $((32 * 1024)) ] && echo "verdict: join memory PASS ($peak_kb kB, goal under 32 MB)" ||
+  echo "verdict: join memory FAIL ($peak_kb kB, goal under 32 MB)"
