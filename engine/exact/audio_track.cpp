@@ -65,35 +65,36 @@ void AudioTrack::ChooseFrames(std::optional<double> video_start, std::optional<d
   keep_to = frames[*last].position + frames[*last].length;
 }
 
-void AudioTrack::ChooseFramesNearest(double start, double end) {
+void AudioTrack::ChooseFramesNearest(std::optional<double> start, std::optional<double> end) {
   const std::vector<AudioFrame>& frames = walker.Frames();
   std::optional<std::size_t> first;
+  std::optional<std::size_t> last;
+  const auto distance = [](double time, std::optional<double> wanted) { return wanted ? std::abs(time - *wanted) : 0.0; };
   for (std::size_t i = 0; i < frames.size(); ++i) {
     if (frames[i].position + frames[i].length > walker.BytesFed() || !times[i]) continue;
-    if (!first || std::abs(*times[i] - start) < std::abs(*times[*first] - start)) first = i;
+    if (!first || distance(*times[i], start) < distance(*times[*first], start)) first = i;
+    const double ends_at = *times[i] + Duration(i);
+    if (!last || (end ? distance(ends_at, end) < distance(*times[*last] + Duration(*last), end) : true)) last = i;
   }
-  if (!first) return;
-  // The kept audio ends where the frames' own durations take it from the first.
-  std::size_t last = *first;
-  double ends_at = *times[*first] + Duration(*first);
-  while (last + 1 < frames.size() && frames[last + 1].position + frames[last + 1].length <= walker.BytesFed() &&
-         std::abs(ends_at + Duration(last + 1) - end) < std::abs(ends_at - end)) {
-    ++last;
-    ends_at += Duration(last);
-  }
+  if (!first || !last || *last < *first) return;
   keep_from = frames[*first].position;
-  keep_to = frames[last].position + frames[last].length;
+  keep_to = frames[*last].position + frames[*last].length;
 }
 
-std::optional<std::pair<double, double>> AudioTrack::KeptTimes() const {
+std::optional<double> AudioTrack::KeptStart() const {
   const std::vector<AudioFrame>& frames = walker.Frames();
   const auto first = FrameFrom(frames, keep_from);
   if (keep_to <= keep_from || first == frames.end()) return std::nullopt;
-  const auto first_index = static_cast<std::size_t>(first - frames.begin());
-  if (!times[first_index]) return std::nullopt;
-  double end = *times[first_index];
-  for (auto i = first_index; i < frames.size() && frames[i].position < keep_to; ++i) end += Duration(i);
-  return std::make_pair(*times[first_index], end);
+  return times[static_cast<std::size_t>(first - frames.begin())];
+}
+
+std::optional<double> AudioTrack::KeptEnd() const {
+  const std::vector<AudioFrame>& frames = walker.Frames();
+  const auto after = FrameFrom(frames, keep_to);
+  if (keep_to <= keep_from || after == frames.begin()) return std::nullopt;
+  const auto last = static_cast<std::size_t>(after - frames.begin()) - 1;
+  if (!times[last]) return std::nullopt;
+  return *times[last] + Duration(last);
 }
 
 std::optional<PacketPlace> AudioTrack::LastKeptPlace() const {

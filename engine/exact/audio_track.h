@@ -46,12 +46,14 @@ struct AudioTrack {
   // start to the last that starts before its end.
   void ChooseFrames(std::optional<double> video_start, std::optional<double> video_end);
 
-  // Whole frames from the one that starts nearest `start` on, as many as
-  // end nearest `end`: a cut's share of audio that goes on from another's.
-  void ChooseFramesNearest(double start, double end);
-  // Where the kept frames start and end, in 90 kHz ticks; none when none
-  // is kept or they have no times.
-  std::optional<std::pair<double, double>> KeptTimes() const;
+  // Whole frames from the one that starts nearest `start` (none: the first)
+  // to the one that ends nearest `end` (none: the last): a cut's share of
+  // audio that goes on from another's.
+  void ChooseFramesNearest(std::optional<double> start, std::optional<double> end);
+  // Where the first kept frame starts and the last one ends, in 90 kHz
+  // ticks; none when none is kept or it has no time.
+  std::optional<double> KeptStart() const;
+  std::optional<double> KeptEnd() const;
 
   // The packet holding the last kept byte; none when none is kept.
   std::optional<PacketPlace> LastKeptPlace() const;

@@ -35,6 +35,27 @@ CutInputs InputsOf(const ByteSource& source, const StreamGeometry& geometry, con
           rate ? kTicksPerSecond * rate->denominator / rate->numerator : 0.0};
 }
 
+namespace {
+
+// A cut's start is surveyed this far past its first video byte: far enough
+// for the audio that plays with its first pictures, sent ahead or behind.
+constexpr std::int64_t kSurveyHeadBytes = 2 * 1024 * 1024;
+// Between its two ends a cut longer than this is not surveyed.
+constexpr std::int64_t kSurveyGapBytes = 8 * 1024 * 1024;
+// The survey of the end starts this many groups of pictures before the last picture's.
+constexpr std::ptrdiff_t kTailGroups = 2;
+
+}  // namespace
+
+void PlanSurveyEnds(CutInputs& cut) {
+  const GopEntry* last_gop = cut.index.GopOf(cut.plan.last_picture);
+  if (last_gop == nullptr) return;
+  const std::ptrdiff_t back = std::min<std::ptrdiff_t>(kTailGroups, last_gop - cut.index.gops.data());
+  const std::int64_t tail_from = LogicalOffsetOf(cut.geometry, (last_gop - back)->pack_offset);
+  cut.head_end = cut.video_start + kSurveyHeadBytes;
+  if (tail_from - cut.head_end > kSurveyGapBytes) cut.tail_from = tail_from;
+}
+
 std::optional<std::uint32_t> FirstPictureIn(const CodedPictures& coded, std::int64_t begin, std::int64_t end) {
   const auto found = std::lower_bound(coded.begin(), coded.end(), std::make_pair(begin, std::uint32_t{0}));
   if (found == coded.end() || found->first >= end) return std::nullopt;

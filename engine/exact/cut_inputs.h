@@ -41,7 +41,15 @@ struct CutInputs {
   std::optional<std::pair<std::int64_t, std::int64_t>> video_skip;
   // For a cut that is part of a joined stream: how its audio lines up; null for a cut alone.
   const AudioAlignment* alignment = nullptr;
+  // A long cut is surveyed from its start to `head_end` and from
+  // `tail_from` (a pack some groups of pictures before its last picture)
+  // on, logical offsets both; none for a cut short enough to read whole.
+  std::optional<std::int64_t> tail_from;
+  std::int64_t head_end = 0;
 };
+
+// Where the survey of a long cut takes up its end, if the cut is long.
+void PlanSurveyEnds(CutInputs& cut);
 
 CutInputs InputsOf(const ByteSource& source, const StreamGeometry& geometry, const PictureIndex& index,
                    const ExactCutPlan& plan);

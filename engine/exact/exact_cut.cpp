@@ -125,7 +125,9 @@ EngineStatus WriteWithIndex(std::unique_ptr<ByteSource>& source, FileHandle& tar
   }
   const ExactCutPlan plan = PlanWithin(*index, asked, request.end_frame_text.has_value(), host);
   const StreamGeometry geometry = GeometryOf(facts);
-  return finish(!WriteCutPacks(InputsOf(*source, geometry, *index, plan), *output, host));
+  CutInputs cut = InputsOf(*source, geometry, *index, plan);
+  PlanSurveyEnds(cut);
+  return finish(!WriteCutPacks(cut, *output, host));
 }
 
 }  // namespace

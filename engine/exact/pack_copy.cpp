@@ -64,10 +64,13 @@ bool Trim(std::vector<std::uint8_t>& work, const PacketSpan& packet, const Paylo
   return true;
 }
 
-// Where the copy stands: the video bytes kept so far and each audio stream's position.
+// Where the copy stands: the video bytes kept so far and each audio
+// stream's position, counted as the survey's tracks count it: from the
+// survey's start, and from its tail's once there.
 struct CopyState {
   std::int64_t video_kept = 0;
   std::map<std::uint8_t, std::int64_t> audio_position;
+  bool in_tail = false;
 };
 
 bool TrimVideo(const CutInputs& cut, const Survey& survey, const PackView& pack, const PacketSpan& packet,
@@ -88,13 +91,20 @@ bool TrimVideo(const CutInputs& cut, const Survey& survey, const PackView& pack,
          changed;
 }
 
+// In a survey of both ends, the start's tracks say where the kept audio
+// starts and the tail's where it ends; what lies between is kept whole.
 bool TrimAudio(const Survey& survey, const PacketSpan& packet, std::vector<std::uint8_t>& work, CopyState& state) {
-  const AudioTrack& track = survey.audio.at(packet.stream_code);
+  const std::map<std::uint8_t, AudioTrack>& tracks = state.in_tail ? survey.tail_audio : survey.audio;
+  const auto found = tracks.find(packet.stream_code);
+  if (found == tracks.end()) return false;
+  const AudioTrack& track = found->second;
   std::int64_t& position = state.audio_position[packet.stream_code];
   const PayloadRange audio{position, position + static_cast<std::int64_t>(packet.PayloadSize())};
   position = audio.end;
-  const std::int64_t from = std::clamp(track.keep_from, audio.begin, audio.end);
-  const std::int64_t to = std::clamp(track.keep_to, from, audio.end);
+  const bool trims_start = !state.in_tail;
+  const bool trims_end = state.in_tail || !survey.tail_from;
+  const std::int64_t from = trims_start ? std::clamp(track.keep_from, audio.begin, audio.end) : audio.begin;
+  const std::int64_t to = trims_end ? std::clamp(track.keep_to, from, audio.end) : audio.end;
   return Trim(work, packet, audio, from, to, AudioStamps(track, packet, audio, from, to));
 }
 
@@ -125,6 +135,11 @@ bool CopyCutPacks(const CutInputs& cut, const Survey& survey, TargetOutput& outp
   while (!output.Failed() && packs.Next(pack) && pack.logical < survey.range_end) {
     if (TakeUserBreak(host)) return false;
     ReportProgress(host, cut, kIndexShare + kSurveyShare, 99 - kIndexShare - kSurveyShare, pack.logical);
+    if (survey.tail_from && !state.in_tail && pack.logical >= *survey.tail_from) {
+      // The tail's tracks count their bytes from here.
+      state.in_tail = true;
+      state.audio_position.clear();
+    }
     work.assign(pack.bytes.begin(), pack.bytes.end());
     bool changed = false;
     for (const PacketSpan& packet : pack.layout ? pack.layout->packets : std::vector<PacketSpan>{}) {

@@ -47,13 +47,16 @@ std::optional<double> VideoEndTime(const CutInputs& cut, std::optional<double> s
   return *start_time + (last - cut.plan.first_picture + 1.0) * cut.picture_ticks;
 }
 
-// A joined stream's audio goes on where it ended, moved as the cut's video is moved.
+// A joined stream's audio goes on where it ended, moved as the cut's video
+// is moved, and ends nearest the video's end. `start` and `end` say which
+// ends the track holds.
 void ChooseAlignedFrames(const AudioAlignment& alignment, std::uint8_t code, double video_start, double video_end,
-                         AudioTrack& track) {
+                         bool start, bool end, AudioTrack& track) {
   const double moved_by = alignment.video_start.value_or(video_start) - video_start;
   const auto ended = alignment.audio_ends.find(code);
-  const double start = ended == alignment.audio_ends.end() ? video_start : ended->second - moved_by;
-  track.ChooseFramesNearest(start, video_end);
+  const double wanted_start = ended == alignment.audio_ends.end() ? video_start : ended->second - moved_by;
+  track.ChooseFramesNearest(start ? std::optional(wanted_start) : std::nullopt,
+                            end ? std::optional(video_end) : std::nullopt);
 }
 
 // Where a copy whose last packet is this one ends.
@@ -89,8 +92,11 @@ void TakeAudioPacket(const PackView& pack, const PacketSpan& packet, AudioTrack&
   track.packets.push_back({at, track.walker.BytesFed(), PlaceOf(pack, packet)});
 }
 
-// Takes in one pack: its header, where the video's ends lie, the video's first stamp, the audio bytes.
-void SurveyPack(const CutInputs& cut, const PackView& pack, Survey& survey, Walk& walk) {
+// Takes in one pack: its header, where the video's ends lie, the video's
+// first stamp, the audio bytes (into `audio`: the survey's own tracks, or
+// those of its tail).
+void SurveyPack(const CutInputs& cut, const PackView& pack, Survey& survey, std::map<std::uint8_t, AudioTrack>& audio,
+                Walk& walk) {
   TakePackHeader(pack, survey, walk);
   survey.range_end = pack.logical + static_cast<std::int64_t>(pack.bytes.size());
   if (!pack.layout) return;
@@ -101,13 +107,14 @@ void SurveyPack(const CutInputs& cut, const PackView& pack, Survey& survey, Walk
     } else if (IsVideoStream(packet.stream_code)) {
       survey.other_video.insert(packet.stream_code);
     } else if (IsAudioStream(packet.stream_code)) {
-      TakeAudioPacket(pack, packet, survey.audio[packet.stream_code]);
+      TakeAudioPacket(pack, packet, audio[packet.stream_code]);
     }
   }
 }
 
 // Past the cut's video: whether every audio frame that plays with it has come.
-bool AudioComplete(const CutInputs& cut, const Walk& walk, const Survey& survey, const PackView& pack) {
+bool AudioComplete(const CutInputs& cut, const Walk& walk, const Survey& survey,
+                   const std::map<std::uint8_t, AudioTrack>& audio, const PackView& pack) {
   const std::optional<double> end_time = VideoEndTime(cut, VideoStartTime(cut, walk));
   if (!end_time) return true;
   // Bytes arrive before they are played, in a sound stream: a clock a second
@@ -117,11 +124,25 @@ bool AudioComplete(const CutInputs& cut, const Walk& walk, const Survey& survey,
   }
   if (survey.range_end - *walk.end_pack_end > kAudioSearchBytes) return true;
   // Audio may first show up here, after the video it plays with.
-  if (survey.audio.empty()) return false;
-  return std::all_of(survey.audio.begin(), survey.audio.end(), [&](const auto& entry) {
+  if (audio.empty()) return false;
+  return std::all_of(audio.begin(), audio.end(), [&](const auto& entry) {
     const AudioTrack& track = entry.second;
     return !track.stamped.empty() && static_cast<double>(track.stamped.back().pts) >= *end_time;
   });
+}
+
+// Chooses the frames of the tracks that hold the cut's start, its end, or both.
+void ChooseFrames(const CutInputs& cut, const Survey& survey, std::optional<double> video_end_time, bool start,
+                  bool end, std::map<std::uint8_t, AudioTrack>& audio) {
+  for (auto& [code, track] : audio) {
+    track.walker.Finish();
+    track.TimeFrames();
+    if (cut.alignment && survey.video_start_time && video_end_time) {
+      ChooseAlignedFrames(*cut.alignment, code, *survey.video_start_time, *video_end_time, start, end, track);
+    } else {
+      track.ChooseFrames(start ? survey.video_start_time : std::nullopt, end ? video_end_time : std::nullopt);
+    }
+  }
 }
 
 // Times the video by its first stamp, keeps the audio frames that go with
@@ -133,14 +154,10 @@ void ChooseAudio(const CutInputs& cut, const Walk& walk, Survey& survey) {
   // last video or audio packet, not with what the source has after them.
   const bool ends_with_packets = walk.end_pack_end || (cut.alignment && walk.last_video_end);
   if (ends_with_packets) survey.range_end = walk.end_pack_end.value_or(*walk.last_video_end);
-  for (auto& [code, track] : survey.audio) {
-    track.walker.Finish();
-    track.TimeFrames();
-    if (cut.alignment && survey.video_start_time && video_end_time) {
-      ChooseAlignedFrames(*cut.alignment, code, *survey.video_start_time, *video_end_time, track);
-    } else {
-      track.ChooseFrames(survey.video_start_time, video_end_time);
-    }
+  const bool split = survey.tail_from.has_value();
+  ChooseFrames(cut, survey, video_end_time, true, !split, survey.audio);
+  ChooseFrames(cut, survey, video_end_time, false, true, survey.tail_audio);
+  for (const auto& [code, track] : split ? survey.tail_audio : survey.audio) {
     const std::optional<PacketPlace> last_kept = track.LastKeptPlace();
     if (ends_with_packets && last_kept) survey.range_end = std::max(survey.range_end, CopyEndAfter(*last_kept));
   }
@@ -165,17 +182,42 @@ void ChooseCopyStart(const Walk& walk, Survey& survey) {
 
 }  // namespace
 
+std::optional<std::pair<double, double>> KeptAudioTimes(const Survey& survey, std::uint8_t code) {
+  const auto head = survey.audio.find(code);
+  const auto& ends = survey.tail_from ? survey.tail_audio : survey.audio;
+  const auto tail = ends.find(code);
+  if (head == survey.audio.end() || tail == ends.end()) return std::nullopt;
+  const std::optional<double> start = head->second.KeptStart();
+  const std::optional<double> end = tail->second.KeptEnd();
+  if (!start || !end) return std::nullopt;
+  return std::make_pair(*start, *end);
+}
+
 std::optional<Survey> SurveyPacks(const CutInputs& cut, EngineHost& host) {
   DamageLog damage;
-  PackReader packs(cut.source, cut.geometry, cut.lookback_pack, damage);
-  PackView pack;
   Survey survey;
   Walk walk;
-  while (packs.Next(pack)) {
+  PackView pack;
+  // A long cut's start: until the first video byte, its stamp and what
+  // audio plays with it have come.
+  const auto head_done = [&] {
+    return cut.tail_from && walk.video_start && walk.stamped_picture && pack.logical >= cut.head_end;
+  };
+  PackReader packs(cut.source, cut.geometry, cut.lookback_pack, damage);
+  while (!head_done() && packs.Next(pack)) {
     if (TakeUserBreak(host)) return std::nullopt;
     ReportProgress(host, cut, kIndexShare, kSurveyShare, pack.logical);
-    SurveyPack(cut, pack, survey, walk);
-    if (walk.end_pack_end && AudioComplete(cut, walk, survey, pack)) break;
+    SurveyPack(cut, pack, survey, survey.audio, walk);
+    if (walk.end_pack_end && AudioComplete(cut, walk, survey, survey.audio, pack)) break;
+  }
+  if (head_done()) {
+    survey.tail_from = cut.tail_from;
+    PackReader tail(cut.source, cut.geometry, *cut.tail_from, damage);
+    while (tail.Next(pack)) {
+      if (TakeUserBreak(host)) return std::nullopt;
+      SurveyPack(cut, pack, survey, survey.tail_audio, walk);
+      if (walk.end_pack_end && AudioComplete(cut, walk, survey, survey.tail_audio, pack)) break;
+    }
   }
   if (!walk.video_start) throw ExactCutError("Exact cut: the I picture's video packet cannot be read");
   if (cut.video_end && !walk.end_pack_end) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "bytes/engine_host.h"
@@ -28,7 +29,16 @@ struct Survey {
   std::optional<double> video_start_time;  // PTS of the I picture, in 90 kHz ticks
   std::map<std::uint8_t, AudioTrack> audio;
   std::set<std::uint8_t> other_video;  // video streams besides the one cut, padded out
+  // A long cut is surveyed at its two ends only: `audio` then holds the
+  // streams around its start, where their first kept frame lies, and
+  // `tail_audio` those from `tail_from` (a pack's logical offset) on, where
+  // their last one lies, each counting its stream bytes from there.
+  std::optional<std::int64_t> tail_from;
+  std::map<std::uint8_t, AudioTrack> tail_audio;
 };
+
+// Where an audio stream's kept frames start and end, in 90 kHz ticks.
+std::optional<std::pair<double, double>> KeptAudioTimes(const Survey& survey, std::uint8_t code);
 
 // None on a user break; raises ExactCutError when the cut's video packets
 // at either end cannot be read.

@@ -98,7 +98,7 @@ std::uint64_t LeadInClock(const JoinClock& clock, std::uint64_t source_clock, st
 void ShiftAudio(const Survey& survey, double video_start_out, std::int64_t video_shift, JoinClock& clock,
                 TimeShift& shift) {
   for (const auto& [code, track] : survey.audio) {
-    const std::optional<std::pair<double, double>> kept = track.KeptTimes();
+    const std::optional<std::pair<double, double>> kept = KeptAudioTimes(survey, code);
     if (!kept) continue;
     const auto ended = clock.audio_ends.find(code);
     const double wanted = ended == clock.audio_ends.end() ? video_start_out : ended->second;
@@ -122,6 +122,7 @@ void LogSegment(const JoinPart& part, std::size_t number, EngineHost& host) {
 // Writes one segment; false on a user break.
 bool WritePart(const JoinPart& part, std::size_t number, JoinClock& clock, TargetOutput& output, EngineHost& host) {
   CutInputs cut = InputsOf(*part.source, part.geometry, *part.index, part.plan);
+  PlanSurveyEnds(cut);
   const AudioAlignment alignment{clock.video_end, clock.audio_ends, part.last_shown};
   cut.alignment = &alignment;
   if (part.leading_pictures) {
