@@ -69,14 +69,18 @@ void AudioTrack::ChooseFramesNearest(std::optional<double> start, std::optional<
   const std::vector<AudioFrame>& frames = walker.Frames();
   std::optional<std::size_t> first;
   std::optional<std::size_t> last;
-  const auto distance = [](double time, std::optional<double> wanted) { return wanted ? std::abs(time - *wanted) : 0.0; };
+  // In stream order: the first frame that starts nearer `start` than the one
+  // after it would, then each frame that ends nearer `end` than the one
+  // before it.
   for (std::size_t i = 0; i < frames.size(); ++i) {
     if (frames[i].position + frames[i].length > walker.BytesFed() || !times[i]) continue;
-    if (!first || distance(*times[i], start) < distance(*times[*first], start)) first = i;
-    const double ends_at = *times[i] + Duration(i);
-    if (!last || (end ? distance(ends_at, end) < distance(*times[*last] + Duration(*last), end) : true)) last = i;
+    const double middle = *times[i] + Duration(i) / 2;
+    if (!first && start && middle <= *start) continue;
+    if (end && middle >= *end) break;
+    if (!first) first = i;
+    last = i;
   }
-  if (!first || !last || *last < *first) return;
+  if (!first || !last) return;
   keep_from = frames[*first].position;
   keep_to = frames[*last].position + frames[*last].length;
 }

@@ -215,6 +215,7 @@ std::optional<Survey> SurveyPacks(const CutInputs& cut, EngineHost& host) {
     PackReader tail(cut.source, cut.geometry, *cut.tail_from, damage);
     while (tail.Next(pack)) {
       if (TakeUserBreak(host)) return std::nullopt;
+      ReportProgress(host, cut, kIndexShare, kSurveyShare, pack.logical);
       SurveyPack(cut, pack, survey, survey.tail_audio, walk);
       if (walk.end_pack_end && AudioComplete(cut, walk, survey, survey.tail_audio, pack)) break;
     }
