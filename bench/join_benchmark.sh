@@ -41,16 +41,22 @@ seconds_of() {
   [ $status -eq 0 ] || { echo "failed ($status): $*" >&2; exit 1; }
   echo "$started $ended" | awk '{ printf "%.4f\n", $2 - $1 }'
 }
+# GNU cat copies inside the kernel (copy_file_range); dd copies through user
+# space, as a join, which rewrites every pack, must.
 cat_both() { cat "$first" "$second" > "$dst"; }
+dd_both() { dd if="$first" of="$dst" bs=1M status=none && dd if="$second" bs=1M status=none >> "$dst"; }
 join_both() { "$cli" join "$dst" "$first" "$second"; }
 
 cat_times=""
+dd_times=""
 join_times=""
 for _ in $(seq "$rounds"); do
   cat_times+=" $(seconds_of cat_both)"
+  dd_times+=" $(seconds_of dd_both)"
   join_times+=" $(seconds_of join_both)"
 done
 cat_median=$(median "$cat_times")
+dd_median=$(median "$dd_times")
 join_median=$(median "$join_times")
 ratio=$(awk -v a="$join_median" -v b="$cat_median" 'BEGIN { printf "%.2f", a / b }')
 peak_kb=$(/usr/bin/time -f %M "$cli" join "$dst" "$first" "$second" 2>&1 > /dev/null | tail -n 1)
@@ -59,6 +65,7 @@ rm -f "$dst"
 echo "sources: 2 x $(stat -c %s "$first") bytes, $rounds rounds, medians"
 printf '%-14s %9s %9s\n' runner seconds "x cat"
 printf '%-14s %9.3f %9.2f\n' cat "$cat_median" 1
+printf '%-14s %9.3f %9.2f\n' dd "$dd_median" "$(awk -v a="$dd_median" -v b="$cat_median" 'BEGIN { print a / b }')"
 printf '%-14s %9.3f %9.2f\n' join "$join_median" "$ratio"
 echo "join peak memory: $peak_kb kB"
 awk -v r="$ratio" 'BEGIN { exit !(r <= 2.5) }' && echo "verdict: join time PASS (${ratio}x cat, goal 2.5x)" ||
