@@ -1,0 +1,3 @@
+#include "overlap_finder_choice.h"
+
+splicery::FindOverlapFunction LinkedOverlapFinder() { return nullptr; }
