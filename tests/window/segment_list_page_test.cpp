@@ -89,6 +89,7 @@ class SegmentListPageTest : public QObject {
 
   void AddRangeTakesTheIndexedPictures_data();
   void AddRangeTakesTheIndexedPictures();
+  void FaithfulRangeTakesThePicturesItShows();
   void RowsMoveAndGo();
   void NextGoesOnWithAListWhateverTheRange();
   void SavedListReadsBackAsTheSameSegments();
@@ -132,6 +133,30 @@ void SegmentListPageTest::AddRangeTakesTheIndexedPictures() {
            std::vector<Segment>{SegmentList::RangeSegment(ChoiceOf(source), first, last)});
   QCOMPARE(Rows(form), QStringList{QStringLiteral("film.mpg pictures %1-%2").arg(first).arg(last)});
   QCOMPARE(form.rangePage->segmentList->currentRow(), 0);
+}
+
+// Frames of the faithful cut are estimates: the segment takes the pictures
+// the page shows at the range's ends.
+void SegmentListPageTest::FaithfulRangeTakesThePicturesItShows() {
+  Wizard wizard;
+  MainWindow& form = wizard.form;
+  RangePage& page = *form.rangePage;
+  wizard.Analyse(wizard.Store("film.mpg", PlainStream(kShape)), wizard.PathOf("target.mpg"));
+  QTRY_VERIFY_WITH_TIMEOUT(page.addRangeButton->isEnabled(), kIndexWait);
+  // "First picture: 41  0:00:01.11"
+  auto shown = [](const QLabel* caption) { return caption->text().section(QLatin1Char(' '), 2, 2); };
+  QTRY_VERIFY_WITH_TIMEOUT(!shown(page.firstPictureCaption).isEmpty(), kIndexWait);
+  const QString whole_first = shown(page.firstPictureCaption);
+  const QString whole_last = shown(page.lastPictureCaption);
+  const int frames = page.lastFrameLabel->text().toInt();
+  page.startFrameEdit->setText(QString::number(frames / 3));
+  page.endFrameEdit->setText(QString::number(frames * 2 / 3));
+  // Both ends moved: the pictures of this range, not of a half-typed one.
+  QTRY_VERIFY_WITH_TIMEOUT(
+      shown(page.firstPictureCaption) != whole_first && shown(page.lastPictureCaption) != whole_last, kIndexWait);
+  Click(page.addRangeButton);
+  QCOMPARE(Rows(form), QStringList{QStringLiteral("film.mpg pictures %1-%2")
+                                       .arg(shown(page.firstPictureCaption), shown(page.lastPictureCaption))});
 }
 
 void SegmentListPageTest::RowsMoveAndGo() {
