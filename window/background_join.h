@@ -32,6 +32,7 @@ class BackgroundJoin : public QObject {
   // A join still running is broken off and waited for.
   ~BackgroundJoin() override;
 
+  // One join at a time: the next starts once Finished has come.
   void Start(splicery::EditList list, std::string target_path, splicery::JoinOptions options);
   bool IsRunning() const { return thread_.joinable(); }
   // One press of the break control, taken at the join's next poll.
