@@ -4,6 +4,13 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+// File names are case-sensitive here, so each pattern comes in both cases.
+QString SourceNameFilter() {
+  return QStringLiteral(
+      "MPEG Files and Video CD Images (*.DAT *.MPG *.MPEG *.CUE *.TOC *.dat *.mpg *.mpeg *.cue "
+      "*.toc);;Video CD Images (*.CUE *.TOC *.cue *.toc);;All Files (*)");
+}
+
 FileDialog::FileDialog(Purpose purpose, const QString& name_filter, QWidget* parent) : QFileDialog(parent) {
   // Qt's own dialog, the same on every desktop and reachable from tests.
   setOption(QFileDialog::DontUseNativeDialog);

@@ -5,6 +5,9 @@
 #include <QFileDialog>
 #include <QString>
 
+// The names an open dialog for a source offers: MPEG files and Video CD images.
+QString SourceNameFilter();
+
 class FileDialog : public QFileDialog {
   Q_OBJECT
 

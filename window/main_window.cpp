@@ -11,6 +11,8 @@
 #include "error_box.h"
 #include "exact/exact_cut.h"
 #include "faithful/facts_geometry.h"
+#include "indexed_range.h"
+#include "overlap_finder_choice.h"
 #include "screen_scale.h"
 #include "splicery_version.h"
 #include "stream_engine.h"
@@ -34,6 +36,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   versionLabel->setText(versionLabel->text().arg(QStringLiteral(SPLICERY_SHORT_VERSION)));
   sourcePage->aboutText->setPlainText(sourcePage->aboutText->toPlainText().arg(QStringLiteral(SPLICERY_SHORT_VERSION)));
   sourcePage->CreateDialogs(this);
+  rangePage->CreateSegmentDialogs(this);
 
   // Pages change only through the wizard's buttons. The hidden tab bar would
   // still take Tab's turn at the end of the keyboard order, and keep it.
@@ -47,6 +50,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   preview_ = new PicturePreview(this);
   host_ = std::make_unique<WindowEngineHost>(EngineFacingWidgets{rangePage->analysisLog, writePage->writingLog,
                                                                  writePage->writeProgress, writePage->cancelButton});
+  join_ = new BackgroundJoin(*host_, this);
+  rangePage->trimOverlapCheck->setEnabled(LinkedOverlapFinder() != nullptr);
   rangePage->exactCutCheck->setChecked(QSettings().value(QLatin1String(kExactCutSetting), false).toBool());
   rangePage->SetRun([this] { return Run(); });
   ConnectHandlers();
@@ -58,8 +63,10 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
 }
 
 // Handlers reach into the children, which Qt destroys after this body; no
-// signal of theirs may come back here then.
+// signal of theirs may come back here then. A join still running uses the
+// engine host, which goes with this body.
 MainWindow::~MainWindow() {
+  delete join_;
   StopSourceReaders();
   pages->disconnect(this);
 }
@@ -89,6 +96,11 @@ void MainWindow::ConnectHandlers() {
   connect(rangePage->previousButton, &QPushButton::clicked, this, handler(&MainWindow::onPreviousClicked));
   connect(rangePage->writeButton, &QPushButton::clicked, this, handler(&MainWindow::onWriteClicked));
   connect(writePage->doneButton, &QPushButton::clicked, this, handler(&MainWindow::onDoneClicked));
+  connect(rangePage->addRangeButton, &QToolButton::clicked, this, handler(&MainWindow::onAddRangeClicked));
+  // Only a join lets Cancel's clicks through: the range's write keeps the thread and takes its own presses.
+  connect(writePage->cancelButton, &QPushButton::clicked, join_, &BackgroundJoin::Break);
+  connect(join_, &BackgroundJoin::Finished, this,
+          [this](const JoinOutcome& outcome) { RunHandler(this, [&] { JoinFinished(outcome); }); });
   connect(index_, &BackgroundIndex::Progress, rangePage, &RangePage::ShowIndexProgress);
   connect(index_, &BackgroundIndex::SectorCheckDone, this,
           [this](const QString& line) { host_->AppendLogLine(splicery::LogKind::Analysis, line.toStdString()); });
@@ -127,10 +139,8 @@ void MainWindow::startOver() {
 
 // The edits only show the choices; the files used are the dialogs' names.
 void MainWindow::onNextClicked() {
-  const std::optional<ChosenTrack>& track = sourcePage->sourceTrack;
-  std::optional<splicery::OpenFiles> files = splicery::OpenSourceAndTarget(
-      {PathOf(sourcePage->openDialog->FileName()), track ? std::optional(track->number) : std::nullopt},
-      PathOf(sourcePage->saveDialog->FileName()), *host_);
+  std::optional<splicery::OpenFiles> files =
+      splicery::OpenSourceAndTarget(CurrentSource(), PathOf(sourcePage->saveDialog->FileName()), *host_);
   if (!files) return;
   preview_->Stop();
   index_->Clear();
@@ -195,7 +205,16 @@ void MainWindow::onPreviousClicked() {
   pages->setCurrentWidget(sourcePage);
 }
 
+splicery::SourceChoice MainWindow::CurrentSource() const {
+  const std::optional<ChosenTrack>& track = sourcePage->sourceTrack;
+  return {PathOf(sourcePage->openDialog->FileName()), track ? std::optional(track->number) : std::nullopt};
+}
+
 void MainWindow::onWriteClicked() {
+  if (!rangePage->segments().IsEmpty()) {
+    StartJoin();
+    return;
+  }
   // The writer closes the source the index and the pictures read.
   StopSourceReaders();
   pages->setCurrentWidget(writePage);
@@ -263,4 +282,62 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
   StopSourceReaders();
   QWidget::closeEvent(event);
+}
+
+void MainWindow::onAddRangeClicked() {
+  const std::shared_ptr<const splicery::PictureIndex> index = index_->Index();
+  const std::optional<std::pair<int, int>> frames = rangePage->PictureRange();
+  std::optional<IndexedRange> pictures;
+  if (index && frames && sourceHandle) {
+    pictures = rangePage->exactCutCheck->isChecked()
+                   ? ExactIndexedRange(*index, frames->first, frames->second)
+                   : FaithfulIndexedRange(*sourceHandle, facts, *index, frames->first, frames->second);
+  }
+  if (!pictures) {
+    ShowErrorBox(this, QStringLiteral("The range from START to END holds no whole picture"));
+    return;
+  }
+  rangePage->AddSegment(SegmentList::RangeSegment(CurrentSource(), pictures->first, pictures->last));
+}
+
+// The join opens every source itself, this run's among them, and creates
+// the target: the window lets both go first.
+void MainWindow::StartJoin() {
+  StopSourceReaders();
+  sourceHandle.reset();
+  targetHandle = splicery::FileHandle();
+  pages->setCurrentWidget(writePage);
+  writePage->ShowWriting();
+  writing_ = true;
+  const splicery::FindOverlapFunction finder = LinkedOverlapFinder();
+  join_->Start(rangePage->segments().List(), PathOf(sourcePage->saveDialog->FileName()),
+               {rangePage->trimOverlapCheck->isChecked() && finder != nullptr, finder});
+}
+
+// As the range's write ends: a join that wrote nothing returns to page 2,
+// a fatal one starts the wizard over.
+void MainWindow::JoinFinished(const JoinOutcome& outcome) {
+  writing_ = false;
+  if (!outcome.failure.isEmpty()) {
+    ShowErrorBox(this, outcome.failure);
+    ReturnAfterFailedJoin();
+  } else if (splicery::IsFatal(outcome.status)) {
+    AbandonWrite();
+  }
+  if (pages->currentWidget() == writePage) writePage->ShowWritten();
+  if (close_when_written_) close();
+}
+
+// Page 2 needs the files the join was given back; when they cannot be had
+// again, the wizard starts over.
+void MainWindow::ReturnAfterFailedJoin() {
+  std::optional<splicery::OpenFiles> files =
+      splicery::OpenSourceAndTarget(CurrentSource(), PathOf(sourcePage->saveDialog->FileName()), *host_);
+  if (!files) {
+    AbandonWrite();
+    return;
+  }
+  sourceHandle = std::move(files->source);
+  targetHandle = std::move(files->target);
+  ReturnToPageTwo();
 }

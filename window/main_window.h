@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "background_index.h"
+#include "background_join.h"
 #include "picture_preview.h"
 #include "range_page.h"
 #include "source_page.h"
@@ -45,6 +46,14 @@ class MainWindow : public QWidget, public Ui::MainWindow {
   void ReleaseFiles();
   void AbandonWrite();
   void ReturnToPageTwo();
+  // What page 1 chose as the source.
+  splicery::SourceChoice CurrentSource() const;
+
+  // Page 2's segment list: its ranges and its write as one stream.
+  void onAddRangeClicked();
+  void StartJoin();
+  void JoinFinished(const JoinOutcome& outcome);
+  void ReturnAfterFailedJoin();
   // What page 2 counts and shows of the run.
   RangeRun Run() const;
   // The frames the range selector counts: the index's pictures for an exact
@@ -60,6 +69,7 @@ class MainWindow : public QWidget, public Ui::MainWindow {
 
   std::unique_ptr<WindowEngineHost> host_;
   BackgroundIndex* index_;
+  BackgroundJoin* join_;
   PicturePreview* preview_;
   bool writing_ = false;
   bool close_when_written_ = false;

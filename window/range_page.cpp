@@ -10,6 +10,8 @@ RangePage::RangePage(QWidget* parent) : QWidget(parent) {
   writeButton->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
   previousButton->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
   ConnectHandlers();
+  ConnectSegmentHandlers();
+  UpdateSegmentButtons();
 }
 
 // Handlers reach into the children, which Qt destroys after this body.
@@ -121,8 +123,10 @@ void RangePage::onRangeTrackScrolled() {
     rangeTrack->SetSelEnd(move.marks.end);
     endFrameEdit->setText(*move.end_text);
   }
-  writeButton->setEnabled(MarkRules::CanWrite(Marks()));
+  UpdateWriteButton();
 }
+
+void RangePage::UpdateWriteButton() { writeButton->setEnabled(segments_.NextMayGoOn(MarkRules::CanWrite(Marks()))); }
 
 void RangePage::onStartFrameLeft() {
   const TypedMark start = MarkRules::TypedStart(Scale(), startFrameEdit->text(), rangeTrack->SelEnd());
@@ -151,7 +155,11 @@ bool RangePage::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void RangePage::ShowIndexing() { indexStatus->setText(QStringLiteral("Indexing pictures...")); }
+// A range is added to the segment list by the index's pictures.
+void RangePage::ShowIndexing() {
+  indexStatus->setText(QStringLiteral("Indexing pictures..."));
+  addRangeButton->setEnabled(false);
+}
 
 void RangePage::ShowIndexProgress(int percent) {
   indexStatus->setText(QStringLiteral("Indexing pictures: %1%").arg(percent));
@@ -159,9 +167,13 @@ void RangePage::ShowIndexProgress(int percent) {
 
 void RangePage::ShowIndexed(std::size_t pictures) {
   indexStatus->setText(QStringLiteral("%1 pictures indexed").arg(pictures));
+  addRangeButton->setEnabled(true);
 }
 
-void RangePage::ClearIndexStatus() { indexStatus->clear(); }
+void RangePage::ClearIndexStatus() {
+  indexStatus->clear();
+  addRangeButton->setEnabled(false);
+}
 
 void RangePage::ShowPictures(const PreviewPicture& first, const PreviewPicture& last) {
   ShowPicture(firstPicture, firstPictureCaption, QStringLiteral("First picture"), first);

@@ -1,5 +1,6 @@
 // Page 2: the analysis log, the frame range on the track bar with its two
-// frame edits, the pictures at the range's ends and the index's progress.
+// frame edits, the pictures at the range's ends, the index's progress and
+// the list of segments to write as one stream instead of the range.
 #pragma once
 
 #include <QWidget>
@@ -9,10 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "file_dialog.h"
 #include "frame_scale.h"
 #include "mark_rules.h"
 #include "mpeg/frame_time_text.h"
 #include "picture_preview.h"
+#include "segment_list.h"
 #include "ui_range_page.h"
 
 // What the page reads of the run the main window holds, asked afresh each
@@ -32,6 +35,12 @@ class RangePage : public QWidget, public Ui::RangePage {
 
   void SetRun(std::function<RangeRun()> run) { run_ = std::move(run); }
   const MarkRules& markRules() const { return mark_rules_; }
+  // Empty unless the user made a list: NEXT then writes the range.
+  const SegmentList& segments() const { return segments_; }
+  // Appends a segment and makes it the chosen row.
+  void AddSegment(splicery::Segment segment);
+  // The segment list's dialogs are the window's, so that the page holds only its controls.
+  void CreateSegmentDialogs(QWidget* owner);
 
   // The page as it opens: the whole source, START mode, the start edit's focus.
   void onRangePageShown();
@@ -69,7 +78,23 @@ class RangePage : public QWidget, public Ui::RangePage {
   void onRangeTrackScrolled();
   void onStartFrameLeft();
   void onEndFrameLeft();
+  void UpdateWriteButton();
+
+  // The segment list's controls, in range_page_segments.cpp.
+  void ConnectSegmentHandlers();
+  void ShowSegments(std::optional<int> chosen_row);
+  void UpdateSegmentButtons();
+  void onAddSourceClicked();
+  void onRemoveSegmentClicked();
+  void onMoveUpClicked();
+  void onMoveDownClicked();
+  void onSaveListClicked();
+  void onLoadListClicked();
 
   std::function<RangeRun()> run_ = [] { return RangeRun{}; };
   MarkRules mark_rules_;
+  SegmentList segments_;
+  FileDialog* segment_source_dialog_ = nullptr;
+  FileDialog* cut_list_open_dialog_ = nullptr;
+  FileDialog* cut_list_save_dialog_ = nullptr;
 };

@@ -30,12 +30,7 @@ SourcePage::SourcePage(QWidget* parent) : QWidget(parent) {
 
 // The dialogs are the window's, so that the page holds only its controls.
 void SourcePage::CreateDialogs(QWidget* owner) {
-  // File names are case-sensitive here, so each pattern comes in both cases.
-  openDialog = new FileDialog(
-      FileDialog::Purpose::Open,
-      QStringLiteral("MPEG Files and Video CD Images (*.DAT *.MPG *.MPEG *.CUE *.TOC *.dat *.mpg *.mpeg *.cue "
-                     "*.toc);;Video CD Images (*.CUE *.TOC *.cue *.toc);;All Files (*)"),
-      owner);
+  openDialog = new FileDialog(FileDialog::Purpose::Open, SourceNameFilter(), owner);
   openDialog->setObjectName(QStringLiteral("openDialog"));
   saveDialog = new FileDialog(FileDialog::Purpose::Save,
                               QStringLiteral("MPEG Files (*.MPG *.MPEG *.mpg *.mpeg);;All Files (*)"), owner);

@@ -53,3 +53,11 @@ std::optional<ChosenTrack> AskForTrack(QWidget* parent, const QString& image_pat
   const splicery::DiscTrack& track = tracks[static_cast<std::size_t>(chosen)];
   return ChosenTrack{track.number, EntryFractions(track)};
 }
+
+std::optional<splicery::SourceChoice> SourceOfFile(QWidget* parent, const QString& file_name) {
+  const std::string path = QFile::encodeName(file_name).toStdString();
+  if (!splicery::LooksLikeDiscImage(path)) return splicery::SourceChoice{path, std::nullopt};
+  const std::optional<ChosenTrack> track = AskForTrack(parent, file_name);
+  if (!track) return std::nullopt;
+  return splicery::SourceChoice{path, track->number};
+}

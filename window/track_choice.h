@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "disc/source_choice.h"
+
 class QWidget;
 
 struct ChosenTrack {
@@ -18,3 +20,7 @@ struct ChosenTrack {
 // entry count. None when the user cancels or the image cannot be read (an
 // error box then says why).
 std::optional<ChosenTrack> AskForTrack(QWidget* parent, const QString& image_path);
+
+// The source a chosen file names: the file, or the track of a disc image the
+// user then chooses; none when no track is chosen.
+std::optional<splicery::SourceChoice> SourceOfFile(QWidget* parent, const QString& file_name);

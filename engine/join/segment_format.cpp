@@ -18,14 +18,20 @@ constexpr std::int64_t kAudioProbeBytes = 2 * 1024 * 1024;
 // Enough of a stream to find two frames in.
 constexpr std::size_t kAudioProbeStreamBytes = 8 * 1024;
 
-std::map<std::uint8_t, AudioFrameHeader> AudioNear(const JoinPart& part) {
+// The audio streams' first frames near the cut's start, and whether its video is stamped.
+void ProbeNear(const JoinPart& part, SegmentFormat& format) {
   std::map<std::uint8_t, std::vector<std::uint8_t>> bytes;
+  const std::int64_t video_start = LogicalOffsetOf(part.geometry, part.plan.video_start);
   DamageLog damage;
   const std::int64_t from = LogicalOffsetOf(part.geometry, part.plan.lookback_pack);
   PackReader packs(*part.source, part.geometry, from, damage);
   PackView pack;
   while (packs.Next(pack) && pack.logical - from < kAudioProbeBytes) {
     for (const PacketSpan& packet : pack.layout ? pack.layout->packets : std::vector<PacketSpan>{}) {
+      if (packet.parsed && packet.stream_code == part.index->video_stream_code && packet.pts &&
+          PayloadOf(pack, packet).end > video_start) {
+        format.video_stamped = true;
+      }
       if (!packet.parsed || !IsAudioStream(packet.stream_code)) continue;
       std::vector<std::uint8_t>& stream = bytes[packet.stream_code];
       const auto payload = pack.bytes.subspan(packet.payload_offset, packet.PayloadSize());
@@ -34,16 +40,14 @@ std::map<std::uint8_t, AudioFrameHeader> AudioNear(const JoinPart& part) {
                     payload.begin() + static_cast<std::ptrdiff_t>(std::min(room, payload.size())));
     }
   }
-  std::map<std::uint8_t, AudioFrameHeader> headers;
   for (const auto& [code, stream] : bytes) {
     AudioFrameWalker walker;
     walker.Append(stream);
     walker.Finish();
     if (walker.Frames().empty()) continue;
     const auto at = static_cast<std::size_t>(walker.Frames().front().position);
-    if (const auto header = ParseAudioFrameHeader(stream.data() + at, stream.size() - at)) headers[code] = *header;
+    if (const auto header = ParseAudioFrameHeader(stream.data() + at, stream.size() - at)) format.audio[code] = *header;
   }
-  return headers;
 }
 
 std::string RateText(int rate_code) {
@@ -104,11 +108,19 @@ std::string Difference(const SegmentFormat& first, const SegmentFormat& later) {
 
 SegmentFormat FormatOf(const JoinPart& part) {
   const SequenceHeaderEntry& header = part.index->sequence_headers[part.plan.sequence_header];
-  return {header.width,   header.height, header.rate_code, header.aspect_code, part.index->video_stream_code,
-          AudioNear(part)};
+  SegmentFormat format{header.width, header.height, header.rate_code, header.aspect_code, part.index->video_stream_code,
+                       {},           false};
+  ProbeNear(part, format);
+  return format;
 }
 
 void RefuseUnlikeSegments(const std::vector<SegmentFormat>& formats) {
+  for (std::size_t i = 0; i < formats.size(); ++i) {
+    if (!formats[i].video_stamped || !PictureRateOfCode(formats[i].rate_code)) {
+      throw JoinError("Join: segment " + IntegerText(static_cast<std::int64_t>(i + 1)) +
+                      ": its pictures carry no time stamps or rate to join by");
+    }
+  }
   for (std::size_t i = 1; i < formats.size(); ++i) {
     const std::string difference = Difference(formats.front(), formats[i]);
     if (!difference.empty()) {

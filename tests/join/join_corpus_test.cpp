@@ -18,6 +18,7 @@
 #include "join_files.h"
 #include "media_probe.h"
 #include "recording_host.h"
+#include "stream_fixture.h"
 
 namespace splicery::corpus {
 namespace {
@@ -165,6 +166,12 @@ TEST_F(JoinCorpus, UnlikeSegmentsAreRefusedBeforeTheTargetExists) {
   const fs::path ntsc = Copy("MPEGAV/AVSEQ01.DAT");
   const fs::path pal = Copy("MPEGAV/AVSEQ02.DAT");
   const fs::path film = Copy("film.mpg");
+  const fs::path unstamped = CurrentTestOutputFolder() / "unstamped.mpg";
+  {
+    const fixture::Bytes stream = fixture::ShapedPlainStream({});
+    std::ofstream(unstamped, std::ios::binary)
+        .write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
+  }
   struct Case {
     std::vector<Piece> pieces;
     std::string message;
@@ -174,6 +181,7 @@ TEST_F(JoinCorpus, UnlikeSegmentsAreRefusedBeforeTheTargetExists) {
        "Join: segment 3: 352x288 at 25 pictures/s; segment 1 is 352x240 at 29.97"},
       {{{film, 0, 10}, {ntsc, 0, 10}}, "Join: segment 2: 352x240 at 29.97 pictures/s; segment 1 is 320x240 at 23.976"},
       {{{ntsc, 50, 40}}, "Join: segment 1: Exact cut: the first picture 50 comes after the last 40"},
+      {{{ntsc, 0, 10}, {unstamped, 0, 10}}, "Join: segment 2: its pictures carry no time stamps or rate to join by"},
       {{{ntsc, 0, 10}, {ntsc, 500, 600}},
        "Join: segment 2: Exact cut: the first picture 500 is past the last picture 119"},
   };

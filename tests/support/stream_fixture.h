@@ -200,11 +200,12 @@ struct StreamShape {
   int mux_rate = 3528;  // units of 50 bytes per second, as on a Video CD
   int rate_code = 4;    // 29.97 pictures per second
   int intra_every = 4;
+  bool stamped = false;  // every video packet carries its picture's PTS
 };
 
 inline constexpr std::size_t kShapedPlainPackSize = 2048;
 
-// pack header | [system header] | video packet (no time stamps): [sequence
+// pack header | [system header] | video packet (a PTS, if stamped): [sequence
 // header 352 x 240, aspect code 12 | closed GOP] | picture header | filler
 // without start codes that differs from pack to pack, to `size` bytes.
 inline Bytes ShapedPack(int index, std::size_t size, const StreamShape& shape) {
@@ -222,7 +223,9 @@ inline Bytes ShapedPack(int index, std::size_t size, const StreamShape& shape) {
                                                      0xE0,
                                                      0x2E};
   }
-  Bytes data = {0x0F};  // no time stamps
+  // A PTS of the picture's own time at 29.97 pictures a second, or the marker of none.
+  const auto stamp = TimeStampBytes(0x2, 9000 + 3003u * static_cast<std::uint64_t>(index));
+  Bytes data = shape.stamped ? Bytes(stamp.begin(), stamp.end()) : Bytes{0x0F};
   const bool intra = index % shape.intra_every == 0;
   if (intra) {
     // bit rate 2875, marker, VBV buffer size 20, no quantiser matrices

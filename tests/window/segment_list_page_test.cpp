@@ -1,0 +1,336 @@
+// Page 2's segment list driven through its buttons: ranges and sources
+// added, rows moved and removed, the list saved and loaded as a cut list,
+// and NEXT writing the list as one stream, as the engine's join writes it.
+#include <QListWidget>
+#include <QPointer>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include "application_identity.h"
+#include "join/cut_list.h"
+#include "join_files.h"
+#include "recording_host.h"
+#include "wizard_test_support.h"
+
+using splicery::Segment;
+using splicery::SourceChoice;
+
+namespace {
+
+constexpr int kIndexWait = 30000;
+constexpr int kJoinWait = 30000;
+// Enough pictures for ranges apart from each other, and I pictures among them.
+const StreamShape kShape{.packs = 120};
+
+SourceChoice ChoiceOf(const QString& path) { return {QFile::encodeName(path).toStdString(), std::nullopt}; }
+
+QStringList Rows(const MainWindow& form) {
+  QStringList rows;
+  for (int row = 0; row < form.rangePage->segmentList->count(); ++row)
+    rows << form.rangePage->segmentList->item(row)->text();
+  return rows;
+}
+
+void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+// Page 2 of `source` with its pictures indexed, counted by the index.
+void OpenIndexedPageTwo(Wizard& wizard, const QString& source) {
+  wizard.Analyse(source, wizard.PathOf("target.mpg"));
+  QTest::mouseClick(wizard.form.rangePage->exactCutCheck, Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(wizard.form.rangePage->addRangeButton->isEnabled(), kIndexWait);
+}
+
+void AddRange(MainWindow& form, int start, int end) {
+  form.rangePage->startFrameEdit->setText(QString::number(start));
+  form.rangePage->endFrameEdit->setText(QString::number(end));
+  Click(form.rangePage->addRangeButton);
+}
+
+// The list's rows as the engine's own cut list reads the file back.
+splicery::EditList ParsedFile(const QString& path) {
+  const QByteArray text = ReadWhole(path);
+  auto parsed =
+      splicery::ParseCutList(text.toStdString(), QFile::encodeName(QFileInfo(path).absolutePath()).toStdString());
+  if (const auto* fault = std::get_if<splicery::CutListFault>(&parsed)) {
+    qWarning("the saved list does not read back: line %d: %s", fault->line, fault->message.c_str());
+    return {};
+  }
+  return std::get<splicery::EditList>(parsed);
+}
+
+// Answers the error box the write may raise; gone once it has.
+struct ErrorBoxWatch {
+  SeenBox seen;
+  QPointer<QTimer> poll;
+
+  ErrorBoxWatch() {
+    poll = WhenModal<QMessageBox>(
+        [this](QMessageBox* box) {
+          seen.shown = true;
+          seen.text = box->text();
+          box->button(QMessageBox::Ok)->click();
+        },
+        QStringLiteral("ErrorBox"));
+  }
+  ~ErrorBoxWatch() {
+    if (poll) poll->deleteLater();
+  }
+};
+
+}  // namespace
+
+class SegmentListPageTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init() { QSettings().clear(); }
+
+  void AddRangeTakesTheIndexedPictures_data();
+  void AddRangeTakesTheIndexedPictures();
+  void FaithfulRangeTakesThePicturesItShows();
+  void RowsMoveAndGo();
+  void NextGoesOnWithAListWhateverTheRange();
+  void SavedListReadsBackAsTheSameSegments();
+  void ListThatCannotBeReadChangesNothing();
+  void JoinWritesWhatTheEngineWritesForTheSavedList();
+  void JoinThatWritesNothingReturnsToPageTwo();
+};
+
+void SegmentListPageTest::initTestCase() {
+  QStandardPaths::setTestModeEnabled(true);
+  NameApplication(*qApp);
+}
+
+void SegmentListPageTest::AddRangeTakesTheIndexedPictures_data() {
+  QTest::addColumn<int>("start");
+  QTest::addColumn<int>("end");
+  QTest::addColumn<int>("first");
+  QTest::addColumn<int>("last");
+  QTest::newRow("middle") << 12 << 40 << 12 << 40;
+  QTest::newRow("one picture") << 7 << 7 << 7 << 7;
+  QTest::newRow("to the end mark") << 0 << kShape.packs << 0 << kShape.packs - 1;
+}
+
+void SegmentListPageTest::AddRangeTakesTheIndexedPictures() {
+  QFETCH(int, start);
+  QFETCH(int, end);
+  QFETCH(int, first);
+  QFETCH(int, last);
+  Wizard wizard;
+  MainWindow& form = wizard.form;
+  const QString source = wizard.Store("film.mpg", PlainStream(kShape));
+  wizard.Analyse(source, wizard.PathOf("target.mpg"));
+  // Before the index there are no pictures to name.
+  QVERIFY(!form.rangePage->addRangeButton->isEnabled());
+  QTest::mouseClick(form.rangePage->exactCutCheck, Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(form.rangePage->addRangeButton->isEnabled(), kIndexWait);
+  QCOMPARE(form.rangePage->lastFrameLabel->text(), QString::number(kShape.packs));
+
+  AddRange(form, start, end);
+  QCOMPARE(form.rangePage->segments().List().segments,
+           std::vector<Segment>{SegmentList::RangeSegment(ChoiceOf(source), first, last)});
+  QCOMPARE(Rows(form), QStringList{QStringLiteral("film.mpg pictures %1-%2").arg(first).arg(last)});
+  QCOMPARE(form.rangePage->segmentList->currentRow(), 0);
+}
+
+// Frames of the faithful cut are estimates: the segment takes the pictures
+// the page shows at the range's ends.
+void SegmentListPageTest::FaithfulRangeTakesThePicturesItShows() {
+  Wizard wizard;
+  MainWindow& form = wizard.form;
+  RangePage& page = *form.rangePage;
+  wizard.Analyse(wizard.Store("film.mpg", PlainStream(kShape)), wizard.PathOf("target.mpg"));
+  QTRY_VERIFY_WITH_TIMEOUT(page.addRangeButton->isEnabled(), kIndexWait);
+  // "First picture: 41  0:00:01.11"
+  auto shown = [](const QLabel* caption) { return caption->text().section(QLatin1Char(' '), 2, 2); };
+  QTRY_VERIFY_WITH_TIMEOUT(!shown(page.firstPictureCaption).isEmpty(), kIndexWait);
+  const QString whole_first = shown(page.firstPictureCaption);
+  const QString whole_last = shown(page.lastPictureCaption);
+  const int frames = page.lastFrameLabel->text().toInt();
+  page.startFrameEdit->setText(QString::number(frames / 3));
+  page.endFrameEdit->setText(QString::number(frames * 2 / 3));
+  // Both ends moved: the pictures of this range, not of a half-typed one.
+  QTRY_VERIFY_WITH_TIMEOUT(
+      shown(page.firstPictureCaption) != whole_first && shown(page.lastPictureCaption) != whole_last, kIndexWait);
+  Click(page.addRangeButton);
+  QCOMPARE(Rows(form), QStringList{QStringLiteral("film.mpg pictures %1-%2")
+                                       .arg(shown(page.firstPictureCaption), shown(page.lastPictureCaption))});
+}
+
+void SegmentListPageTest::RowsMoveAndGo() {
+  Wizard wizard;
+  MainWindow& form = wizard.form;
+  RangePage& page = *form.rangePage;
+  const QString other = wizard.Store("other.mpg", PlainStream(kShape));
+  OpenIndexedPageTwo(wizard, wizard.Store("film.mpg", PlainStream(kShape)));
+  QVERIFY(!page.removeSegmentButton->isEnabled());
+  QVERIFY(!page.saveListButton->isEnabled());
+
+  AddRange(form, 10, 20);
+  AddRange(form, 30, 40);
+  ChooseThroughDialog(page.addSourceButton, other);
+  wizard.Activate();
+  QCOMPARE(Rows(form), (QStringList{"film.mpg pictures 10-20", "film.mpg pictures 30-40", "other.mpg pictures 0-end"}));
+  QCOMPARE(page.segments().List().segments.back(), SegmentList::WholeSource(ChoiceOf(other)));
+  // The row added last is the chosen one: it can go up, not down.
+  QCOMPARE(page.segmentList->currentRow(), 2);
+  QVERIFY(page.moveUpButton->isEnabled());
+  QVERIFY(!page.moveDownButton->isEnabled());
+  QVERIFY(page.saveListButton->isEnabled());
+
+  Click(page.moveUpButton);
+  Click(page.moveUpButton);
+  QCOMPARE(Rows(form), (QStringList{"other.mpg pictures 0-end", "film.mpg pictures 10-20", "film.mpg pictures 30-40"}));
+  QCOMPARE(page.segmentList->currentRow(), 0);
+  QVERIFY(!page.moveUpButton->isEnabled());
+
+  Click(page.moveDownButton);
+  QCOMPARE(Rows(form), (QStringList{"film.mpg pictures 10-20", "other.mpg pictures 0-end", "film.mpg pictures 30-40"}));
+  QCOMPARE(page.segmentList->currentRow(), 1);
+
+  page.segmentList->setCurrentRow(2);
+  Click(page.removeSegmentButton);
+  QCOMPARE(Rows(form), (QStringList{"film.mpg pictures 10-20", "other.mpg pictures 0-end"}));
+  QCOMPARE(page.segmentList->currentRow(), 1);
+  Click(page.removeSegmentButton);
+  Click(page.removeSegmentButton);
+  QVERIFY(Rows(form).isEmpty());
+  QVERIFY(page.segments().IsEmpty());
+  QVERIFY(!page.removeSegmentButton->isEnabled());
+  QVERIFY(!page.saveListButton->isEnabled());
+}
+
+// A range with no room between its marks is no write, but a list is.
+void SegmentListPageTest::NextGoesOnWithAListWhateverTheRange() {
+  Wizard wizard;
+  MainWindow& form = wizard.form;
+  RangePage& page = *form.rangePage;
+  OpenIndexedPageTwo(wizard, wizard.Store("film.mpg", PlainStream(kShape)));
+  page.rangeTrack->SetPosition(0);
+  page.markToggleButton->click();
+  page.rangeTrack->setFocus();
+  QTest::keyClick(page.rangeTrack, Qt::Key_Home);
+  QVERIFY(!page.writeButton->isEnabled());
+
+  AddRange(form, 10, 20);
+  QVERIFY(page.writeButton->isEnabled());
+  Click(page.removeSegmentButton);
+  QVERIFY(!page.writeButton->isEnabled());
+}
+
+void SegmentListPageTest::SavedListReadsBackAsTheSameSegments() {
+  Wizard wizard;
+  MainWindow& form = wizard.form;
+  RangePage& page = *form.rangePage;
+  const QString other = wizard.Store("other.mpg", PlainStream(kShape));
+  OpenIndexedPageTwo(wizard, wizard.Store("film.mpg", PlainStream(kShape)));
+  AddRange(form, 10, 20);
+  ChooseThroughDialog(page.addSourceButton, other);
+  wizard.Activate();
+  const splicery::EditList made = page.segments().List();
+  const QStringList rows = Rows(form);
+
+  const QString list_file = wizard.PathOf("film.txt");
+  ChooseThroughDialog(page.saveListButton, list_file);
+  wizard.Activate();
+  QCOMPARE(ReadWhole(list_file).toStdString(), splicery::CutListText(made));
+
+  Click(page.removeSegmentButton);
+  Click(page.removeSegmentButton);
+  QVERIFY(page.segments().IsEmpty());
+  ErrorBoxWatch errors;
+  ChooseThroughDialog(page.loadListButton, list_file);
+  wizard.Activate();
+  QVERIFY2(!errors.seen.shown, qPrintable(errors.seen.text));
+  QCOMPARE(page.segments().List(), made);
+  QCOMPARE(Rows(form), rows);
+  QVERIFY(page.writeButton->isEnabled());
+}
+
+void SegmentListPageTest::ListThatCannotBeReadChangesNothing() {
+  Wizard wizard;
+  MainWindow& form = wizard.form;
+  RangePage& page = *form.rangePage;
+  OpenIndexedPageTwo(wizard, wizard.Store("film.mpg", PlainStream(kShape)));
+  AddRange(form, 10, 20);
+  const splicery::EditList before = page.segments().List();
+  const QByteArray bad_text = "film.mpg\t10\t20\nfilm.mpg\tten\ttwenty\n";
+  const QString bad = wizard.Store("bad.txt", bad_text);
+  const auto fault = std::get<splicery::CutListFault>(
+      splicery::ParseCutList(bad_text.toStdString(), QFile::encodeName(wizard.folder.path()).toStdString()));
+
+  SeenBox seen;
+  CloseNextErrorBox(seen);
+  ChooseThroughDialog(page.loadListButton, bad);
+  wizard.Activate();
+  QVERIFY(seen.shown);
+  QVERIFY2(seen.text.contains(QStringLiteral("line %1: ").arg(fault.line) + QString::fromStdString(fault.message)),
+           qPrintable(seen.text));
+  QCOMPARE(page.segments().List(), before);
+  QCOMPARE(Rows(form), QStringList{"film.mpg pictures 10-20"});
+}
+
+// The window's join of two segments is the engine's join of the list saved
+// from them, byte for byte, with the same log.
+void SegmentListPageTest::JoinWritesWhatTheEngineWritesForTheSavedList() {
+  Wizard wizard;
+  MainWindow& form = wizard.form;
+  RangePage& page = *form.rangePage;
+  const QString other = wizard.Store("other.mpg", PlainStream({.packs = 60, .intra_every = 3, .stamped = true}));
+  OpenIndexedPageTwo(wizard, wizard.Store("film.mpg", PlainStream({.packs = 120, .stamped = true})));
+  AddRange(form, 12, 40);
+  ChooseThroughDialog(page.addSourceButton, other);
+  wizard.Activate();
+  const QString list_file = wizard.PathOf("film.txt");
+  ChooseThroughDialog(page.saveListButton, list_file);
+  wizard.Activate();
+
+  ErrorBoxWatch errors;
+  Click(page.writeButton);
+  QCOMPARE(wizard.Page(), form.writePage);
+  QTRY_VERIFY_WITH_TIMEOUT(form.writePage->doneButton->isEnabled() || errors.seen.shown, kJoinWait);
+  QVERIFY2(!errors.seen.shown, qPrintable(errors.seen.text));
+  QCOMPARE(wizard.Page(), form.writePage);
+
+  const splicery::EditList saved = ParsedFile(list_file);
+  QCOMPARE(saved, page.segments().List());
+  splicery::RecordingHost host;
+  const std::string engine_target = QFile::encodeName(wizard.PathOf("engine.mpg")).toStdString();
+  const splicery::EngineStatus status = splicery::WriteJoin(saved, engine_target, {}, host);
+  QVERIFY2(status == splicery::EngineStatus::Completed,
+           qPrintable(QString::fromStdString(host.writing_log.size() < 2 ? "" : host.writing_log.end()[-2])));
+  const QByteArray joined = ReadWhole(wizard.PathOf("target.mpg"));
+  QVERIFY(joined.size() > kEndCode.size());
+  QCOMPARE(joined, ReadWhole(QFile::decodeName(QByteArray::fromStdString(engine_target))));
+  // The same lines but for the target's name.
+  QCOMPARE(wizard.WritingLog().count('\n') + 1, static_cast<qsizetype>(host.writing_log.size()));
+  QCOMPARE(wizard.WritingLog().section('\n', -1), QString::fromStdString(host.writing_log.back()));
+}
+
+// Nothing written: the error box says why and page 2 comes back with its
+// files held again and the list as it was.
+void SegmentListPageTest::JoinThatWritesNothingReturnsToPageTwo() {
+  Wizard wizard;
+  MainWindow& form = wizard.form;
+  RangePage& page = *form.rangePage;
+  const QString source = wizard.Store("film.mpg", PlainStream(kShape));
+  OpenIndexedPageTwo(wizard, source);
+  // Past the source's end: a segment of nothing, and a list with nothing to write.
+  page.AddSegment({ChoiceOf(source), {splicery::PictureMark::Unit::Picture, 100000}, std::nullopt});
+  const splicery::EditList list = page.segments().List();
+
+  ErrorBoxWatch errors;
+  Click(page.writeButton);
+  QTRY_VERIFY_WITH_TIMEOUT(errors.seen.shown, kJoinWait);
+  QVERIFY(!errors.seen.text.isEmpty());
+  QTRY_COMPARE(wizard.Page(), form.rangePage);
+  QVERIFY(!IsReleased(source));
+  QVERIFY(!IsReleased(wizard.PathOf("target.mpg")));
+  QCOMPARE(page.segments().List(), list);
+  QTRY_VERIFY_WITH_TIMEOUT(page.addRangeButton->isEnabled(), kIndexWait);
+}
+
+QTEST_MAIN(SegmentListPageTest)
+#include "segment_list_page_test.moc"

@@ -1,0 +1,147 @@
+// Page 2's segment list without the widgets: the rows moved and removed, the
+// row after each change, what each row says and when NEXT may go on.
+#include "segment_list.h"
+
+#include <QtTest>
+
+using splicery::PictureMark;
+using splicery::Segment;
+using splicery::SourceChoice;
+
+Q_DECLARE_METATYPE(std::optional<int>)
+Q_DECLARE_METATYPE(Segment)
+
+namespace {
+
+enum class Change { Up, Down, Remove };
+
+// Rows told apart by their first picture: 0, 1, 2, ...
+SegmentList ListOfRows(int rows) {
+  SegmentList list;
+  for (int row = 0; row < rows; ++row) list.Add(SegmentList::RangeSegment({"a.mpg", {}}, row, row + 10));
+  return list;
+}
+
+QList<int> FirstPictures(const SegmentList& list) {
+  QList<int> firsts;
+  for (const Segment& segment : list.List().segments) firsts << static_cast<int>(segment.first.value);
+  return firsts;
+}
+
+PictureMark Millisecond(std::int64_t value) { return {PictureMark::Unit::Millisecond, value}; }
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Change)
+
+class SegmentListTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void ChangesKeepTheOtherRows_data();
+  void ChangesKeepTheOtherRows();
+  void AddedSegmentsGoToTheEnd();
+  void RowTextNamesSourceAndPictures_data();
+  void RowTextNamesSourceAndPictures();
+  void NextFollowsTheRangeOnlyWithoutSegments_data();
+  void NextFollowsTheRangeOnlyWithoutSegments();
+};
+
+void SegmentListTest::ChangesKeepTheOtherRows_data() {
+  QTest::addColumn<int>("rows");
+  QTest::addColumn<Change>("change");
+  QTest::addColumn<int>("row");
+  QTest::addColumn<QList<int>>("order");
+  QTest::addColumn<std::optional<int>>("row_after");
+  QTest::newRow("up from the middle") << 3 << Change::Up << 1 << QList<int>{1, 0, 2} << std::optional(0);
+  QTest::newRow("up from the last") << 3 << Change::Up << 2 << QList<int>{0, 2, 1} << std::optional(1);
+  QTest::newRow("up from the first stays") << 3 << Change::Up << 0 << QList<int>{0, 1, 2} << std::optional(0);
+  QTest::newRow("down from the first") << 3 << Change::Down << 0 << QList<int>{1, 0, 2} << std::optional(1);
+  QTest::newRow("down from the last stays") << 3 << Change::Down << 2 << QList<int>{0, 1, 2} << std::optional(2);
+  QTest::newRow("up with no row") << 3 << Change::Up << -1 << QList<int>{0, 1, 2} << std::optional(-1);
+  QTest::newRow("down past the rows") << 3 << Change::Down << 3 << QList<int>{0, 1, 2} << std::optional(3);
+  QTest::newRow("remove the first") << 3 << Change::Remove << 0 << QList<int>{1, 2} << std::optional(0);
+  QTest::newRow("remove the middle") << 3 << Change::Remove << 1 << QList<int>{0, 2} << std::optional(1);
+  QTest::newRow("remove the last selects the new last")
+      << 3 << Change::Remove << 2 << QList<int>{0, 1} << std::optional(1);
+  QTest::newRow("remove the only row") << 1 << Change::Remove << 0 << QList<int>{} << std::optional<int>();
+  QTest::newRow("remove no row") << 2 << Change::Remove << -1 << QList<int>{0, 1} << std::optional<int>();
+  QTest::newRow("remove past the rows") << 2 << Change::Remove << 2 << QList<int>{0, 1} << std::optional<int>();
+}
+
+void SegmentListTest::ChangesKeepTheOtherRows() {
+  QFETCH(int, rows);
+  QFETCH(Change, change);
+  QFETCH(int, row);
+  QFETCH(QList<int>, order);
+  QFETCH(std::optional<int>, row_after);
+  SegmentList list = ListOfRows(rows);
+  const bool could_move = change == Change::Up ? list.CanMoveUp(row) : list.CanMoveDown(row);
+  std::optional<int> after;
+  if (change == Change::Remove) {
+    after = list.Remove(row);
+  } else {
+    after = change == Change::Up ? list.MoveUp(row) : list.MoveDown(row);
+    QCOMPARE(could_move, after != row);
+  }
+  QCOMPARE(FirstPictures(list), order);
+  QCOMPARE(after, row_after);
+  QCOMPARE(list.IsEmpty(), order.isEmpty());
+}
+
+void SegmentListTest::AddedSegmentsGoToTheEnd() {
+  SegmentList list;
+  QVERIFY(list.IsEmpty());
+  list.Add(SegmentList::RangeSegment({"a.mpg", {}}, 120, 4810));
+  list.Add(SegmentList::WholeSource({"disc.cue", 2}));
+  QCOMPARE(list.Count(), 2);
+  QCOMPARE(list.List().segments[0],
+           (Segment{{"a.mpg", {}}, {PictureMark::Unit::Picture, 120}, PictureMark{PictureMark::Unit::Picture, 4810}}));
+  QCOMPARE(list.List().segments[1], (Segment{{"disc.cue", 2}, {PictureMark::Unit::Picture, 0}, std::nullopt}));
+  QCOMPARE(list.RowTexts(), (QStringList{"a.mpg pictures 120-4810", "disc.cue#2 pictures 0-end"}));
+
+  list.Replace({});
+  QVERIFY(list.IsEmpty());
+  QVERIFY(list.RowTexts().isEmpty());
+}
+
+void SegmentListTest::RowTextNamesSourceAndPictures_data() {
+  QTest::addColumn<Segment>("segment");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("file, folders left out")
+      << SegmentList::RangeSegment({"/home/u/vcd/AVSEQ01.DAT", {}}, 120, 4810) << "AVSEQ01.DAT pictures 120-4810";
+  QTest::newRow("image track") << SegmentList::RangeSegment({"/discs/film.cue", 3}, 0, 9) << "film.cue#3 pictures 0-9";
+  QTest::newRow("whole source") << SegmentList::WholeSource({"b.mpg", {}}) << "b.mpg pictures 0-end";
+  QTest::newRow("times") << Segment{{"b.mpg", {}}, Millisecond(61'005), Millisecond(3'723'450)}
+                         << "b.mpg pictures 0:01:01.005-1:02:03.450";
+  QTest::newRow("time to the end") << Segment{{"b.mpg", {}}, Millisecond(999), std::nullopt}
+                                   << "b.mpg pictures 0:00:00.999-end";
+  QTest::newRow("non-ASCII name") << SegmentList::WholeSource({QFile::encodeName("/v/影片.mpg").toStdString(), {}})
+                                  << "影片.mpg pictures 0-end";
+}
+
+void SegmentListTest::RowTextNamesSourceAndPictures() {
+  QFETCH(Segment, segment);
+  QFETCH(QString, text);
+  QCOMPARE(SegmentList::RowText(segment), text);
+}
+
+void SegmentListTest::NextFollowsTheRangeOnlyWithoutSegments_data() {
+  QTest::addColumn<int>("rows");
+  QTest::addColumn<bool>("range_writable");
+  QTest::addColumn<bool>("next");
+  QTest::newRow("no segments, range writable") << 0 << true << true;
+  QTest::newRow("no segments, empty range") << 0 << false << false;
+  QTest::newRow("segments, empty range") << 1 << false << true;
+  QTest::newRow("segments, range writable") << 2 << true << true;
+}
+
+void SegmentListTest::NextFollowsTheRangeOnlyWithoutSegments() {
+  QFETCH(int, rows);
+  QFETCH(bool, range_writable);
+  QFETCH(bool, next);
+  QCOMPARE(ListOfRows(rows).NextMayGoOn(range_writable), next);
+}
+
+QTEST_MAIN(SegmentListTest)
+#include "segment_list_test.moc"
