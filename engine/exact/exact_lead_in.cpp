@@ -40,23 +40,6 @@ std::vector<std::uint8_t> SequenceHeaderBytes(const CutInputs& cut) {
   return bytes;
 }
 
-// The source's first system header; empty when it has none near its start.
-std::vector<std::uint8_t> SystemHeaderBytes(const CutInputs& cut) {
-  DamageLog damage;
-  LogicalStreamReader reader(cut.source, cut.geometry, 0, damage);
-  const std::size_t have = reader.Ensure(kSystemHeaderSearch);
-  const std::span<const std::uint8_t> head(reader.Data(), have);
-  const std::optional<std::size_t> at =
-      FindStartCode(head, 0, [](std::uint8_t code) { return code == kSystemHeaderCode; });
-  if (!at) return {};
-  ByteReader header(head);
-  header.Seek(*at + kSystemHeaderFixedSize - 2);
-  const std::size_t size = kSystemHeaderFixedSize + header.ReadBigEndian16();
-  header.Seek(*at);
-  const std::span<const std::uint8_t> bytes = header.Read(size);
-  return {bytes.begin(), bytes.end()};
-}
-
 // The GOP header's time code counts whole pictures per second.
 int PicturesPerSecond(const CutInputs& cut) {
   return cut.rate ? static_cast<int>(std::lround(static_cast<double>(cut.rate->numerator) / cut.rate->denominator)) : 0;
@@ -70,6 +53,22 @@ void WritePacketStart(ByteWriter& writer, std::uint8_t stream_code, std::size_t 
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> SystemHeaderBytes(const ByteSource& source, const StreamGeometry& geometry) {
+  DamageLog damage;
+  LogicalStreamReader reader(source, geometry, 0, damage);
+  const std::size_t have = reader.Ensure(kSystemHeaderSearch);
+  const std::span<const std::uint8_t> head(reader.Data(), have);
+  const std::optional<std::size_t> at =
+      FindStartCode(head, 0, [](std::uint8_t code) { return code == kSystemHeaderCode; });
+  if (!at) return {};
+  ByteReader header(head);
+  header.Seek(*at + kSystemHeaderFixedSize - 2);
+  const std::size_t size = kSystemHeaderFixedSize + header.ReadBigEndian16();
+  header.Seek(*at);
+  const std::span<const std::uint8_t> bytes = header.Read(size);
+  return {bytes.begin(), bytes.end()};
+}
 
 std::vector<std::uint8_t> VideoBytesPack(std::span<const std::uint8_t> pack_header,
                                          std::span<const std::uint8_t> system_header, std::uint8_t video_stream_code,
@@ -96,9 +95,12 @@ std::vector<std::uint8_t> VideoBytesPack(std::span<const std::uint8_t> pack_head
   return pack;
 }
 
-std::vector<std::uint8_t> LeadInPack(const CutInputs& cut, const Survey& survey, bool with_system_header) {
-  const std::vector<std::uint8_t> system_header =
-      with_system_header ? SystemHeaderBytes(cut) : std::vector<std::uint8_t>{};
+std::vector<std::uint8_t> LeadInPack(const CutInputs& cut, const Survey& survey) {
+  return LeadInPack(cut, survey, SystemHeaderBytes(cut.source, cut.geometry));
+}
+
+std::vector<std::uint8_t> LeadInPack(const CutInputs& cut, const Survey& survey,
+                                     std::span<const std::uint8_t> system_header) {
   std::vector<std::uint8_t> video_headers = SequenceHeaderBytes(cut);
   if (cut.plan.gop_header_in_lead_in) {
     const auto gop_header = GopHeaderBytes(cut.plan.first_picture, PicturesPerSecond(cut), cut.plan.needs_broken_link);

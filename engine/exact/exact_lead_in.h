@@ -20,9 +20,14 @@ std::vector<std::uint8_t> VideoBytesPack(std::span<const std::uint8_t> pack_head
                                          std::span<const std::uint8_t> system_header, std::uint8_t video_stream_code,
                                          bool mpeg2, std::span<const std::uint8_t> video_bytes, std::size_t size);
 
+// The source's first system header; empty when it has none near its start.
+std::vector<std::uint8_t> SystemHeaderBytes(const ByteSource& source, const StreamGeometry& geometry);
+
 // Raises ExactCutError when the sequence header cannot be read whole.
-// Without `with_system_header`, for a cut that follows another in one
-// stream, it leaves the source's system header out.
-std::vector<std::uint8_t> LeadInPack(const CutInputs& cut, const Survey& survey, bool with_system_header = true);
+std::vector<std::uint8_t> LeadInPack(const CutInputs& cut, const Survey& survey);
+// The same with the system header given (may be empty): a stream joined from
+// many cuts has one, at its start, that covers them all.
+std::vector<std::uint8_t> LeadInPack(const CutInputs& cut, const Survey& survey,
+                                     std::span<const std::uint8_t> system_header);
 
 }  // namespace splicery

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "bytes/byte_cursor.h"
+#include "mpeg/pack_header.h"
 #include "mpeg/packet_header.h"
+#include "mpeg/start_code_scanner.h"
 #include "mpeg/stream_syntax.h"
 
 namespace splicery {
@@ -54,6 +56,19 @@ void PadPacket(std::span<std::uint8_t> pack, const PacketSpan& packet) {
   writer.WriteByte(kPaddingStreamCode);
   writer.WriteBigEndian16(static_cast<std::uint16_t>(packet.size - kPacketHeaderSize));
   writer.Fill(writer.Remaining(), kStuffingByte);
+}
+
+void PadSystemHeader(std::span<std::uint8_t> pack) {
+  const std::optional<PackHeader> header = ParsePackHeader(pack);
+  if (!header || !IsStartCodeAt(pack, header->size) || pack.size() < header->size + kSystemHeaderFixedSize ||
+      pack[header->size + 3] != kSystemHeaderCode) {
+    return;
+  }
+  PacketSpan system_header;
+  system_header.offset = header->size;
+  system_header.size = kSystemHeaderFixedSize + (std::size_t{pack[header->size + 4]} << 8 | pack[header->size + 5]);
+  if (system_header.offset + system_header.size > pack.size()) return;
+  PadPacket(pack, system_header);
 }
 
 void KeepPayload(std::span<std::uint8_t> pack, const PacketSpan& packet, std::size_t from, std::size_t to,

@@ -32,6 +32,11 @@ struct PayloadPiece {
 void KeepPayload(std::span<std::uint8_t> pack, const PacketSpan& packet, std::size_t from, std::size_t to,
                  StampChoice stamps, PayloadPiece skip = {});
 
+// Turns the system header after the pack header at the start of `pack`, if
+// there is one, into a padding packet of its size: a stream joined from
+// many sources has one system header, at its start.
+void PadSystemHeader(std::span<std::uint8_t> pack);
+
 // Marks the group of pictures whose header's flag byte this is as one whose
 // first B pictures lost the picture they refer back to.
 inline void SetBrokenLink(std::uint8_t& gop_flags_byte) { gop_flags_byte |= 0x20; }

@@ -9,8 +9,10 @@
 #include "exact/cut_inputs.h"
 #include "exact/exact_lead_in.h"
 #include "exact/pack_copy.h"
+#include "exact/pack_rewrite.h"
 #include "exact/pack_survey.h"
 #include "join/join_error.h"
+#include "join/system_header_bounds.h"
 #include "join/time_shift.h"
 #include "mpeg/pack_header.h"
 #include "mpeg/stream_syntax.h"
@@ -35,6 +37,7 @@ struct JoinClock {
   bool mpeg2_packs = false;
   std::uint8_t video_stream_code = kVideoStream0Code;
   DecodeOrder decode_order;
+  std::vector<std::uint8_t> system_header;  // for the first segment's lead-in
 };
 
 // Shares the progress of one segment's write out among all of them.
@@ -62,6 +65,7 @@ class TimeShiftHook : public CopiedPackHook {
   void Rewrite(std::span<std::uint8_t> bytes, bool with_pack_header) override {
     const std::optional<std::uint64_t> clock = ShiftPackTimes(bytes, with_pack_header, shift_, order_);
     if (clock) last_clock = clock;
+    if (with_pack_header) PadSystemHeader(bytes);
   }
   std::optional<std::uint64_t> last_clock;
 
@@ -148,7 +152,8 @@ bool WritePart(const JoinPart& part, std::size_t number, JoinClock& clock, Targe
   clock.clock_step = ClockStep(part, *survey, *header);
   shift.clock = static_cast<std::int64_t>(lead_in_clock) + clock.clock_step - static_cast<std::int64_t>(header->scr);
 
-  std::vector<std::uint8_t> lead_in = LeadInPack(cut, *survey, !clock.last_clock);
+  std::vector<std::uint8_t> lead_in =
+      LeadInPack(cut, *survey, clock.last_clock ? std::span<const std::uint8_t>() : clock.system_header);
   SetPackClockReference(lead_in, *header, lead_in_clock);
   output.Write(lead_in);
   clock.decode_order.picture_ticks = Ticks(cut.picture_ticks);
@@ -185,6 +190,9 @@ void WriteClosingPack(const JoinClock& clock, TargetOutput& output) {
 
 bool WriteJoinedParts(const std::vector<JoinPart>& parts, TargetOutput& output, EngineHost& host) {
   JoinClock clock;
+  std::vector<std::vector<std::uint8_t>> system_headers;
+  for (const JoinPart& part : parts) system_headers.push_back(SystemHeaderBytes(*part.source, part.geometry));
+  clock.system_header = CoveringSystemHeader(system_headers);
   for (std::size_t i = 0; i < parts.size() && !output.Failed(); ++i) {
     SegmentProgressHost progress(host, i, parts.size());
     if (!WritePart(parts[i], i + 1, clock, output, progress)) return false;

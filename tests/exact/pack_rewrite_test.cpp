@@ -124,6 +124,28 @@ TEST(PackRewrite, Mpeg2PacketKeepsItsPesHeader) {
   }
 }
 
+// A system header after the pack header becomes padding of its size, the
+// packets after it untouched; a pack without one, or cut short inside it,
+// stays as it is.
+TEST(PackRewrite, SystemHeaderBecomesPaddingOfItsSize) {
+  const Bytes packets = fixture::VideoPacket(fixture::Filler(20, 0x11));
+  const Bytes with_header = fixture::PackHeader() + fixture::SystemHeader() + packets;
+  Bytes padded = with_header;
+  PadSystemHeader(padded);
+  const PackSpan layout = fixture::Parsed(padded);
+  EXPECT_EQ(layout.header_size, 12u);
+  ASSERT_EQ(layout.packets.size(), 2u);
+  EXPECT_EQ(layout.packets[0].stream_code, kPaddingStreamCode);
+  EXPECT_EQ(layout.packets[0].size, fixture::SystemHeader().size());
+  EXPECT_EQ(Bytes(padded.end() - static_cast<std::ptrdiff_t>(packets.size()), padded.end()), packets);
+
+  for (Bytes unchanged : {fixture::PackHeader() + packets, Bytes(with_header.begin(), with_header.begin() + 20)}) {
+    const Bytes before = unchanged;
+    PadSystemHeader(unchanged);
+    EXPECT_EQ(unchanged, before);
+  }
+}
+
 TEST(PackRewrite, BrokenLinkSetsOnlyItsBit) {
   // GOP header: 00 00 01 B8 | time code and flags; the eighth byte holds closed (0x40) and broken link (0x20).
   Bytes gop = fixture::GroupOfPicturesHeader();

@@ -24,6 +24,7 @@ namespace splicery::corpus {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 // A segment by display numbers, with the pictures a decoder shows of it.
 struct Piece {
@@ -138,6 +139,14 @@ TEST_F(JoinCorpus, JoinedVideoCdStreamIsStillOne) {
   EXPECT_EQ(made.exit_status, 0) << made.err;
   EXPECT_EQ(made.err.find("WARN"), std::string::npos) << made.err;
   EXPECT_EQ(fs::file_size(target_) % 2324, 0u);
+  std::ifstream in(target_, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  std::size_t system_headers = 0;
+  for (std::size_t at = bytes.find("\x00\x00\x01\xBB"s); at != std::string::npos;
+       at = bytes.find("\x00\x00\x01\xBB"s, at + 1)) {
+    ++system_headers;
+  }
+  EXPECT_EQ(system_headers, 1u);
 }
 
 // Each join carries over the part of an audio frame the segment could not
