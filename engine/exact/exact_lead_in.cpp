@@ -23,8 +23,9 @@ namespace {
 constexpr std::size_t kMaxSequenceHeaderSize = 16 * 1024;
 // The lead-in pack takes the size of the cut's first pack up to this size.
 constexpr std::int64_t kMaxLeadInPackSize = 16 * 1024;
-// A system header is looked for this far into the stream.
-constexpr std::size_t kSystemHeaderSearch = 64 * 1024;
+// A system header is looked for this far into the stream: past the empty
+// sectors a Video CD track starts with.
+constexpr std::size_t kSystemHeaderSearch = LogicalStreamReader::kMaxEnsure;
 
 // The sequence header's bytes as the video stream holds them.
 std::vector<std::uint8_t> SequenceHeaderBytes(const CutInputs& cut) {

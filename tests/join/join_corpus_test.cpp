@@ -58,8 +58,9 @@ std::vector<std::uint64_t> ClockReferences(const fs::path& file) {
   for (std::size_t i = 0; i + 12 <= bytes.size(); ++i) {
     if (bytes[i] != 0 || bytes[i + 1] != 0 || bytes[i + 2] != 1 || bytes[i + 3] != 0xBA) continue;
     const unsigned char* h = &bytes[i];
-    clocks.push_back(std::uint64_t{(h[4] >> 1) & 7u} << 30 | std::uint64_t{h[5]} << 22 |
-                     std::uint64_t{h[6] >> 1} << 15 | std::uint64_t{h[7]} << 7 | (h[8] >> 1));
+    clocks.push_back(static_cast<std::uint64_t>((h[4] >> 1) & 7) << 30 | std::uint64_t{h[5]} << 22 |
+                     static_cast<std::uint64_t>(h[6] >> 1) << 15 | std::uint64_t{h[7]} << 7 |
+                     static_cast<std::uint64_t>(h[8] >> 1));
   }
   return clocks;
 }
