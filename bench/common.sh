@@ -23,3 +23,19 @@ require_free_space() {
     exit 1
   fi
 }
+
+# seconds_writing TARGET COMMAND...: the seconds the command takes, its output
+# thrown away and TARGET removed after it; every run starts with no dirty
+# pages left behind by the one before. Exits when the command fails.
+seconds_writing() {
+  local target=$1
+  shift
+  local started=$EPOCHREALTIME
+  "$@" > /dev/null 2>&1
+  local status=$?
+  local ended=$EPOCHREALTIME
+  rm -f "$target"
+  sync
+  [ $status -eq 0 ] || { echo "failed ($status): $*" >&2; exit 1; }
+  echo "$started $ended" | awk '{ printf "%.4f\n", $2 - $1 }'
+}

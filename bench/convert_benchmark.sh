@@ -42,17 +42,7 @@ cat "$src" > /dev/null
 cached=$(fincore -b -n -o RES "$src" 2>/dev/null | tr -d ' ' || echo "?")
 
 dst=$work/target.mpg
-seconds_of() {
-  local started=$EPOCHREALTIME
-  "$@" > /dev/null 2>&1
-  local status=$?
-  local ended=$EPOCHREALTIME
-  rm -f "$dst"
-  # Every run starts with no dirty pages left behind by the one before.
-  sync
-  [ $status -eq 0 ] || { echo "failed ($status): $*" >&2; exit 1; }
-  echo "$started $ended" | awk '{ printf "%.4f\n", $2 - $1 }'
-}
+seconds_of() { seconds_writing "$dst" "$@"; }
 # GNU cat copies inside the kernel (copy_file_range); dd copies through user space.
 copy_whole() { cat "$src" > "$dst"; }
 copy_through_user_space() { dd if="$src" of="$dst" bs=1M status=none; }

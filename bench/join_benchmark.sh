@@ -31,16 +31,7 @@ cp "$first" "$second"
 cat "$first" "$second" > /dev/null
 
 dst=$work/joined.mpg
-seconds_of() {
-  local started=$EPOCHREALTIME
-  "$@" > /dev/null 2>&1
-  local status=$?
-  local ended=$EPOCHREALTIME
-  rm -f "$dst"
-  sync
-  [ $status -eq 0 ] || { echo "failed ($status): $*" >&2; exit 1; }
-  echo "$started $ended" | awk '{ printf "%.4f\n", $2 - $1 }'
-}
+seconds_of() { seconds_writing "$dst" "$@"; }
 # GNU cat copies inside the kernel (copy_file_range); dd copies through user
 # space, as a join, which rewrites every pack, must.
 cat_both() { cat "$first" "$second" > "$dst"; }

@@ -8,6 +8,14 @@ namespace splicery {
 
 namespace {
 
+// A cut's start is surveyed this far past its first video byte: far enough
+// for the audio that plays with its first pictures, sent ahead or behind.
+constexpr std::int64_t kSurveyHeadBytes = 2 * 1024 * 1024;
+// Between its two ends a cut longer than this is not surveyed.
+constexpr std::int64_t kSurveyGapBytes = 8 * 1024 * 1024;
+// The survey of the end starts this many groups of pictures before the last picture's.
+constexpr std::ptrdiff_t kTailGroups = 2;
+
 CodedPictures CodedOrder(const PictureIndex& index, const StreamGeometry& geometry) {
   CodedPictures coded;
   coded.reserve(index.pictures.size());
@@ -34,18 +42,6 @@ CutInputs InputsOf(const ByteSource& source, const StreamGeometry& geometry, con
           rate,
           rate ? kTicksPerSecond * rate->denominator / rate->numerator : 0.0};
 }
-
-namespace {
-
-// A cut's start is surveyed this far past its first video byte: far enough
-// for the audio that plays with its first pictures, sent ahead or behind.
-constexpr std::int64_t kSurveyHeadBytes = 2 * 1024 * 1024;
-// Between its two ends a cut longer than this is not surveyed.
-constexpr std::int64_t kSurveyGapBytes = 8 * 1024 * 1024;
-// The survey of the end starts this many groups of pictures before the last picture's.
-constexpr std::ptrdiff_t kTailGroups = 2;
-
-}  // namespace
 
 void PlanSurveyEnds(CutInputs& cut) {
   const GopEntry* last_gop = cut.index.GopOf(cut.plan.last_picture);

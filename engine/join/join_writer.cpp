@@ -190,8 +190,14 @@ void WriteClosingPack(const JoinClock& clock, TargetOutput& output) {
 
 bool WriteJoinedParts(const std::vector<JoinPart>& parts, TargetOutput& output, EngineHost& host) {
   JoinClock clock;
+  // Each source's once, however many segments take it.
   std::vector<std::vector<std::uint8_t>> system_headers;
-  for (const JoinPart& part : parts) system_headers.push_back(SystemHeaderBytes(*part.source, part.geometry));
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const auto same_source = [&](const JoinPart& part) { return part.source == parts[i].source; };
+    if (std::none_of(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(i), same_source)) {
+      system_headers.push_back(SystemHeaderBytes(*parts[i].source, parts[i].geometry));
+    }
+  }
   clock.system_header = CoveringSystemHeader(system_headers);
   for (std::size_t i = 0; i < parts.size() && !output.Failed(); ++i) {
     SegmentProgressHost progress(host, i, parts.size());
