@@ -14,7 +14,7 @@ if [ -z "$order_line" ]; then
   echo "README.md has no 'Layers, lowest first:' line" >&2
   exit 1
 fi
-mapfile -t layers < <(grep -o '`[a-z]*`' <<< "$order_line" | tr -d '`')
+mapfile -t layers < <(grep -o '`[a-z_]*`' <<< "$order_line" | tr -d '`')
 
 declare -A rank=()
 for i in "${!layers[@]}"; do
