@@ -46,6 +46,13 @@ struct CutInputs {
   // on, logical offsets both; none for a cut short enough to read whole.
   std::optional<std::int64_t> tail_from;
   std::int64_t head_end = 0;
+  // A frame-exact cut's audio plays with these pictures (display numbers),
+  // not with the plan's; its copy starts at a pack no later than
+  // `copy_from_at_most` and ends no sooner than `copy_to_at_least` (logical
+  // offsets), for the room its re-encoded pictures take.
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> audio_pictures;
+  std::optional<std::int64_t> copy_from_at_most;
+  std::int64_t copy_to_at_least = 0;
 };
 
 // Where the survey of a long cut takes up its end, if the cut is long.

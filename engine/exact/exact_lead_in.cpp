@@ -27,20 +27,6 @@ constexpr std::int64_t kMaxLeadInPackSize = 16 * 1024;
 // sectors a Video CD track starts with.
 constexpr std::size_t kSystemHeaderSearch = LogicalStreamReader::kMaxEnsure;
 
-// The sequence header's bytes as the video stream holds them.
-std::vector<std::uint8_t> SequenceHeaderBytes(const CutInputs& cut) {
-  const SequenceHeaderEntry& entry = cut.index.sequence_headers[cut.plan.sequence_header];
-  std::vector<std::uint8_t> bytes;
-  const bool whole =
-      AppendVideoBytes(cut.source, cut.geometry, cut.index.video_stream_code,
-                       {entry.pack_offset, entry.offset, entry.end_offset}, kMaxSequenceHeaderSize, bytes);
-  if (!whole || bytes.size() < kSequenceHeaderFieldsSize + 4) {
-    throw ExactCutError("Exact cut: the sequence header at offset " + IntegerText(entry.offset) +
-                        " cannot be read whole");
-  }
-  return bytes;
-}
-
 // The GOP header's time code counts whole pictures per second.
 int PicturesPerSecond(const CutInputs& cut) {
   return cut.rate ? static_cast<int>(std::lround(static_cast<double>(cut.rate->numerator) / cut.rate->denominator)) : 0;
@@ -54,6 +40,19 @@ void WritePacketStart(ByteWriter& writer, std::uint8_t stream_code, std::size_t 
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> SequenceHeaderBytes(const ByteSource& source, const StreamGeometry& geometry,
+                                              const PictureIndex& index, std::uint32_t sequence_header) {
+  const SequenceHeaderEntry& entry = index.sequence_headers[sequence_header];
+  std::vector<std::uint8_t> bytes;
+  const bool whole = AppendVideoBytes(source, geometry, index.video_stream_code,
+                                      {entry.pack_offset, entry.offset, entry.end_offset}, kMaxSequenceHeaderSize, bytes);
+  if (!whole || bytes.size() < kSequenceHeaderFieldsSize + 4) {
+    throw ExactCutError("Exact cut: the sequence header at offset " + IntegerText(entry.offset) +
+                        " cannot be read whole");
+  }
+  return bytes;
+}
 
 std::vector<std::uint8_t> SystemHeaderBytes(const ByteSource& source, const StreamGeometry& geometry) {
   DamageLog damage;
@@ -102,7 +101,8 @@ std::vector<std::uint8_t> LeadInPack(const CutInputs& cut, const Survey& survey)
 
 std::vector<std::uint8_t> LeadInPack(const CutInputs& cut, const Survey& survey,
                                      std::span<const std::uint8_t> system_header) {
-  std::vector<std::uint8_t> video_headers = SequenceHeaderBytes(cut);
+  std::vector<std::uint8_t> video_headers =
+      SequenceHeaderBytes(cut.source, cut.geometry, cut.index, cut.plan.sequence_header);
   if (cut.plan.gop_header_in_lead_in) {
     const auto gop_header = GopHeaderBytes(cut.plan.first_picture, PicturesPerSecond(cut), cut.plan.needs_broken_link);
     video_headers.insert(video_headers.end(), gop_header.begin(), gop_header.end());

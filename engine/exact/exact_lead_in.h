@@ -20,6 +20,12 @@ std::vector<std::uint8_t> VideoBytesPack(std::span<const std::uint8_t> pack_head
                                          std::span<const std::uint8_t> system_header, std::uint8_t video_stream_code,
                                          bool mpeg2, std::span<const std::uint8_t> video_bytes, std::size_t size);
 
+// The bytes of sequence header `sequence_header` of the index, with its
+// extensions, as the video stream holds them. Raises ExactCutError when
+// they cannot be read whole.
+std::vector<std::uint8_t> SequenceHeaderBytes(const ByteSource& source, const StreamGeometry& geometry,
+                                              const PictureIndex& index, std::uint32_t sequence_header);
+
 // The source's first system header; empty when it has none near its start.
 std::vector<std::uint8_t> SystemHeaderBytes(const ByteSource& source, const StreamGeometry& geometry);
 

@@ -30,8 +30,14 @@ struct Walk {
   std::optional<std::int64_t> last_video_end;
   // The first picture from the cut's start on whose packet carries a time stamp, and the stamp.
   std::optional<std::pair<std::uint32_t, std::uint64_t>> stamped_picture;
-  // The pack headers up to the video's start, by logical offset.
-  std::vector<std::pair<std::int64_t, std::vector<std::uint8_t>>> pack_headers;
+  // The pack headers up to the video's start, by logical offset, with the
+  // size of the pack (0 when it came in pieces).
+  struct SeenPack {
+    std::int64_t logical = 0;
+    std::vector<std::uint8_t> header;
+    std::int64_t size = 0;
+  };
+  std::vector<SeenPack> pack_headers;
 };
 
 std::optional<double> VideoStartTime(const CutInputs& cut, const Walk& walk) {
@@ -43,8 +49,17 @@ std::optional<double> VideoStartTime(const CutInputs& cut, const Walk& walk) {
 // After the last picture shown: for a cut alone the last one asked for.
 std::optional<double> VideoEndTime(const CutInputs& cut, std::optional<double> start_time) {
   if (!start_time) return std::nullopt;
-  const std::uint32_t last = cut.alignment ? cut.alignment->last_shown_picture : cut.plan.last_picture;
+  const std::uint32_t last = cut.audio_pictures ? cut.audio_pictures->second
+                             : cut.alignment    ? cut.alignment->last_shown_picture
+                                                : cut.plan.last_picture;
   return *start_time + (last - cut.plan.first_picture + 1.0) * cut.picture_ticks;
+}
+
+// Where the audio starts: with the I picture, or with the first picture a
+// frame-exact cut shows.
+std::optional<double> AudioStartTime(const CutInputs& cut, std::optional<double> start_time) {
+  if (!start_time || !cut.audio_pictures) return start_time;
+  return *start_time + (static_cast<double>(cut.audio_pictures->first) - cut.plan.first_picture) * cut.picture_ticks;
 }
 
 // A joined stream's audio goes on where it ended, moved as the cut's video
@@ -68,7 +83,9 @@ void TakePackHeader(const PackView& pack, Survey& survey, Walk& walk) {
   if (!pack.layout || pack.layout->pack_header_size == 0 || walk.video_start) return;
   if (walk.pack_headers.empty()) survey.mpeg2_packs = pack.layout->mpeg2;
   const auto header = pack.bytes.first(pack.layout->pack_header_size);
-  walk.pack_headers.emplace_back(pack.logical, std::vector<std::uint8_t>(header.begin(), header.end()));
+  const bool whole = !pack.layout->continues && pack.layout->size == pack.bytes.size();
+  walk.pack_headers.push_back({pack.logical, std::vector<std::uint8_t>(header.begin(), header.end()),
+                               whole ? static_cast<std::int64_t>(pack.bytes.size()) : 0});
 }
 
 void TakeVideoPacket(const CutInputs& cut, const PackView& pack, const PacketSpan& packet, Walk& walk) {
@@ -140,7 +157,8 @@ void ChooseFrames(const CutInputs& cut, const Survey& survey, std::optional<doub
     if (cut.alignment && survey.video_start_time && video_end_time) {
       ChooseAlignedFrames(*cut.alignment, code, *survey.video_start_time, *video_end_time, start, end, track);
     } else {
-      track.ChooseFrames(start ? survey.video_start_time : std::nullopt, end ? video_end_time : std::nullopt);
+      track.ChooseFrames(start ? AudioStartTime(cut, survey.video_start_time) : std::nullopt,
+                         end ? video_end_time : std::nullopt);
     }
   }
 }
@@ -161,11 +179,12 @@ void ChooseAudio(const CutInputs& cut, const Walk& walk, Survey& survey) {
     const std::optional<PacketPlace> last_kept = track.LastKeptPlace();
     if (ends_with_packets && last_kept) survey.range_end = std::max(survey.range_end, CopyEndAfter(*last_kept));
   }
+  survey.range_end = std::max(survey.range_end, cut.copy_to_at_least);
 }
 
 // Starts the copy with the pack of the first packet kept, video or audio,
 // or at that packet itself when its pack runs long before it.
-void ChooseCopyStart(const Walk& walk, Survey& survey) {
+void ChooseCopyStart(const CutInputs& cut, const Walk& walk, Survey& survey) {
   PacketPlace first = *walk.video_start;
   for (const auto& [code, track] : survey.audio) {
     const std::optional<PacketPlace> kept = track.FirstKeptPlace();
@@ -175,9 +194,18 @@ void ChooseCopyStart(const Walk& walk, Survey& survey) {
   survey.copy_from = survey.copy_inside_pack ? first.packet : first.view;
   survey.first_pack_size = !survey.copy_inside_pack && first.view_is_whole ? first.view_end - first.view : 0;
   const auto after = std::upper_bound(walk.pack_headers.begin(), walk.pack_headers.end(), survey.copy_from,
-                                      [](std::int64_t at, const auto& header) { return at < header.first; });
+                                      [](std::int64_t at, const Walk::SeenPack& seen) { return at < seen.logical; });
   if (after == walk.pack_headers.begin()) throw ExactCutError("Exact cut: no pack header where the cut starts");
-  survey.first_pack_header = std::prev(after)->second;
+  survey.first_pack_header = std::prev(after)->header;
+  if (!cut.copy_from_at_most || *cut.copy_from_at_most >= survey.copy_from) return;
+  // Further back, from a pack's start.
+  const auto at = std::find_if(walk.pack_headers.begin(), walk.pack_headers.end(),
+                               [&](const Walk::SeenPack& seen) { return seen.logical == *cut.copy_from_at_most; });
+  if (at == walk.pack_headers.end()) throw ExactCutError("Exact cut: no pack header where the cut starts");
+  survey.copy_from = at->logical;
+  survey.copy_inside_pack = false;
+  survey.first_pack_size = at->size;
+  survey.first_pack_header = at->header;
 }
 
 }  // namespace
@@ -225,7 +253,7 @@ std::optional<Survey> SurveyPacks(const CutInputs& cut, EngineHost& host) {
     throw ExactCutError("Exact cut: the video packet after the last picture cannot be read");
   }
   ChooseAudio(cut, walk, survey);
-  ChooseCopyStart(walk, survey);
+  ChooseCopyStart(cut, walk, survey);
   return survey;
 }
 
