@@ -17,6 +17,7 @@
 #include "join/picture_ranges.h"
 #include "join/source_text.h"
 #include "join_commands.h"
+#include "picture_module_loader.h"
 #include "splicery_version.h"
 #include "stream_engine.h"
 
@@ -28,7 +29,7 @@ constexpr const char* kUsage =
     "Usage:\n"
     "  splicery-cli info SOURCE [--track N]\n"
     "  splicery-cli convert SOURCE TARGET [--track N]\n"
-    "  splicery-cli cut SOURCE TARGET [--start N] [--end M] [--exact] [--track N]\n"
+    "  splicery-cli cut SOURCE TARGET [--start N] [--end M] [--exact | --frame-exact] [--track N]\n"
     "  splicery-cli cut SOURCE TARGET --keep N-M [--keep N-M ...] [--track N]\n"
     "  splicery-cli cut SOURCE TARGET --remove N-M [--remove N-M ...] [--track N]\n"
     "  splicery-cli join TARGET SOURCE... [--trim-overlap]\n"
@@ -45,6 +46,8 @@ constexpr const char* kUsage =
     "         starting at a pack that begins an intra-coded picture. With --exact, N and M\n"
     "         are picture numbers as frames lists them: the cut runs from the I picture at\n"
     "         or before N to M, with no damaged picture or audio frame at either end.\n"
+    "         With --frame-exact the cut shows pictures N to M, no more: the pictures\n"
+    "         between each mark and the nearest I picture are encoded again, the rest copied.\n"
     "         --keep writes pictures N to M of each range, in the order given; --remove\n"
     "         writes everything but the ranges. Picture numbers are as frames lists them.\n"
     "join     writes segments of one or more sources to TARGET as one stream: each\n"
@@ -66,7 +69,7 @@ struct Arguments {
   std::vector<std::string> files;
   std::optional<int> track;
   CutRequest cut;
-  // --start, --end or --exact given.
+  // --start, --end, --exact or --frame-exact given.
   bool picture_cut = false;
   std::vector<PictureRange> kept;
   std::vector<PictureRange> removed;
@@ -123,6 +126,9 @@ std::variant<bool, Refusal> TakeOption(const std::vector<std::string>& args, std
   } else if (command == "cut" && option == "--exact") {
     parsed.cut.exact = true;
     parsed.picture_cut = true;
+  } else if (command == "cut" && option == "--frame-exact") {
+    parsed.cut.frame_exact = true;
+    parsed.picture_cut = true;
   } else if (command == "join" && option == "--list" && has_value && !parsed.cut_list) {
     parsed.cut_list = args[++i];
   } else if (command == "join" && option == "--trim-overlap") {
@@ -145,6 +151,7 @@ std::optional<Refusal> ConflictOf(const Arguments& parsed) {
   if ((!parsed.kept.empty() || !parsed.removed.empty()) && parsed.picture_cut) {
     return Refusal{"--keep and --remove can't be mixed with --start, --end or --exact"};
   }
+  if (parsed.cut.exact && parsed.cut.frame_exact) return Refusal{"--exact and --frame-exact can't be mixed"};
   if (parsed.command != "join" || parsed.cut_list) return std::nullopt;
   for (std::size_t i = 1; i < parsed.files.size(); ++i) {
     if (const std::optional<std::string> fault = SourceFault(SourceOfText(parsed.files[i]))) {
@@ -181,6 +188,16 @@ std::optional<int> RefuseImageWithoutTrack(const Arguments& args) {
 
 // Opens, analyses and, unless only the analysis is asked for, writes.
 int RunStreamCommand(const Arguments& args) {
+  // The encoder is loaded first: a target is not made for a cut that cannot be written.
+  ReencodeFunction reencode = nullptr;
+  if (args.cut.frame_exact) {
+    std::string failure;
+    reencode = LoadReencoder(failure);
+    if (reencode == nullptr) {
+      std::fprintf(stderr, "[ERROR] --frame-exact: %s\n", failure.c_str());
+      return kExitFailed;
+    }
+  }
   ConsoleHost host;
   const std::optional<std::string> target = args.command == "info" ? std::nullopt : std::optional(args.files[1]);
   std::optional<OpenFiles> files = OpenSourceAndTarget({args.files[0], args.track}, target, host);
@@ -191,6 +208,9 @@ int RunStreamCommand(const Arguments& args) {
     const EngineStatus analysed = AnalyzeSource(files->source, facts, host);
     if (analysed != EngineStatus::Completed || args.command == "info") return ExitStatusOf(analysed);
     if (args.cut.exact) return ExitStatusOf(WriteExactCut(files->source, files->target, facts, args.cut, host));
+    if (args.cut.frame_exact) {
+      return ExitStatusOf(WriteFrameExactCut(files->source, files->target, facts, args.cut, nullptr, reencode, host));
+    }
     return ExitStatusOf(WriteCut(files->source, files->target, facts, args.cut, host));
   } catch (const PlatformError& error) {
     std::fprintf(stderr, "%s\n", error.what());

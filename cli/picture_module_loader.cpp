@@ -38,4 +38,8 @@ FindOverlapFunction LoadOverlapFinder(std::string& failure) {
   return reinterpret_cast<FindOverlapFunction>(LoadModuleSymbol(kFindOverlapSymbol, failure));
 }
 
+ReencodeFunction LoadReencoder(std::string& failure) {
+  return reinterpret_cast<ReencodeFunction>(LoadModuleSymbol(kReencodeSymbol, failure));
+}
+
 }  // namespace splicery

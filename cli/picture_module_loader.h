@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "frame_exact/picture_reencoder.h"
 #include "join/overlap.h"
 #include "pictures/picture_module.h"
 
@@ -15,5 +16,9 @@ WritePreviewFunction LoadPreviewWriter(std::string& failure);
 // The module's finder of the pictures a source repeats from the one before
 // it, or null with why in `failure`; loaded as the preview writer is.
 FindOverlapFunction LoadOverlapFinder(std::string& failure);
+
+// The module's re-encoder of the pictures a frame-exact cut does not copy,
+// or null with why in `failure`; loaded as the preview writer is.
+ReencodeFunction LoadReencoder(std::string& failure);
 
 }  // namespace splicery

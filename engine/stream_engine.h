@@ -8,5 +8,6 @@
 #include "exact/exact_cut.h"
 #include "faithful/source_analysis.h"
 #include "faithful/target_writer.h"
+#include "frame_exact/frame_exact_cut.h"
 #include "join_files.h"
 #include "open_files.h"

@@ -39,15 +39,8 @@ struct ExactCutPictures {
 };
 
 ExactCutPictures ExactCutPicturesOf(const CutRequest& request) {
-  const std::uint32_t start = PictureNumberOf(request.start_frame_text, "first");
-  // No end text asks for the last picture, whatever its number.
-  const std::uint32_t end = request.end_frame_text ? PictureNumberOf(*request.end_frame_text, "last")
-                                                   : std::numeric_limits<std::uint32_t>::max();
-  if (start > end) {
-    throw ExactCutError("Exact cut: the first picture " + IntegerText(start) + " comes after the last " +
-                        IntegerText(end));
-  }
-  return {start, end};
+  const RequestedPictures asked = RequestedPicturesOf(request);
+  return {asked.start, asked.end.value_or(std::numeric_limits<std::uint32_t>::max())};
 }
 
 // The last picture a cut can end with: the one before a picture the file ends inside.
@@ -131,6 +124,17 @@ EngineStatus WriteWithIndex(std::unique_ptr<ByteSource>& source, FileHandle& tar
 }
 
 }  // namespace
+
+RequestedPictures RequestedPicturesOf(const CutRequest& request) {
+  const std::uint32_t start = PictureNumberOf(request.start_frame_text, "first");
+  const std::optional<std::uint32_t> end =
+      request.end_frame_text ? std::optional(PictureNumberOf(*request.end_frame_text, "last")) : std::nullopt;
+  if (end && start > *end) {
+    throw ExactCutError("Exact cut: the first picture " + IntegerText(start) + " comes after the last " +
+                        IntegerText(*end));
+  }
+  return {start, end};
+}
 
 ExactCutPlan PlanForPictures(const PictureIndex& index, std::uint32_t start, std::optional<std::uint32_t> end,
                              EngineHost& host) {

@@ -22,6 +22,15 @@
 
 namespace splicery {
 
+// The display numbers a request names; none for an end it leaves open. A
+// frame text that is not an integer raises ConversionError; a negative
+// number or a first after the last, ExactCutError.
+struct RequestedPictures {
+  std::uint32_t start = 0;
+  std::optional<std::uint32_t> end;
+};
+RequestedPictures RequestedPicturesOf(const CutRequest& request);
+
 // Reads the whole source into a picture index, telling the host the
 // progress an exact cut gives its index and polling the user's break; none
 // after a break.

@@ -149,7 +149,8 @@ bool CopyCutPacks(const CutInputs& cut, const Survey& survey, TargetOutput& outp
     const auto kept = static_cast<std::size_t>(
         std::min<std::int64_t>(static_cast<std::int64_t>(work.size()), survey.range_end - pack.logical));
     if (hook != nullptr) {
-      hook->Rewrite(std::span<std::uint8_t>(work).first(kept), pack.layout && pack.layout->pack_header_size != 0);
+      hook->Rewrite(std::span<std::uint8_t>(work).first(kept), pack.layout && pack.layout->pack_header_size != 0,
+                    pack.logical);
       changed = true;
     }
     const std::span<const std::uint8_t> bytes = changed ? std::span<const std::uint8_t>(work) : pack.bytes;

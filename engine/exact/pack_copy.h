@@ -18,8 +18,9 @@ namespace splicery {
 class CopiedPackHook {
  public:
   virtual ~CopiedPackHook() = default;
-  // `with_pack_header`: the bytes start with the pack's header.
-  virtual void Rewrite(std::span<std::uint8_t> bytes, bool with_pack_header) = 0;
+  // `with_pack_header`: the bytes start with the pack's header; `logical`:
+  // where they lie in the source's logical stream.
+  virtual void Rewrite(std::span<std::uint8_t> bytes, bool with_pack_header, std::int64_t logical) = 0;
 };
 
 // False on a user break.

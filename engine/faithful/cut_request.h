@@ -18,6 +18,9 @@ struct CutRequest {
   // A cut by the picture index from an I picture to the last frame, clean
   // at both ends (exact_cut.h), instead of one estimated from the mux rate.
   bool exact = false;
+  // A cut of exactly the frames asked for, the pictures between each mark
+  // and the nearest I picture encoded again (frame_exact_cut.h).
+  bool frame_exact = false;
 };
 
 // The frames a write copies, as converted from the request.

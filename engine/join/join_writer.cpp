@@ -62,7 +62,7 @@ class SegmentProgressHost : public EngineHost {
 class TimeShiftHook : public CopiedPackHook {
  public:
   TimeShiftHook(TimeShift shift, DecodeOrder& order) : shift_(std::move(shift)), order_(order) {}
-  void Rewrite(std::span<std::uint8_t> bytes, bool with_pack_header) override {
+  void Rewrite(std::span<std::uint8_t> bytes, bool with_pack_header, std::int64_t /*logical*/) override {
     const std::optional<std::uint64_t> clock = ShiftPackTimes(bytes, with_pack_header, shift_, order_);
     if (clock) last_clock = clock;
     if (with_pack_header) PadSystemHeader(bytes);

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Makes the real-material test corpus in OUTPUT_FOLDER: four short MPEG-1
+# Makes the real-material test corpus in OUTPUT_FOLDER: five short MPEG-1
 # program streams (NTSC and PAL Video CD, a 320x240 23.976 fps film stream
-# with 4096-byte packs and its own mux rate, and an NTSC stream with B
-# pictures), a Video CD image authored from the two Video CD streams, and that
-# disc's MPEGAV DAT files as a copy from a mounted disc gives them. The exact
+# with 4096-byte packs and its own mux rate, an NTSC stream with B
+# pictures, and one of the generic muxer at a variable rate), a Video CD
+# image authored from the two Video CD streams, and that disc's MPEGAV DAT
+# files as a copy from a mounted disc gives them. The exact
 # cut's grid of other muxers' streams is made by tests/grid.
 #
 # Usage: make_corpus.sh OUTPUT_FOLDER EXTRACT_VCD_DATS_PROGRAM
@@ -41,6 +42,11 @@ encode -f lavfi -i "testsrc2=size=320x240:rate=24000/1001" -f lavfi -i "sine=fre
 # B pictures refer to the group before.
 encode -f lavfi -i "testsrc2=size=352x240:rate=30000/1001" -f lavfi -i "sine=frequency=392:sample_rate=44100" \
   -t "$seconds" -target ntsc-vcd -bf 2 -g 15 bframes.mpg
+
+# The generic muxer's program stream at a variable rate: a fixed quantiser,
+# B pictures in open groups, pack headers far apart.
+encode -f lavfi -i "testsrc2=size=352x240:rate=30000/1001" -f lavfi -i "sine=frequency=349:sample_rate=48000" \
+  -t "$seconds" -f mpeg -c:v mpeg1video -q:v 4 -bf 2 -g 15 -c:a mp2 -b:a 192k generic.mpg
 
 vcdimager --type=vcd2 --cue-file=vcd.cue --bin-file=vcd.bin ntsc-vcd.mpg pal-vcd.mpg > vcdimager.log 2>&1
 # AVSEQ01.DAT holds the NTSC stream, AVSEQ02.DAT the PAL one.

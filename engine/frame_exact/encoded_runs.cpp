@@ -1,0 +1,179 @@
+#include "frame_exact/encoded_runs.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "exact/exact_cut_error.h"
+#include "frame_exact/buffer_fit.h"
+#include "frame_exact/reencode_inputs.h"
+#include "mpeg/gop_header.h"
+#include "mpeg/stream_syntax.h"
+#include "mpeg/video_bytes.h"
+#include "mpeg/video_header_fields.h"
+#include "numbers/number_text.h"
+
+namespace splicery {
+
+namespace {
+
+// A run is encoded at the stream's rate, then at these shares of it until it fits the buffer.
+constexpr std::array<double, 4> kRateShares = {1.0, 0.85, 0.7, 0.55};
+// A run that starts the stream starts with the buffer this full.
+constexpr double kStartFullness = 0.9;
+constexpr std::size_t kMaxGapBytes = 16 * 1024 * 1024;
+constexpr std::size_t kPictureHeaderBytes = 8;
+
+struct SourceVideo {
+  const ByteSource& source;
+  const StreamGeometry& geometry;
+  const PictureIndex& index;
+
+  std::vector<std::uint8_t> Bytes(std::int64_t pack, std::int64_t from, std::int64_t to) const {
+    std::vector<std::uint8_t> bytes;
+    if (!AppendVideoBytes(source, geometry, index.video_stream_code, {pack, from, to}, kMaxGapBytes, bytes)) {
+      throw ExactCutError("Frame-exact cut: too much video between offsets " + IntegerText(from) + " and " +
+                          IntegerText(to));
+    }
+    return bytes;
+  }
+  std::size_t Count(std::int64_t pack, std::int64_t from, std::int64_t to) const {
+    return from < to ? Bytes(pack, from, to).size() : 0;
+  }
+  std::vector<std::uint8_t> Header(std::uint32_t picture) const {
+    const PictureEntry& entry = index.pictures[picture];
+    return Bytes(entry.CutStart(), entry.PictureOffset(), entry.PictureOffset() + 64);
+  }
+  double Delay(std::uint32_t picture) const {
+    const std::optional<std::uint16_t> delay = PictureVbvDelay(Header(picture));
+    return delay ? *delay : 0.0;
+  }
+};
+
+// The run's pictures with their delays and stuffing, then `appended`.
+EncodedRun Assemble(const ReencodedGroup& group, std::uint32_t first, const BufferFit* fit,
+                    std::span<const std::uint8_t> appended) {
+  EncodedRun run;
+  run.bytes = group.gop_header;
+  for (std::size_t j = 0; j < group.pictures.size(); ++j) {
+    run.pictures.emplace_back(run.bytes.size(), first + static_cast<std::uint32_t>(j));
+    std::vector<std::uint8_t> picture = group.pictures[j];
+    if (fit != nullptr) {
+      SetPictureVbvDelay(picture, VbvDelayField(fit->delays[j]));
+      picture.resize(picture.size() + fit->stuffing[j], 0);
+    }
+    run.bytes.insert(run.bytes.end(), picture.begin(), picture.end());
+  }
+  run.bytes.insert(run.bytes.end(), appended.begin(), appended.end());
+  return run;
+}
+
+struct FittedRun {
+  EncodedRun run;
+  std::optional<double> next_delay;  // of the picture after it; none at a variable rate
+};
+
+// `trailing`: the stream's bytes between the run's last picture and the next picture.
+FittedRun EncodeRun(ReencodeJob job, double first_delay, std::optional<double> next_delay, std::size_t trailing,
+                    std::span<const std::uint8_t> appended, ReencodeFunction reencode) {
+  const double ticks = kTicksPerSecond * job.format.rate_denominator / job.format.rate_numerator;
+  const VideoBuffer buffer{static_cast<double>(job.format.bit_rate), ticks,
+                           static_cast<double>(job.format.vbv_buffer_bits)};
+  const std::int64_t rate = job.format.bit_rate;
+  const std::string pictures = IntegerText(job.first) + "-" + IntegerText(job.last);
+  job.initial_occupancy_bits = std::llround(buffer.Bits(std::min(first_delay, buffer.MaxDelay())));
+  for (const double share : kRateShares) {
+    job.format.bit_rate = std::llround(static_cast<double>(rate) * share);
+    std::string failure;
+    const std::optional<ReencodedGroup> group = reencode(job, failure);
+    if (!group) throw ExactCutError("Frame-exact cut: pictures " + pictures + ": " + failure);
+    if (!job.format.constant_rate) return {Assemble(*group, job.first, nullptr, appended), std::nullopt};
+    std::vector<std::size_t> sizes;
+    for (const auto& picture : group->pictures) sizes.push_back(picture.size());
+    if (sizes.empty()) break;
+    sizes.back() += trailing + appended.size();
+    const std::optional<BufferFit> fit = FitBuffer(sizes, first_delay, next_delay, buffer);
+    if (fit) return {Assemble(*group, job.first, &*fit, appended), fit->next_delay};
+  }
+  throw ExactCutError("Frame-exact cut: pictures " + pictures + " do not fit the stream's video buffer");
+}
+
+double StartDelay(const ReencodeJob& job) {
+  return kStartFullness * static_cast<double>(job.format.vbv_buffer_bits) * kTicksPerSecond /
+         static_cast<double>(job.format.bit_rate);
+}
+
+// The bytes of the first copied picture up to the second, as the copy keeps them.
+std::size_t FirstCopiedBytes(const SourceVideo& video, const CopyPart& part, std::uint32_t first,
+                             std::uint32_t second) {
+  const PictureEntry& entry = video.index.pictures[first];
+  const std::int64_t end = video.index.pictures[second].PictureOffset();
+  std::size_t bytes = video.Count(entry.CutStart(), entry.PictureOffset(), end);
+  if (part.skip && part.skip->first < end) bytes -= video.Count(entry.CutStart(), part.skip->first, part.skip->second);
+  return bytes;
+}
+
+}  // namespace
+
+EncodedRuns EncodeRuns(const ByteSource& source, const StreamGeometry& geometry, const PictureIndex& index,
+                       const FrameExactPlan& plan, const CopyPart& part, ReencodeFunction reencode) {
+  const SourceVideo video{source, geometry, index};
+  EncodedRuns runs;
+  if (!part.copies_video) {
+    const ReencodeJob job = ReencodeJobFor(source, geometry, index, *plan.head);
+    runs.tail = EncodeRun(job, StartDelay(job), std::nullopt, 0, {}, reencode).run;
+    return runs;
+  }
+  const std::uint32_t first = part.plan.first_picture;
+  const ReencodeJob probe = ReencodeJobFor(source, geometry, index, {first, first});
+  const bool constant = probe.format.constant_rate;
+  const double ticks = kTicksPerSecond * probe.format.rate_denominator / probe.format.rate_numerator;
+  const double bits_ticks = kTicksPerSecond / static_cast<double>(probe.format.bit_rate);
+
+  // What the first copied picture's delay must be for the second's to stay as it is.
+  std::optional<double> first_delay;
+  if (constant && part.second_copied) {
+    first_delay = video.Delay(*part.second_copied) - ticks +
+                  8.0 * static_cast<double>(FirstCopiedBytes(video, part, first, *part.second_copied)) * bits_ticks;
+  }
+  const std::int64_t first_offset = index.pictures[first].PictureOffset();
+  if (plan.head) {
+    const ReencodeJob job = ReencodeJobFor(source, geometry, index, *plan.head);
+    std::vector<std::uint8_t> appended;
+    if (part.needs_gop_header) {
+      const auto header = GopHeaderBytes(first, static_cast<int>(std::lround(ticks > 0 ? kTicksPerSecond / ticks : 0)),
+                                         false);
+      appended.assign(header.begin(), header.end());
+    }
+    const std::size_t trailing = video.Count(part.plan.first_pack, part.plan.video_start, first_offset);
+    FittedRun fitted = EncodeRun(job, StartDelay(job), first_delay, trailing, appended, reencode);
+    runs.head = std::move(fitted.run);
+    first_delay = fitted.next_delay;
+    runs.moves_first_copied = true;
+  }
+  if (first_delay && (plan.head || part.skip)) {
+    std::vector<std::uint8_t> header = video.Header(first);
+    header.resize(std::min(header.size(), kPictureHeaderBytes));
+    SetPictureVbvDelay(header, VbvDelayField(*first_delay));
+    runs.first_copied = {static_cast<std::int64_t>(video.Count(part.plan.first_pack, part.plan.video_start,
+                                                               first_offset)),
+                         header,
+                         std::nullopt};
+  }
+  if (plan.tail) {
+    const ReencodeJob job = ReencodeJobFor(source, geometry, index, *plan.tail);
+    double tail_delay = StartDelay(job);
+    if (constant && part.last_copied) {
+      const PictureEntry& last = index.pictures[*part.last_copied];
+      const double last_delay =
+          *part.last_copied == first && first_delay ? *first_delay : video.Delay(*part.last_copied);
+      std::size_t bytes = video.Count(last.CutStart(), last.PictureOffset(), part.plan.video_end.value_or(geometry.size));
+      bytes += kGopHeaderSize;  // the run's own, before its first picture
+      tail_delay = last_delay + ticks - 8.0 * static_cast<double>(bytes) * bits_ticks;
+    }
+    runs.tail = EncodeRun(job, tail_delay, std::nullopt, 0, {}, reencode).run;
+  }
+  return runs;
+}
+
+}  // namespace splicery

@@ -1,0 +1,31 @@
+// The runs of a frame-exact cut encoded again, each fitted to the video
+// buffer where it lies: the run before the copy leaves the first copied
+// picture the delay the second one's needs; the run after it goes on from
+// the last copied picture's.
+#pragma once
+
+#include "bytes/byte_source.h"
+#include "frame_exact/copy_part.h"
+#include "frame_exact/frame_exact_plan.h"
+#include "frame_exact/picture_reencoder.h"
+#include "frame_exact/run_filler.h"
+#include "index/picture_index.h"
+#include "mpeg/stream_geometry.h"
+
+namespace splicery {
+
+struct EncodedRuns {
+  EncodedRun head;  // before the copy
+  EncodedRun tail;  // after it, or the whole cut when nothing is copied
+  FirstCopiedPatch first_copied;
+  // Pictures are decoded before the first copied one: it is decoded one
+  // picture before it is shown, after them.
+  bool moves_first_copied = false;
+};
+
+// Raises ExactCutError when the video cannot be read, the re-encoder fails,
+// or no encoding fits the buffer.
+EncodedRuns EncodeRuns(const ByteSource& source, const StreamGeometry& geometry, const PictureIndex& index,
+                       const FrameExactPlan& plan, const CopyPart& part, ReencodeFunction reencode);
+
+}  // namespace splicery

@@ -1,0 +1,201 @@
+// Frame-exact cuts of real material, checked by decoding: exactly the
+// pictures asked for; those of whole groups the source's own to the bit,
+// the ones encoded again close to them; no decoder message; a video buffer
+// that never runs dry or over; audio that starts and ends with the pictures;
+// and Video CD material still a Video CD track.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <optional>
+#include <string>
+
+#include "corpus_sources.h"
+#include "external_tools.h"
+#include "media_probe.h"
+#include "stream_checks.h"
+#include "stream_fixture.h"
+#include "temp_file.h"
+
+namespace splicery::corpus {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The picture quality floors of pictures encoded again, against the source's decoded pictures.
+constexpr double kMeanPsnrFloor = 38.0;
+constexpr double kLowestPsnrFloor = 32.0;
+
+struct Material {
+  const char* name;
+  const char* file;  // in the corpus folder
+  bool video_cd;     // sector-sized packs: vcdimager takes the cut as a track
+};
+
+const Material kMaterials[] = {
+    {"NtscVcd", "ntsc-vcd.mpg", true},      {"PalVcd", "pal-vcd.mpg", true},
+    {"VideoCdDat", "MPEGAV/AVSEQ01.DAT", true}, {"OpenGroupsWithB", "bframes.mpg", true},
+    {"Film4096Packs", "film.mpg", false},   {"GenericVariableRate", "generic.mpg", false},
+};
+
+// The pictures asked for, from the source's picture types in display order.
+struct Range {
+  const char* name;
+  std::function<std::pair<int, int>(const std::string& types)> pictures;
+};
+
+int NextIntra(const std::string& types, int from) {
+  const std::size_t at = types.find('I', static_cast<std::size_t>(from));
+  return at == std::string::npos ? from : static_cast<int>(at);
+}
+
+const Range kRanges[] = {
+    // Both ends between I pictures: encoded again at both, copied between.
+    {"Middle", [](const std::string& t) { const int n = static_cast<int>(t.size()); return std::pair{n / 3 + 2, 2 * n / 3 + 1}; }},
+    {"StartsOnAnIntraPicture", [](const std::string& t) { const int i = NextIntra(t, 10); return std::pair{i, i + 25}; }},
+    {"OnePicture", [](const std::string& t) { return std::pair{NextIntra(t, 10) + 4, NextIntra(t, 10) + 4}; }},
+    // Inside one group, no I picture: all of it encoded again.
+    {"WithinOneGroup", [](const std::string& t) { const int i = NextIntra(t, 10); return std::pair{i + 2, i + 7}; }},
+    {"NearStartToEnd", [](const std::string& t) { return std::pair{3, static_cast<int>(t.size()) - 1}; }},
+};
+
+struct Case {
+  Material material;
+  Range range;
+};
+
+class FrameExactCut : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    if (const std::string reason = CorpusUnavailableReason(); !reason.empty()) GTEST_SKIP() << reason;
+    source_ = CorpusPath({"", GetParam().material.file, false});
+    if (!fs::exists(source_)) GTEST_SKIP() << source_ << " is not in the corpus";
+    types_ = MaterialPictureTypes(source_);
+    ASSERT_FALSE(types_.empty());
+    std::tie(start_, end_) = GetParam().range.pictures(types_);
+    ASSERT_LE(start_, end_);
+    target_ = CurrentTestOutputFolder() / "cut.mpg";
+    run_ = RunCommand({CliPath().string(), "cut", PrivateCopy(source_).string(), target_.string(), "--start",
+                       std::to_string(start_), "--end", std::to_string(end_), "--frame-exact"});
+    trace_ = std::string(GetParam().material.file) + " pictures " + std::to_string(start_) + "-" +
+             std::to_string(end_) + " of " + types_ + "\n" + run_.out + run_.err;
+    ASSERT_EQ(run_.exit_status, 0) << trace_;
+  }
+  void TearDown() override { KeepOutputFolderOnlyOnFailure(); }
+
+  // The pictures copied: from the first I picture at or after the start to
+  // the last I or P picture at or before the end.
+  std::optional<std::pair<int, int>> Copied() const {
+    const int first = NextIntra(types_, start_);
+    if (types_[static_cast<std::size_t>(first)] != 'I' || first > end_) return std::nullopt;
+    int last = first;
+    for (int n = first; n <= end_; ++n) {
+      if (types_[static_cast<std::size_t>(n)] != 'B') last = n;
+    }
+    return std::pair{first, last};
+  }
+
+  fs::path source_;
+  fs::path target_;
+  std::string types_;
+  int start_ = 0;
+  int end_ = 0;
+  CommandResult run_;
+  std::string trace_;
+};
+
+TEST_P(FrameExactCut, ShowsExactlyThePicturesAskedFor) {
+  SCOPED_TRACE(trace_);
+  EXPECT_TRUE(fixture::EndsWithEndCode(TempFolder::Read(target_)));
+  const CommandResult decode =
+      RunCommand({"ffmpeg", "-nostdin", "-v", "error", "-i", target_.string(), "-f", "null", "-"});
+  EXPECT_EQ(decode.err, "") << "the decoders complain";
+
+  const std::vector<std::string> decoded = VideoChecksums(target_);
+  const std::vector<std::string> original = MaterialVideoChecksums(source_);
+  ASSERT_EQ(static_cast<int>(decoded.size()), end_ - start_ + 1);
+  const std::optional<std::pair<int, int>> copied = Copied();
+  for (int n = start_; n <= end_; ++n) {
+    const bool is_copied = copied && n >= copied->first && n <= copied->second;
+    if (is_copied) {
+      EXPECT_EQ(decoded[static_cast<std::size_t>(n - start_)], original[static_cast<std::size_t>(n)])
+          << "copied picture " << n;
+    } else {
+      EXPECT_NE(std::find(original.begin(), original.end(), decoded[static_cast<std::size_t>(n - start_)]),
+                original.begin() + n)
+          << "picture " << n << " is the source's own, though encoded again";
+    }
+  }
+  const std::vector<double> psnr = PicturePsnr(target_, source_, start_);
+  ASSERT_EQ(static_cast<int>(psnr.size()), end_ - start_ + 1);
+  double sum = 0;
+  double lowest = 99;
+  int encoded = 0;
+  for (int n = start_; n <= end_; ++n) {
+    if (copied && n >= copied->first && n <= copied->second) continue;
+    sum += psnr[static_cast<std::size_t>(n - start_)];
+    lowest = std::min(lowest, psnr[static_cast<std::size_t>(n - start_)]);
+    ++encoded;
+  }
+  if (encoded > 0) {
+    EXPECT_GE(sum / encoded, kMeanPsnrFloor) << encoded << " pictures encoded again";
+    EXPECT_GE(lowest, kLowestPsnrFloor);
+    std::printf("%s: %d pictures encoded again, PSNR mean %.2f dB, lowest %.2f dB\n",
+                ::testing::UnitTest::GetInstance()->current_test_info()->name(), encoded, sum / encoded, lowest);
+  }
+}
+
+TEST_P(FrameExactCut, VideoBufferHolds) {
+  SCOPED_TRACE(trace_);
+  const BufferCheck check = CheckVideoBuffer(target_);
+  EXPECT_EQ(check.pictures, end_ - start_ + 1);
+  for (const std::string& fault : check.faults) ADD_FAILURE() << fault;
+}
+
+TEST_P(FrameExactCut, AudioStartsAndEndsWithThePictures) {
+  SCOPED_TRACE(trace_);
+  const std::vector<DecodedFrame> pictures = ProbeDecodedFrames(target_, "v:0");
+  const std::vector<DecodedFrame> audio = ProbeDecodedFrames(target_, "a:0");
+  ASSERT_FALSE(pictures.empty());
+  ASSERT_FALSE(audio.empty());
+  double first_picture = pictures.front().time;
+  for (const DecodedFrame& picture : pictures) first_picture = std::min(first_picture, picture.time);
+  const std::optional<VideoFormat> format = ProbeVideoFormat(target_);
+  ASSERT_TRUE(format && format->frame_rate > 0);
+  const double pictures_end = first_picture + (end_ - start_ + 1) / format->frame_rate;
+  const double frame = audio.front().length + 1e-6;
+  EXPECT_LE(std::abs(audio.front().time - first_picture), frame);
+  const std::vector<DecodedFrame> source_audio = ProbeDecodedFrames(source_, "a:0");
+  const bool source_audio_ends_first =
+      !source_audio.empty() && source_audio.back().time + source_audio.back().length <
+                                   ProbeVideoFrameTimes(source_).back() + 1 / format->frame_rate - frame;
+  if (!source_audio_ends_first) EXPECT_LE(std::abs(audio.back().time + audio.back().length - pictures_end), frame);
+}
+
+TEST_P(FrameExactCut, VideoCdMaterialStaysAVideoCdTrack) {
+  if (!GetParam().material.video_cd) GTEST_SKIP() << "not Video CD material";
+  if (!ToolAvailable("vcdimager")) GTEST_SKIP() << "vcdimager is not installed";
+  SCOPED_TRACE(trace_);
+  const CommandResult made =
+      RunCommand({"vcdimager", "-t", "vcd2", "-c", (CurrentTestOutputFolder() / "image.cue").string(), "-b",
+                  (CurrentTestOutputFolder() / "image.bin").string(), target_.string()});
+  EXPECT_EQ(made.exit_status, 0) << made.err;
+  EXPECT_EQ(made.err.find("WARN"), std::string::npos) << made.err;
+  EXPECT_EQ(fs::file_size(target_) % 2324, 0u);
+}
+
+std::vector<Case> Cases() {
+  std::vector<Case> cases;
+  for (const Material& material : kMaterials) {
+    for (const Range& range : kRanges) cases.push_back({material, range});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Material, FrameExactCut, ::testing::ValuesIn(Cases()), [](const auto& info) {
+  return std::string(info.param.material.name) + "_" + info.param.range.name;
+});
+
+}  // namespace
+}  // namespace splicery::corpus

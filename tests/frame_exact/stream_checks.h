@@ -1,0 +1,29 @@
+// What the frame-exact cut's tests read off a written stream with ffmpeg's
+// help: the video buffer a decoder models from the elementary stream, and
+// the picture-by-picture PSNR of one stream's decoded pictures against another's.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace splicery::corpus {
+
+// The video buffer of the stream's first video stream, picture by picture
+// in coded order: every fault found, in words; none when the buffer never
+// runs dry or over and each vbv_delay follows from the one before.
+// Variable-rate video (vbv_delay 0xFFFF) has no such model: `variable` says so.
+struct BufferCheck {
+  bool variable = false;
+  int pictures = 0;
+  std::vector<std::string> faults;
+};
+BufferCheck CheckVideoBuffer(const std::filesystem::path& file);
+
+// The PSNR of each decoded picture of `file` against the decoded picture
+// `first_reference + k` of `reference`, over Y, U and V, in dB; empty when
+// either cannot be decoded.
+std::vector<double> PicturePsnr(const std::filesystem::path& file, const std::filesystem::path& reference,
+                                int first_reference);
+
+}  // namespace splicery::corpus
