@@ -16,6 +16,8 @@ inline constexpr const char* kPictureModuleName = "splicery-pictures.so";
 inline constexpr const char* kWritePreviewSymbol = "splicery_write_preview";
 // A FindOverlapFunction (join/overlap.h).
 inline constexpr const char* kFindOverlapSymbol = "splicery_find_overlap";
+// A ReencodeFunction (frame_exact/picture_reencoder.h).
+inline constexpr const char* kReencodeSymbol = "splicery_reencode";
 
 // Writes picture `number` as PNG to `path`; on failure puts why into `failure`.
 using WritePreviewFunction = bool (*)(const ByteSource& source, const StreamGeometry& geometry,
