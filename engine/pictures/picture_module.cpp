@@ -1,6 +1,7 @@
 #include "pictures/picture_module.h"
 
 #include "join/overlap.h"
+#include "pictures/group_reencoder.h"
 #include "pictures/overlap_finder.h"
 #include "pictures/png_writer.h"
 
@@ -24,3 +25,10 @@ extern "C" std::optional<splicery::Overlap> splicery_find_overlap(const splicery
 }
 
 static_assert(std::is_same_v<decltype(&splicery_find_overlap), splicery::FindOverlapFunction>);
+
+extern "C" std::optional<splicery::ReencodedGroup> splicery_reencode(const splicery::ReencodeJob& job,
+                                                                     std::string& failure) {
+  return splicery::ReencodeGroup(job, failure);
+}
+
+static_assert(std::is_same_v<decltype(&splicery_reencode), splicery::ReencodeFunction>);
