@@ -50,7 +50,8 @@ struct SourceVideo {
   }
 };
 
-// The run's pictures with their delays and stuffing, then `appended`.
+// The run's pictures with their delays and stuffing (with none, the delay
+// of a variable rate), then `appended`.
 EncodedRun Assemble(const ReencodedGroup& group, std::uint32_t first, const BufferFit* fit,
                     std::span<const std::uint8_t> appended) {
   EncodedRun run;
@@ -61,6 +62,8 @@ EncodedRun Assemble(const ReencodedGroup& group, std::uint32_t first, const Buff
     if (fit != nullptr) {
       SetPictureVbvDelay(picture, VbvDelayField(fit->delays[j]));
       picture.resize(picture.size() + fit->stuffing[j], 0);
+    } else {
+      SetPictureVbvDelay(picture, kVariableVbvDelay);
     }
     run.bytes.insert(run.bytes.end(), picture.begin(), picture.end());
   }
@@ -73,32 +76,37 @@ struct FittedRun {
   std::optional<double> next_delay;  // of the picture after it; none at a variable rate
 };
 
-// `trailing`: the stream's bytes between the run's last picture and the next picture.
-FittedRun EncodeRun(ReencodeJob job, double first_delay, std::optional<double> next_delay, std::size_t trailing,
+// `trailing`: the stream's bytes between the run's last picture and the next
+// picture. None when no encoding fits.
+std::optional<FittedRun> EncodeRun(RunJob run_job, double first_delay, std::optional<double> next_delay, std::size_t trailing,
                     std::span<const std::uint8_t> appended, ReencodeFunction reencode) {
+  ReencodeJob& job = run_job.job;
   const double ticks = kTicksPerSecond * job.format.rate_denominator / job.format.rate_numerator;
   const VideoBuffer buffer{static_cast<double>(job.format.bit_rate), ticks,
                            static_cast<double>(job.format.vbv_buffer_bits)};
   const std::int64_t rate = job.format.bit_rate;
   const std::string pictures = IntegerText(job.first) + "-" + IntegerText(job.last);
   job.initial_occupancy_bits = std::llround(buffer.Bits(std::min(first_delay, buffer.MaxDelay())));
+  // Its group's time code goes on from the copied groups': the picture's own number.
+  job.time_code_picture = job.first;
   for (const double share : kRateShares) {
     job.format.bit_rate = std::llround(static_cast<double>(rate) * share);
     std::string failure;
     const std::optional<ReencodedGroup> group = reencode(job, failure);
     if (!group) throw ExactCutError("Frame-exact cut: pictures " + pictures + ": " + failure);
-    if (!job.format.constant_rate) return {Assemble(*group, job.first, nullptr, appended), std::nullopt};
+    if (run_job.variable_rate) return FittedRun{Assemble(*group, job.first, nullptr, appended), std::nullopt};
     std::vector<std::size_t> sizes;
     for (const auto& picture : group->pictures) sizes.push_back(picture.size());
     if (sizes.empty()) break;
     sizes.back() += trailing + appended.size();
     const std::optional<BufferFit> fit = FitBuffer(sizes, first_delay, next_delay, buffer);
-    if (fit) return {Assemble(*group, job.first, &*fit, appended), fit->next_delay};
+    if (fit) return FittedRun{Assemble(*group, job.first, &*fit, appended), fit->next_delay};
   }
-  throw ExactCutError("Frame-exact cut: pictures " + pictures + " do not fit the stream's video buffer");
+  return std::nullopt;
 }
 
-double StartDelay(const ReencodeJob& job) {
+double StartDelay(const RunJob& run_job) {
+  const ReencodeJob& job = run_job.job;
   return kStartFullness * static_cast<double>(job.format.vbv_buffer_bits) * kTicksPerSecond /
          static_cast<double>(job.format.bit_rate);
 }
@@ -115,20 +123,27 @@ std::size_t FirstCopiedBytes(const SourceVideo& video, const CopyPart& part, std
 
 }  // namespace
 
-EncodedRuns EncodeRuns(const ByteSource& source, const StreamGeometry& geometry, const PictureIndex& index,
-                       const FrameExactPlan& plan, const CopyPart& part, ReencodeFunction reencode) {
+std::variant<EncodedRuns, Misfit> EncodeRuns(const ByteSource& source, const StreamGeometry& geometry,
+                                             const PictureIndex& index, const FrameExactPlan& plan,
+                                             const CopyPart& part, ReencodeFunction reencode) {
   const SourceVideo video{source, geometry, index};
   EncodedRuns runs;
   if (!part.copies_video) {
-    const ReencodeJob job = ReencodeJobFor(source, geometry, index, *plan.head);
-    runs.tail = EncodeRun(job, StartDelay(job), std::nullopt, 0, {}, reencode).run;
+    const RunJob job = ReencodeJobFor(source, geometry, index, *plan.head);
+    std::optional<FittedRun> whole = EncodeRun(job, StartDelay(job), std::nullopt, 0, {}, reencode);
+    if (!whole) {
+      throw ExactCutError("Frame-exact cut: pictures " + IntegerText(plan.head->first) + "-" +
+                          IntegerText(plan.head->last) + " do not fit the stream's video buffer");
+    }
+    runs.tail = std::move(whole->run);
     return runs;
   }
   const std::uint32_t first = part.plan.first_picture;
-  const ReencodeJob probe = ReencodeJobFor(source, geometry, index, {first, first});
-  const bool constant = probe.format.constant_rate;
-  const double ticks = kTicksPerSecond * probe.format.rate_denominator / probe.format.rate_numerator;
-  const double bits_ticks = kTicksPerSecond / static_cast<double>(probe.format.bit_rate);
+  const RunJob probe = ReencodeJobFor(source, geometry, index, {first, first});
+  const bool constant = !probe.variable_rate;
+  const ReencodeFormat& format = probe.job.format;
+  const double ticks = kTicksPerSecond * format.rate_denominator / format.rate_numerator;
+  const double bits_ticks = kTicksPerSecond / static_cast<double>(format.bit_rate);
 
   // What the first copied picture's delay must be for the second's to stay as it is.
   std::optional<double> first_delay;
@@ -138,7 +153,7 @@ EncodedRuns EncodeRuns(const ByteSource& source, const StreamGeometry& geometry,
   }
   const std::int64_t first_offset = index.pictures[first].PictureOffset();
   if (plan.head) {
-    const ReencodeJob job = ReencodeJobFor(source, geometry, index, *plan.head);
+    const RunJob job = ReencodeJobFor(source, geometry, index, *plan.head);
     std::vector<std::uint8_t> appended;
     if (part.needs_gop_header) {
       const auto header = GopHeaderBytes(first, static_cast<int>(std::lround(ticks > 0 ? kTicksPerSecond / ticks : 0)),
@@ -146,9 +161,10 @@ EncodedRuns EncodeRuns(const ByteSource& source, const StreamGeometry& geometry,
       appended.assign(header.begin(), header.end());
     }
     const std::size_t trailing = video.Count(part.plan.first_pack, part.plan.video_start, first_offset);
-    FittedRun fitted = EncodeRun(job, StartDelay(job), first_delay, trailing, appended, reencode);
-    runs.head = std::move(fitted.run);
-    first_delay = fitted.next_delay;
+    std::optional<FittedRun> fitted = EncodeRun(job, StartDelay(job), first_delay, trailing, appended, reencode);
+    if (!fitted) return Misfit::Head;
+    runs.head = std::move(fitted->run);
+    first_delay = fitted->next_delay;
     runs.moves_first_copied = true;
   }
   if (first_delay && (plan.head || part.skip)) {
@@ -161,7 +177,7 @@ EncodedRuns EncodeRuns(const ByteSource& source, const StreamGeometry& geometry,
                          std::nullopt};
   }
   if (plan.tail) {
-    const ReencodeJob job = ReencodeJobFor(source, geometry, index, *plan.tail);
+    const RunJob job = ReencodeJobFor(source, geometry, index, *plan.tail);
     double tail_delay = StartDelay(job);
     if (constant && part.last_copied) {
       const PictureEntry& last = index.pictures[*part.last_copied];
@@ -171,7 +187,9 @@ EncodedRuns EncodeRuns(const ByteSource& source, const StreamGeometry& geometry,
       bytes += kGopHeaderSize;  // the run's own, before its first picture
       tail_delay = last_delay + ticks - 8.0 * static_cast<double>(bytes) * bits_ticks;
     }
-    runs.tail = EncodeRun(job, tail_delay, std::nullopt, 0, {}, reencode).run;
+    std::optional<FittedRun> fitted = EncodeRun(job, tail_delay, std::nullopt, 0, {}, reencode);
+    if (!fitted) return Misfit::Tail;
+    runs.tail = std::move(fitted->run);
   }
   return runs;
 }

@@ -4,6 +4,8 @@
 // the last copied picture's.
 #pragma once
 
+#include <variant>
+
 #include "bytes/byte_source.h"
 #include "frame_exact/copy_part.h"
 #include "frame_exact/frame_exact_plan.h"
@@ -23,9 +25,12 @@ struct EncodedRuns {
   bool moves_first_copied = false;
 };
 
+// Which run found no encoding that fits the buffer where it lies.
+enum class Misfit { Head, Tail };
+
 // Raises ExactCutError when the video cannot be read, the re-encoder fails,
-// or no encoding fits the buffer.
-EncodedRuns EncodeRuns(const ByteSource& source, const StreamGeometry& geometry, const PictureIndex& index,
+// or a run that is the whole cut does not fit the buffer.
+std::variant<EncodedRuns, Misfit> EncodeRuns(const ByteSource& source, const StreamGeometry& geometry, const PictureIndex& index,
                        const FrameExactPlan& plan, const CopyPart& part, ReencodeFunction reencode);
 
 }  // namespace splicery

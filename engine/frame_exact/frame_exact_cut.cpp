@@ -46,32 +46,82 @@ void LogCut(const FrameExactPlan& plan, PictureRate rate, EngineHost& host) {
                                            (plan.copy ? RunText(*plan.copy) : "nothing"));
 }
 
+// A run too short to fit the buffer where it meets the copy takes in the
+// copy's next group of pictures at the start, or its last anchor's pictures at the end.
+FrameExactPlan WiderRuns(const PictureIndex& index, const FrameExactPlan& plan, Misfit misfit) {
+  if (misfit == Misfit::Head) return PlanFrameExact(index, plan.start, plan.end, plan.copy->first + 1, plan.copy->last);
+  if (plan.copy->last == plan.copy->first) return PlanFrameExact(index, plan.start, plan.end, plan.end + 1);
+  return PlanFrameExact(index, plan.start, plan.end, plan.copy->first, plan.copy->last - 1);
+}
+
 // The pack holding the first video byte of the copy's end, or where to look for it.
 std::int64_t TailSearchFrom(const CopyPart& part, const PictureIndex& index) {
   return part.last_copied ? index.pictures[*part.last_copied].CutStart() : part.plan.first_pack;
 }
 
+// The inputs of the copy of a part, with the audio that plays with all the pictures.
+CutInputs InputsOfPart(const ByteSource& source, const StreamGeometry& geometry, const PictureIndex& index,
+                       const FrameExactPlan& plan, const CopyPart& part) {
+  CutInputs cut = InputsOf(source, geometry, index, part.plan);
+  if (part.skip) {
+    cut.video_skip = {LogicalOffsetOf(geometry, part.skip->first), LogicalOffsetOf(geometry, part.skip->second)};
+  }
+  cut.audio_pictures = {plan.start, plan.end};
+  return cut;
+}
+
+// Where the copy must start for the run before it to find room; none when it cannot.
+std::optional<std::int64_t> HeadFrom(const CutInputs& cut, const CopyPart& part, const EncodedRuns& runs) {
+  if (runs.head.bytes.empty()) return std::numeric_limits<std::int64_t>::max();
+  return HeadRoomStart(cut, part, runs.head.bytes.size());
+}
+
+// What is copied and what encoded again: the runs widened until each fits
+// the buffer and the room before the copy.
+struct Prepared {
+  FrameExactPlan plan;
+  CopyPart part;
+  EncodedRuns runs;
+  std::int64_t head_from = 0;
+};
+
+Prepared Prepare(const ByteSource& source, const StreamGeometry& geometry, const PictureIndex& index,
+                 FrameExactPlan plan, ReencodeFunction reencode) {
+  for (;;) {
+    CopyPart part = CopyPartOf(source, geometry, index, plan);
+    std::variant<EncodedRuns, Misfit> encoded = EncodeRuns(source, geometry, index, plan, part, reencode);
+    if (const Misfit* misfit = std::get_if<Misfit>(&encoded)) {
+      plan = WiderRuns(index, plan, *misfit);
+      continue;
+    }
+    EncodedRuns& runs = std::get<EncodedRuns>(encoded);
+    const std::optional<std::int64_t> head_from =
+        HeadFrom(InputsOfPart(source, geometry, index, plan, part), part, runs);
+    if (!head_from) {
+      plan = WiderRuns(index, plan, Misfit::Head);
+      continue;
+    }
+    return {plan, std::move(part), std::move(runs), *head_from};
+  }
+}
+
 // Sets where the copy starts and ends so that the runs find room; tells
 // where their packets lie.
-FillLayout PlaceRuns(const CopyPart& part, const EncodedRuns& runs, CutInputs& cut) {
+FillLayout PlaceRuns(const Prepared& prepared, CutInputs& cut) {
+  const CopyPart& part = prepared.part;
   FillLayout layout;
   layout.head_before = std::numeric_limits<std::int64_t>::min();
   layout.tail_from = std::numeric_limits<std::int64_t>::min();
-  if (!runs.head.bytes.empty()) {
-    const std::optional<std::int64_t> from = HeadRoomStart(cut, part, runs.head.bytes.size());
-    if (!from) {
-      throw ExactCutError("Frame-exact cut: no room for the re-encoded pictures before picture " +
-                          IntegerText(part.plan.first_picture));
-    }
-    cut.copy_from_at_most = *from;
-    cut.lookback_pack = std::min(cut.lookback_pack, *from);
-    layout.head_before = RoomBeforeVideo(cut, *from).video_start_packet;
+  if (!prepared.runs.head.bytes.empty()) {
+    cut.copy_from_at_most = prepared.head_from;
+    cut.lookback_pack = std::min(cut.lookback_pack, prepared.head_from);
+    layout.head_before = RoomBeforeVideo(cut, prepared.head_from).video_start_packet;
   }
-  if (!runs.tail.bytes.empty()) {
+  if (!prepared.runs.tail.bytes.empty()) {
     const std::int64_t free_from = part.copies_video ? cut.video_end.value_or(cut.video_start) : cut.video_start;
     const RoomAfter room =
         RoomAfterVideo(cut, LogicalOffsetOf(cut.geometry, TailSearchFrom(part, cut.index)), free_from,
-                       static_cast<std::int64_t>(runs.tail.bytes.size()));
+                       static_cast<std::int64_t>(prepared.runs.tail.bytes.size()));
     cut.copy_to_at_least = room.end;
     if (part.copies_video) layout.tail_from = room.video_end_packet;
   }
@@ -104,9 +154,10 @@ void WriteOwnPacks(const RunFiller& filler, const Survey& survey, std::uint8_t v
 }
 
 // The survey, the log line, the lead-in, the copy with the runs in it. False on a user break.
-bool WriteRuns(const FrameExactPlan& plan, const CopyPart& part, EncodedRuns runs, CutInputs& cut,
-               TargetOutput& output, EngineHost& host) {
-  FillLayout layout = PlaceRuns(part, runs, cut);
+bool WriteRuns(Prepared& prepared, CutInputs& cut, TargetOutput& output, EngineHost& host) {
+  const CopyPart& part = prepared.part;
+  EncodedRuns& runs = prepared.runs;
+  FillLayout layout = PlaceRuns(prepared, cut);
   layout.video_stream_code = cut.index.video_stream_code;
   layout.raw_sectors = cut.geometry.raw_sectors;
   const std::optional<Survey> survey = SurveyPacks(cut, host);
@@ -119,7 +170,7 @@ bool WriteRuns(const FrameExactPlan& plan, const CopyPart& part, EncodedRuns run
       patch.dts = *shown - static_cast<std::uint64_t>(std::llround(cut.picture_ticks));
     }
   }
-  LogCut(plan, cut.rate.value_or(PictureRate{0, 0}), host);
+  LogCut(prepared.plan, cut.rate.value_or(PictureRate{0, 0}), host);
   RunFiller filler(std::move(layout), std::move(runs.head), std::move(runs.tail), times, std::move(patch));
   output.Write(LeadInPack(cut, *survey));
   if (!CopyCutPacks(cut, *survey, output, host, &filler)) return false;
@@ -145,15 +196,21 @@ EngineStatus WriteFrameExactCut(std::unique_ptr<ByteSource>& source, FileHandle&
     index = &*built;
   }
   const ExactCutPlan checked = PlanForPictures(*index, asked.start, asked.end, host);
-  const FrameExactPlan plan = PlanFrameExact(*index, asked.start, checked.last_picture);
   const StreamGeometry geometry = GeometryOf(facts);
-  const CopyPart part = CopyPartOf(*source, geometry, *index, plan);
-  EncodedRuns runs = EncodeRuns(*source, geometry, *index, plan, part, reencode);
-  CutInputs cut = InputsOf(*source, geometry, *index, part.plan);
-  if (part.skip) cut.video_skip = {LogicalOffsetOf(geometry, part.skip->first), LogicalOffsetOf(geometry, part.skip->second)};
-  cut.audio_pictures = {plan.start, plan.end};
+  Prepared prepared =
+      Prepare(*source, geometry, *index, PlanFrameExact(*index, asked.start, checked.last_picture), reencode);
+  CutInputs cut = InputsOfPart(*source, geometry, *index, prepared.plan, prepared.part);
   PlanSurveyEnds(cut);
-  return finish(!WriteRuns(plan, part, std::move(runs), cut, *output, host));
+  bool done = false;
+  try {
+    done = WriteRuns(prepared, cut, *output, host);
+  } catch (const ExactCutError&) {
+    // What was written still ends as a stream does.
+    output->Write(kEndCodeBytes);
+    output->Flush();
+    throw;
+  }
+  return finish(!done);
 }
 
 }  // namespace splicery

@@ -25,7 +25,11 @@ struct FrameExactPlan {
   std::optional<PictureRun> tail;  // encoded again after the copy: B pictures shown before an anchor after the end
 };
 
-// `start` and `end` lie within the index, start first.
-FrameExactPlan PlanFrameExact(const PictureIndex& index, std::uint32_t start, std::uint32_t end);
+// `start` and `end` lie within the index, start first. The copy starts no
+// sooner than `copy_from` and ends no later than `copy_to`, when given:
+// where a run is too short to fit the video buffer, it takes in more.
+FrameExactPlan PlanFrameExact(const PictureIndex& index, std::uint32_t start, std::uint32_t end,
+                              std::optional<std::uint32_t> copy_from = std::nullopt,
+                              std::optional<std::uint32_t> copy_to = std::nullopt);
 
 }  // namespace splicery

@@ -21,6 +21,8 @@ namespace {
 
 // More video than this between an I picture and the pictures it leads to means a damaged index or source.
 constexpr std::size_t kMaxDecodedBytes = 64 * 1024 * 1024;
+// A run of a variable-rate source is encoded at this share of the source's average rate.
+constexpr std::int64_t kVariableRatePercent = 80;
 
 // The display numbers of the pictures whose start codes lie in [from, to), in coded order.
 std::vector<std::uint32_t> CodedDisplay(const PictureIndex& index, std::int64_t from, std::int64_t to) {
@@ -55,8 +57,8 @@ bool ConstantRate(std::span<const std::uint8_t> video) {
 
 }  // namespace
 
-ReencodeJob ReencodeJobFor(const ByteSource& source, const StreamGeometry& geometry, const PictureIndex& index,
-                           PictureRun run) {
+RunJob ReencodeJobFor(const ByteSource& source, const StreamGeometry& geometry, const PictureIndex& index,
+                      PictureRun run) {
   const std::variant<ExactCutPlan, ExactCutRefusal> planned = PlanExactCut(index, run.first, run.last);
   if (const auto* refusal = std::get_if<ExactCutRefusal>(&planned)) {
     throw ExactCutError("Frame-exact cut: " + refusal->reason);
@@ -82,16 +84,16 @@ ReencodeJob ReencodeJobFor(const ByteSource& source, const StreamGeometry& geome
   job.first = run.first;
   job.last = run.last;
   const std::span<const std::uint8_t> pictures = std::span<const std::uint8_t>(job.video).subspan(headers);
-  job.format = {sequence.width,
-                sequence.height,
-                rate->numerator,
-                rate->denominator,
-                BitRateOf(*fields, pictures.size(), job.coded_display.size(), *rate),
-                ConstantRate(pictures),
-                fields->vbv_buffer_bits,
-                fields->intra_matrix,
-                fields->non_intra_matrix};
-  return job;
+  const bool constant = ConstantRate(pictures);
+  std::int64_t bit_rate = BitRateOf(*fields, pictures.size(), job.coded_display.size(), *rate);
+  std::int64_t buffer = fields->vbv_buffer_bits;
+  if (!constant) {
+    bit_rate = bit_rate * kVariableRatePercent / 100;
+    buffer = std::max(buffer, bit_rate / 2);
+  }
+  job.format = {sequence.width, sequence.height, rate->numerator,      rate->denominator,       bit_rate,
+                true,           buffer,          fields->intra_matrix, fields->non_intra_matrix};
+  return {std::move(job), !constant};
 }
 
 }  // namespace splicery
