@@ -33,7 +33,9 @@ TEST(BufferFit, DelaysFollowFromEachOtherAndStayInTheBuffer) {
   for (std::size_t j = 0; j < sizes.size(); ++j) {
     EXPECT_LE(fit->delays[j], kVideoCd.MaxDelay()) << j;
     EXPECT_GE(fit->delays[j], kVideoCd.Ticks(8.0 * static_cast<double>(sizes[j]))) << j;
-    if (j + 1 < sizes.size()) EXPECT_NEAR(after[j], fit->delays[j + 1], 1e-6) << j;
+    if (j + 1 < sizes.size()) {
+      EXPECT_NEAR(after[j], fit->delays[j + 1], 1e-6) << j;
+    }
   }
   EXPECT_GT(fit->stuffing.back(), 0u) << "the buffer would have overflowed";
   EXPECT_NEAR(fit->next_delay, after.back(), 1e-6);
