@@ -10,6 +10,7 @@
 #include "banner_art.h"
 #include "error_box.h"
 #include "exact/exact_cut.h"
+#include "pictures/group_reencoder.h"
 #include "faithful/facts_geometry.h"
 #include "indexed_range.h"
 #include "overlap_finder_choice.h"
@@ -23,6 +24,7 @@ namespace {
 
 constexpr int kDesignFontPixels = 15;
 constexpr char kExactCutSetting[] = "ExactCut";
+constexpr char kFrameExactSetting[] = "FrameExactCut";
 
 std::string PathOf(const QString& file_name) { return QFile::encodeName(file_name).toStdString(); }
 
@@ -53,6 +55,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   join_ = new BackgroundJoin(*host_, this);
   rangePage->trimOverlapCheck->setEnabled(LinkedOverlapFinder() != nullptr);
   rangePage->exactCutCheck->setChecked(QSettings().value(QLatin1String(kExactCutSetting), false).toBool());
+  rangePage->frameExactCheck->setChecked(rangePage->exactCutCheck->isChecked() &&
+                                         QSettings().value(QLatin1String(kFrameExactSetting), false).toBool());
   rangePage->SetRun([this] { return Run(); });
   ConnectHandlers();
 
@@ -106,6 +110,7 @@ void MainWindow::ConnectHandlers() {
           [this](const QString& line) { host_->AppendLogLine(splicery::LogKind::Analysis, line.toStdString()); });
   connect(index_, &BackgroundIndex::Finished, this, &MainWindow::IndexFinished);
   connect(rangePage->exactCutCheck, &QCheckBox::toggled, this, &MainWindow::onExactCutToggled);
+  connect(rangePage->frameExactCheck, &QCheckBox::toggled, this, &MainWindow::onFrameExactToggled);
   connect(preview_, &PicturePreview::Decoded, rangePage, &RangePage::ShowPictures);
   connect(rangePage, &RangePage::RangeEdited, this, &MainWindow::RequestPictures);
   connect(pages, &QTabWidget::currentChanged, this, [this] {
@@ -125,8 +130,24 @@ std::int32_t MainWindow::FrameCount() const {
   return static_cast<std::int32_t>(index_->Index()->pictures.size());
 }
 
+// A frame-exact cut counts the index's pictures as the exact cut does.
+void MainWindow::onFrameExactToggled(bool frame_exact) {
+  QSettings().setValue(QLatin1String(kFrameExactSetting), frame_exact);
+  if (frame_exact && !rangePage->exactCutCheck->isChecked()) {
+    rangePage->exactCutCheck->setChecked(true);
+    return;
+  }
+  if (pages->currentWidget() == rangePage) RequestPictures();
+}
+
+CutEnds MainWindow::RangeEnds() const {
+  if (!rangePage->exactCutCheck->isChecked()) return CutEnds::Faithful;
+  return rangePage->frameExactCheck->isChecked() ? CutEnds::FrameExact : CutEnds::Exact;
+}
+
 void MainWindow::onExactCutToggled(bool exact) {
   QSettings().setValue(QLatin1String(kExactCutSetting), exact);
+  if (!exact) rangePage->frameExactCheck->setChecked(false);
   if (pages->currentWidget() != rangePage) return;
   rangePage->ApplyFrameCount();
   RequestPictures();
@@ -182,7 +203,7 @@ void MainWindow::IndexFinished() {
 // Only frames that are whole numbers name a range to show.
 void MainWindow::RequestPictures() {
   const auto range = rangePage->PictureRange();
-  if (range) preview_->Request(range->first, range->second, rangePage->exactCutCheck->isChecked());
+  if (range) preview_->Request(range->first, range->second, RangeEnds());
 }
 
 void MainWindow::StopSourceReaders() {
@@ -231,6 +252,9 @@ void MainWindow::onWriteClicked() {
     const std::shared_ptr<const splicery::PictureIndex> index = index_->Index();
     if (!rangePage->exactCutCheck->isChecked()) {
       written = splicery::WriteCut(sourceHandle, targetHandle, facts, request, *host_);
+    } else if (rangePage->frameExactCheck->isChecked()) {
+      written = splicery::WriteFrameExactCut(sourceHandle, targetHandle, facts, request, index.get(),
+                                             &splicery::ReencodeGroup, *host_);
     } else if (index) {
       written = splicery::WriteExactCut(sourceHandle, targetHandle, facts, request, *index, *host_);
     } else {

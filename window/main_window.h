@@ -60,6 +60,9 @@ class MainWindow : public QWidget, public Ui::MainWindow {
   // cut once the index is there, else the analysis's estimate.
   std::int32_t FrameCount() const;
   void onExactCutToggled(bool exact);
+  void onFrameExactToggled(bool frame_exact);
+  // Which pictures the range's ends show, as the cut chosen takes them.
+  CutEnds RangeEnds() const;
 
   void StartIndex();
   void IndexFinished();

@@ -1,5 +1,6 @@
 #include "picture_preview.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "cut_pictures.h"
@@ -21,6 +22,13 @@ PreviewPicture Decode(const splicery::ByteSource& source, const splicery::Stream
                       const splicery::PictureIndex& index, std::optional<std::uint32_t> number) {
   if (!number) return {};
   return {number, ImageOf(splicery::DecodePicture(source, geometry, index, *number))};
+}
+
+// The pictures asked for themselves, the end within the index.
+splicery::ExactCutEnds FrameExactEnds(const splicery::PictureIndex& index, std::int32_t start, std::int32_t end) {
+  const auto count = static_cast<std::int64_t>(index.pictures.size());
+  if (start < 0 || start > end || start >= count) return {};
+  return {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(std::min<std::int64_t>(end, count - 1))};
 }
 
 }  // namespace
@@ -47,11 +55,11 @@ void PicturePreview::Stop() {
   ++serial_;
 }
 
-void PicturePreview::Request(std::int32_t start_frame, std::int32_t end_frame, bool exact) {
+void PicturePreview::Request(std::int32_t start_frame, std::int32_t end_frame, CutEnds ends) {
   if (!thread_.joinable()) return;
   {
     const std::lock_guard lock(mutex_);
-    waiting_ = Range{start_frame, end_frame, exact, ++serial_};
+    waiting_ = Range{start_frame, end_frame, ends, ++serial_};
   }
   wake_.notify_one();
 }
@@ -69,7 +77,9 @@ void PicturePreview::Run(const splicery::ByteSource& source, const splicery::Sou
       waiting_.reset();
     }
     splicery::ExactCutEnds ends;
-    if (range.exact) {
+    if (range.ends == CutEnds::FrameExact) {
+      ends = FrameExactEnds(*index, range.start_frame, range.end_frame);
+    } else if (range.ends == CutEnds::Exact) {
       ends = splicery::ExactCutEndsOf(*index, range.start_frame, range.end_frame);
     } else {
       try {

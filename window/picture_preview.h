@@ -17,6 +17,11 @@
 #include "faithful/source_facts.h"
 #include "index/picture_index.h"
 
+// Which pictures a range's ends show: where the faithful cut starts and
+// stops, the I picture at or before the start and the end of an exact cut,
+// or the very pictures of a frame-exact one.
+enum class CutEnds { Faithful, Exact, FrameExact };
+
 struct PreviewPicture {
   std::optional<std::uint32_t> number;  // display number; none when the range shows none
   QImage image;                         // null when there is no number or the decoder failed
@@ -36,8 +41,8 @@ class PicturePreview : public QObject {
   void Stop();
   bool IsStarted() const { return thread_.joinable(); }
 
-  // Frames of the faithful cut, or picture numbers of the exact one.
-  void Request(std::int32_t start_frame, std::int32_t end_frame, bool exact);
+  // Frames of the faithful cut, or picture numbers of the exact or frame-exact one.
+  void Request(std::int32_t start_frame, std::int32_t end_frame, CutEnds ends);
 
  signals:
   void Decoded(const PreviewPicture& first, const PreviewPicture& last);
@@ -46,7 +51,7 @@ class PicturePreview : public QObject {
   struct Range {
     std::int32_t start_frame;
     std::int32_t end_frame;
-    bool exact;
+    CutEnds ends;
     int serial;
   };
 

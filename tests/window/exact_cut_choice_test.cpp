@@ -1,5 +1,6 @@
-// Page 2's "Exact cut" check box: remembered between runs, counting the
-// index's pictures, and writing what the command line's cut --exact writes.
+// Page 2's "Exact cut" and "Frame-exact" check boxes: remembered between
+// runs, counting the index's pictures, and writing what the command line's
+// cut --exact and cut --frame-exact write.
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QProcess>
@@ -45,6 +46,8 @@ class ExactCutChoiceTest : public QObject {
   void ExactCutWritesTheCliExactCut_data();
   void ExactCutWritesTheCliExactCut();
   void FaithfulCutKeepsTheEstimatedCount();
+  void FrameExactNeedsTheIndexCount();
+  void FrameExactWritesTheCliFrameExactCut();
 };
 
 void ExactCutChoiceTest::initTestCase() {
@@ -119,6 +122,49 @@ void ExactCutChoiceTest::FaithfulCutKeepsTheEstimatedCount() {
   QTest::mouseClick(form.rangePage->exactCutCheck, Qt::LeftButton);
   QCOMPARE(form.rangePage->lastFrameLabel->text(), estimated);
   QCOMPARE(form.rangePage->endFrameEdit->text(), estimated);
+}
+
+// Frame-exact counts pictures as the exact cut does: choosing it chooses
+// that too, and leaving the exact cut leaves it.
+void ExactCutChoiceTest::FrameExactNeedsTheIndexCount() {
+  Wizard wizard;
+  RangePage& page = *wizard.form.rangePage;
+  QTest::mouseClick(page.frameExactCheck, Qt::LeftButton);
+  QVERIFY(page.frameExactCheck->isChecked());
+  QVERIFY(page.exactCutCheck->isChecked());
+  QTest::mouseClick(page.exactCutCheck, Qt::LeftButton);
+  QVERIFY(!page.frameExactCheck->isChecked());
+  QTest::mouseClick(page.frameExactCheck, Qt::LeftButton);
+  Wizard again;
+  QVERIFY(again.form.rangePage->frameExactCheck->isChecked());
+}
+
+void ExactCutChoiceTest::FrameExactWritesTheCliFrameExactCut() {
+  const QString source = CorpusFile("bframes.mpg");
+  if (!QFile::exists(source)) QSKIP("no corpus: run ctest -R corpus.make first");
+  const int pictures = PictureCount(source);
+  Wizard wizard;
+  MainWindow& form = wizard.form;
+  const QString target = wizard.PathOf("window-cut.mpg");
+  wizard.Analyse(source, target);
+  QTest::mouseClick(form.rangePage->frameExactCheck, Qt::LeftButton);
+  QTRY_COMPARE_WITH_TIMEOUT(form.rangePage->lastFrameLabel->text(), QString::number(pictures), kIndexWait);
+  form.rangePage->startFrameEdit->setText(QString::number(pictures / 3 + 1));
+  form.rangePage->endFrameEdit->setText(QString::number(pictures * 2 / 3 + 1));
+  QTest::mouseClick(form.rangePage->writeButton, Qt::LeftButton);
+  QCOMPARE(wizard.Page(), form.writePage);
+  QVERIFY(form.writePage->doneButton->isEnabled());
+
+  const QString cli_target = wizard.PathOf("cli-cut.mpg");
+  QProcess cli;
+  cli.start(QStringLiteral(SPLICERY_CLI), {"cut", source, cli_target, "--start", form.rangePage->startFrameEdit->text(),
+                                           "--end", form.rangePage->endFrameEdit->text(), "--frame-exact"});
+  QVERIFY(cli.waitForFinished(60000));
+  QCOMPARE(cli.exitCode(), 0);
+  QVERIFY(cli.readAllStandardOutput().contains("re-encoded"));
+  const QByteArray cut = ReadWhole(target);
+  QVERIFY(cut.size() > 8);
+  QCOMPARE(cut, ReadWhole(cli_target));
 }
 
 QTEST_MAIN(ExactCutChoiceTest)
