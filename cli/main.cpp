@@ -188,16 +188,7 @@ std::optional<int> RefuseImageWithoutTrack(const Arguments& args) {
 
 // Opens, analyses and, unless only the analysis is asked for, writes.
 int RunStreamCommand(const Arguments& args) {
-  // The encoder is loaded first: a target is not made for a cut that cannot be written.
-  ReencodeFunction reencode = nullptr;
-  if (args.cut.frame_exact) {
-    std::string failure;
-    reencode = LoadReencoder(failure);
-    if (reencode == nullptr) {
-      std::fprintf(stderr, "[ERROR] --frame-exact: %s\n", failure.c_str());
-      return kExitFailed;
-    }
-  }
+  const ReencodeFunction reencode = args.cut.frame_exact ? ReencoderLoadedAlongside() : nullptr;
   ConsoleHost host;
   const std::optional<std::string> target = args.command == "info" ? std::nullopt : std::optional(args.files[1]);
   std::optional<OpenFiles> files = OpenSourceAndTarget({args.files[0], args.track}, target, host);

@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 
 #include <filesystem>
+#include <future>
+#include <optional>
 
 namespace splicery {
 
@@ -18,7 +20,7 @@ void* LoadModuleSymbol(const char* symbol, std::string& failure) {
     return nullptr;
   }
   const std::filesystem::path module = program.parent_path().parent_path() / "lib" / "splicery" / kPictureModuleName;
-  void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = ::dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (handle == nullptr) {
     failure = std::string("can't load the picture decoder: ") + ::dlerror();
     return nullptr;
@@ -38,8 +40,36 @@ FindOverlapFunction LoadOverlapFinder(std::string& failure) {
   return reinterpret_cast<FindOverlapFunction>(LoadModuleSymbol(kFindOverlapSymbol, failure));
 }
 
-ReencodeFunction LoadReencoder(std::string& failure) {
-  return reinterpret_cast<ReencodeFunction>(LoadModuleSymbol(kReencodeSymbol, failure));
+namespace {
+
+struct LoadedReencoder {
+  ReencodeFunction function = nullptr;
+  std::string failure;
+};
+
+std::shared_future<LoadedReencoder>& ReencoderLoad() {
+  static std::shared_future<LoadedReencoder> load = std::async(std::launch::async, [] {
+    LoadedReencoder loaded;
+    loaded.function = reinterpret_cast<ReencodeFunction>(LoadModuleSymbol(kReencodeSymbol, loaded.failure));
+    return loaded;
+  });
+  return load;
+}
+
+std::optional<ReencodedGroup> ReencodeOnceLoaded(const ReencodeJob& job, std::string& failure) {
+  const LoadedReencoder& loaded = ReencoderLoad().get();
+  if (loaded.function == nullptr) {
+    failure = loaded.failure;
+    return std::nullopt;
+  }
+  return loaded.function(job, failure);
+}
+
+}  // namespace
+
+ReencodeFunction ReencoderLoadedAlongside() {
+  ReencoderLoad();
+  return &ReencodeOnceLoaded;
 }
 
 }  // namespace splicery

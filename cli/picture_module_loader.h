@@ -18,7 +18,9 @@ WritePreviewFunction LoadPreviewWriter(std::string& failure);
 FindOverlapFunction LoadOverlapFinder(std::string& failure);
 
 // The module's re-encoder of the pictures a frame-exact cut does not copy,
-// or null with why in `failure`; loaded as the preview writer is.
-ReencodeFunction LoadReencoder(std::string& failure);
+// loaded as the preview writer is, on a thread of its own: the call returns
+// at once with a re-encoder that waits for the load, which so overlaps the
+// reading of the source's index. When the load fails, the re-encoder says why.
+ReencodeFunction ReencoderLoadedAlongside();
 
 }  // namespace splicery

@@ -1,7 +1,8 @@
 // Fuzzes a whole write: analysis, then the cut between the start and end
-// frame texts that head the input (see write_input.h). Built twice: once for
-// the cut as it always was, once for the exact cut on the picture index
-// (FUZZ_EXACT_CUT).
+// frame texts that head the input (see write_input.h). Built three times:
+// for the cut as it always was, for the exact cut on the picture index
+// (FUZZ_EXACT_CUT), and for the frame-exact cut, which encodes pictures
+// again through the picture module (FUZZ_FRAME_EXACT_CUT).
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -9,6 +10,9 @@
 
 #include "exact/exact_cut.h"
 #include "numbers/number_text.h"
+#ifdef FUZZ_FRAME_EXACT_CUT
+#include "pictures/group_reencoder.h"
+#endif
 #include "recording_host.h"
 #include "scratch_files.h"
 #include "stream_engine.h"
@@ -25,6 +29,22 @@ constexpr bool kExactCut = true;
 #else
 constexpr bool kExactCut = false;
 #endif
+
+#ifdef FUZZ_FRAME_EXACT_CUT
+constexpr ReencodeFunction kReencode = &ReencodeGroup;
+#else
+constexpr ReencodeFunction kReencode = nullptr;
+#endif
+
+EngineStatus Write(std::unique_ptr<ByteSource>& source, FileHandle& target, const SourceFacts& facts,
+                   CutRequest request, RecordingHost& host) {
+  if (kReencode != nullptr) {
+    request.frame_exact = true;
+    return WriteFrameExactCut(source, target, facts, request, nullptr, kReencode, host);
+  }
+  request.exact = kExactCut;
+  return kExactCut ? WriteExactCut(source, target, facts, request, host) : WriteCut(source, target, facts, request, host);
+}
 
 // A write that completed leaves a closed stream whose length is the count it reported.
 void CheckTarget(const std::string& target_path, const RecordingHost& host) {
@@ -51,10 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!target.IsOpen()) fuzz::Violated("the target cannot be created: a handle of an earlier run still holds it");
   try {
     if (AnalyzeSource(source, facts, host) == EngineStatus::Completed) {
-      CutRequest request{input->start_text, input->end_text, "target.mpg"};
-      request.exact = kExactCut;
-      const EngineStatus written = kExactCut ? WriteExactCut(source, target, facts, request, host)
-                                             : WriteCut(source, target, facts, request, host);
+      const EngineStatus written =
+          Write(source, target, facts, CutRequest{input->start_text, input->end_text, "target.mpg"}, host);
       if (written == EngineStatus::Completed) CheckTarget(target_path, host);
     }
   } catch (const PlatformError&) {

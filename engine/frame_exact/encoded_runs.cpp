@@ -17,8 +17,16 @@ namespace splicery {
 
 namespace {
 
-// A run is encoded at the stream's rate, then at these shares of it until it fits the buffer.
-constexpr std::array<double, 4> kRateShares = {1.0, 0.85, 0.7, 0.55};
+// A run is encoded at these shares of the stream's rate, the encoder told
+// of a buffer filled to these shares of what it holds, until the run fits:
+// a run before the copy must leave the buffer fuller than the stream's
+// rate alone would, for the B pictures it stands for were smaller than the
+// pictures it shows; the lower buffer makes a short run's I picture smaller.
+struct EncodingTry {
+  double rate_share;
+  double buffer_share;
+};
+constexpr std::array<EncodingTry, 4> kTries = {{{0.85, 1.0}, {0.75, 0.7}, {0.65, 0.5}, {0.55, 0.3}}};
 // A run that starts the stream starts with the buffer this full.
 constexpr double kStartFullness = 0.9;
 constexpr std::size_t kMaxGapBytes = 16 * 1024 * 1024;
@@ -86,11 +94,12 @@ std::optional<FittedRun> EncodeRun(RunJob run_job, double first_delay, std::opti
                            static_cast<double>(job.format.vbv_buffer_bits)};
   const std::int64_t rate = job.format.bit_rate;
   const std::string pictures = IntegerText(job.first) + "-" + IntegerText(job.last);
-  job.initial_occupancy_bits = std::llround(buffer.Bits(std::min(first_delay, buffer.MaxDelay())));
+  const double occupancy = buffer.Bits(std::min(first_delay, buffer.MaxDelay()));
   // Its group's time code goes on from the copied groups': the picture's own number.
   job.time_code_picture = job.first;
-  for (const double share : kRateShares) {
-    job.format.bit_rate = std::llround(static_cast<double>(rate) * share);
+  for (const EncodingTry& attempt : kTries) {
+    job.format.bit_rate = std::llround(static_cast<double>(rate) * attempt.rate_share);
+    job.initial_occupancy_bits = std::llround(occupancy * attempt.buffer_share);
     std::string failure;
     const std::optional<ReencodedGroup> group = reencode(job, failure);
     if (!group) throw ExactCutError("Frame-exact cut: pictures " + pictures + ": " + failure);

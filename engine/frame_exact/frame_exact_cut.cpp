@@ -110,8 +110,6 @@ Prepared Prepare(const ByteSource& source, const StreamGeometry& geometry, const
 FillLayout PlaceRuns(const Prepared& prepared, CutInputs& cut) {
   const CopyPart& part = prepared.part;
   FillLayout layout;
-  layout.head_before = std::numeric_limits<std::int64_t>::min();
-  layout.tail_from = std::numeric_limits<std::int64_t>::min();
   if (!prepared.runs.head.bytes.empty()) {
     cut.copy_from_at_most = prepared.head_from;
     cut.lookback_pack = std::min(cut.lookback_pack, prepared.head_from);
@@ -123,7 +121,8 @@ FillLayout PlaceRuns(const Prepared& prepared, CutInputs& cut) {
         RoomAfterVideo(cut, LogicalOffsetOf(cut.geometry, TailSearchFrom(part, cut.index)), free_from,
                        static_cast<std::int64_t>(prepared.runs.tail.bytes.size()));
     cut.copy_to_at_least = room.end;
-    if (part.copies_video) layout.tail_from = room.video_end_packet;
+    // With nothing copied, the run takes any padding from the copy's start on.
+    layout.tail_from = part.copies_video ? room.video_end_packet : std::numeric_limits<std::int64_t>::min();
   }
   layout.buffer_field = VideoBufferField(cut, LogicalOffsetOf(cut.geometry, part.plan.first_pack));
   return layout;

@@ -94,6 +94,13 @@ void RunFiller::Patch(std::span<std::uint8_t> pack, const PacketSpan& packet) {
 }
 
 void RunFiller::Rewrite(std::span<std::uint8_t> bytes, bool with_pack_header, std::int64_t logical) {
+  // Between the runs, once the first copied picture is patched, packs go as they are.
+  const bool patched = kept_seen_ >= patch_.es_offset + static_cast<std::int64_t>(std::max<std::size_t>(
+                                                             patch_.header.size(), kStartCodePrefix.size() + 1));
+  if (head_placed_ == head_.bytes.size() && patched &&
+      logical + static_cast<std::int64_t>(bytes.size()) <= layout_.tail_from) {
+    return;
+  }
   std::optional<PackSpan> layout =
       with_pack_header ? ParsePack(bytes, layout_.raw_sectors) : std::optional(ParseMorePackets(bytes));
   if (!layout) return;

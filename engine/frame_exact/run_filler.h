@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <utility>
@@ -44,8 +45,10 @@ struct FillLayout {
   bool raw_sectors = false;
   bool mpeg2 = false;
   std::vector<std::uint8_t> buffer_field;  // for the video packets made, MPEG-1 only
-  std::int64_t head_before = 0;            // logical: padding packets before this take the run before
-  std::int64_t tail_from = 0;              // and from this on, the run after
+  // Logical offsets: padding packets before `head_before` take the run
+  // before the copy, those from `tail_from` on the run after it.
+  std::int64_t head_before = std::numeric_limits<std::int64_t>::min();
+  std::int64_t tail_from = std::numeric_limits<std::int64_t>::max();
 };
 
 class RunFiller : public CopiedPackHook {
