@@ -1,0 +1,55 @@
+// A frame-exact cut made ready before anything is written: its plan widened
+// until each run of re-encoded pictures fits the video buffer and the room
+// before the copy, the runs encoded; and the steps of its write that a cut
+// alone and a segment of a join share.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "bytes/byte_source.h"
+#include "exact/cut_inputs.h"
+#include "exact/pack_survey.h"
+#include "frame_exact/copy_part.h"
+#include "frame_exact/encoded_runs.h"
+#include "frame_exact/frame_exact_plan.h"
+#include "frame_exact/picture_reencoder.h"
+#include "frame_exact/run_filler.h"
+#include "index/picture_index.h"
+#include "mpeg/stream_geometry.h"
+#include "output/target_output.h"
+
+namespace splicery {
+
+struct PreparedCut {
+  FrameExactPlan plan;
+  CopyPart part;
+  EncodedRuns runs;
+  std::int64_t head_from = 0;  // logical: the copy starts here at the latest, for the run before it
+};
+
+// Raises ExactCutError as EncodeRuns does.
+PreparedCut PrepareFrameExact(const ByteSource& source, const StreamGeometry& geometry, const PictureIndex& index,
+                              FrameExactPlan plan, ReencodeFunction reencode);
+
+// The inputs of the copy, with the audio that plays with all the pictures.
+CutInputs FrameExactInputs(const ByteSource& source, const StreamGeometry& geometry, const PictureIndex& index,
+                           const PreparedCut& prepared);
+
+// Sets where the copy starts and ends so that the runs find room; tells
+// where their packets lie.
+FillLayout PlaceRuns(const PreparedCut& prepared, CutInputs& cut);
+
+// The filler of the copy, once the survey has timed it; takes the runs.
+RunFiller MakeRunFiller(PreparedCut& prepared, FillLayout layout, const CutInputs& cut, const Survey& survey);
+
+// "re-encoded 40-47 and 97-100, copied 48-96"
+std::string RunsText(const FrameExactPlan& plan);
+
+// Packs of the copy's last pack's form after it, for what of the run after
+// the copy its padding had no room for; each passes `after` (if any) before it is written.
+void WriteOwnPacks(const RunFiller& filler, const Survey& survey, std::uint8_t video_code, TargetOutput& output,
+                   CopiedPackHook* after = nullptr);
+
+}  // namespace splicery
