@@ -52,9 +52,10 @@ std::variant<EditList, int> ReadCutListFile(const std::string& path) {
   return std::get<EditList>(parsed);
 }
 
-int RunJoin(const EditList& list, const std::string& target, bool trim_overlap) {
-  JoinOptions options{trim_overlap, nullptr};
-  if (trim_overlap) {
+int RunJoin(const EditList& list, const std::string& target, JoinChoices choices) {
+  JoinOptions options{choices.trim_overlap, nullptr, nullptr};
+  if (choices.frame_exact) options.reencode = ReencoderLoadedAlongside();
+  if (choices.trim_overlap) {
     std::string failure;
     options.find_overlap = LoadOverlapFinder(failure);
     if (options.find_overlap == nullptr) {

@@ -19,8 +19,15 @@ EditList WholeSources(const std::vector<SourceChoice>& sources);
 // status.
 std::variant<EditList, int> ReadCutListFile(const std::string& path);
 
-// Writes the list to `target`; with `trim_overlap`, loads the overlap finder
-// first and refuses to start without it. Returns the exit status.
-int RunJoin(const EditList& list, const std::string& target, bool trim_overlap);
+// How a list is written: `trim_overlap` loads the overlap finder first and
+// refuses to start without it; `frame_exact` makes every segment frame-exact,
+// with the re-encoder loaded beside the sources' indexes.
+struct JoinChoices {
+  bool trim_overlap = false;
+  bool frame_exact = false;
+};
+
+// Writes the list to `target`. Returns the exit status.
+int RunJoin(const EditList& list, const std::string& target, JoinChoices choices);
 
 }  // namespace splicery

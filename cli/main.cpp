@@ -30,10 +30,10 @@ constexpr const char* kUsage =
     "  splicery-cli info SOURCE [--track N]\n"
     "  splicery-cli convert SOURCE TARGET [--track N]\n"
     "  splicery-cli cut SOURCE TARGET [--start N] [--end M] [--exact | --frame-exact] [--track N]\n"
-    "  splicery-cli cut SOURCE TARGET --keep N-M [--keep N-M ...] [--track N]\n"
-    "  splicery-cli cut SOURCE TARGET --remove N-M [--remove N-M ...] [--track N]\n"
-    "  splicery-cli join TARGET SOURCE... [--trim-overlap]\n"
-    "  splicery-cli join TARGET --list CUTLIST [--trim-overlap]\n"
+    "  splicery-cli cut SOURCE TARGET --keep N-M [--keep N-M ...] [--frame-exact] [--track N]\n"
+    "  splicery-cli cut SOURCE TARGET --remove N-M [--remove N-M ...] [--frame-exact] [--track N]\n"
+    "  splicery-cli join TARGET SOURCE... [--trim-overlap] [--frame-exact]\n"
+    "  splicery-cli join TARGET --list CUTLIST [--trim-overlap] [--frame-exact]\n"
     "  splicery-cli frames SOURCE [--track N]\n"
     "  splicery-cli preview SOURCE FRAME OUT.png [--track N]\n"
     "  splicery-cli tracks IMAGE\n"
@@ -47,7 +47,8 @@ constexpr const char* kUsage =
     "         are picture numbers as frames lists them: the cut runs from the I picture at\n"
     "         or before N to M, with no damaged picture or audio frame at either end.\n"
     "         With --frame-exact the cut shows pictures N to M, no more: the pictures\n"
-    "         between each mark and the nearest I picture are encoded again, the rest copied.\n"
+    "         between each mark and the nearest I picture are encoded again, the rest copied;\n"
+    "         with --keep, --remove and join, each segment is cut so.\n"
     "         --keep writes pictures N to M of each range, in the order given; --remove\n"
     "         writes everything but the ranges. Picture numbers are as frames lists them.\n"
     "join     writes segments of one or more sources to TARGET as one stream: each\n"
@@ -69,7 +70,7 @@ struct Arguments {
   std::vector<std::string> files;
   std::optional<int> track;
   CutRequest cut;
-  // --start, --end, --exact or --frame-exact given.
+  // --start, --end or --exact given.
   bool picture_cut = false;
   std::vector<PictureRange> kept;
   std::vector<PictureRange> removed;
@@ -126,9 +127,8 @@ std::variant<bool, Refusal> TakeOption(const std::vector<std::string>& args, std
   } else if (command == "cut" && option == "--exact") {
     parsed.cut.exact = true;
     parsed.picture_cut = true;
-  } else if (command == "cut" && option == "--frame-exact") {
+  } else if ((command == "cut" || command == "join") && option == "--frame-exact") {
     parsed.cut.frame_exact = true;
-    parsed.picture_cut = true;
   } else if (command == "join" && option == "--list" && has_value && !parsed.cut_list) {
     parsed.cut_list = args[++i];
   } else if (command == "join" && option == "--trim-overlap") {
@@ -214,16 +214,16 @@ int RunEditList(const Arguments& args) {
   if (args.command == "cut") {
     const SourceChoice source{args.files[0], args.track};
     const EditList list = args.kept.empty() ? RemoveRanges(source, args.removed) : KeepRanges(source, args.kept);
-    return RunJoin(list, args.files[1], false);
+    return RunJoin(list, args.files[1], {false, args.cut.frame_exact});
   }
   if (!args.cut_list) {
     std::vector<SourceChoice> sources;
     for (std::size_t i = 1; i < args.files.size(); ++i) sources.push_back(SourceOfText(args.files[i]));
-    return RunJoin(WholeSources(sources), args.files[0], args.trim_overlap);
+    return RunJoin(WholeSources(sources), args.files[0], {args.trim_overlap, args.cut.frame_exact});
   }
   std::variant<EditList, int> list = ReadCutListFile(*args.cut_list);
   if (const int* status = std::get_if<int>(&list)) return *status;
-  return RunJoin(std::get<EditList>(list), args.files[0], args.trim_overlap);
+  return RunJoin(std::get<EditList>(list), args.files[0], {args.trim_overlap, args.cut.frame_exact});
 }
 
 int Run(const Arguments& args) {

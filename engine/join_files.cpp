@@ -9,6 +9,7 @@
 #include "exact/exact_cut.h"
 #include "faithful/facts_geometry.h"
 #include "faithful/source_analysis.h"
+#include "frame_exact/frame_exact_segment.h"
 #include "join/cut_list.h"
 #include "join/join_error.h"
 #include "join/join_writer.h"
@@ -161,6 +162,9 @@ EngineStatus WriteJoin(const EditList& list, const std::string& target_path, con
   std::vector<SegmentFormat> formats;
   for (const JoinPart& part : opened.parts) formats.push_back(FormatOf(part));
   RefuseUnlikeSegments(formats);
+  if (options.reencode != nullptr) {
+    for (JoinPart& part : opened.parts) MakeFrameExact(part, options.reencode);
+  }
 
   FileHandle target = FileHandle::Create(target_path);
   if (!target.IsOpen()) {

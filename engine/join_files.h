@@ -8,6 +8,7 @@
 
 #include "bytes/engine_host.h"
 #include "bytes/engine_status.h"
+#include "frame_exact/picture_reencoder.h"
 #include "join/edit_list.h"
 #include "join/overlap.h"
 
@@ -18,6 +19,8 @@ struct JoinOptions {
   // before it, from another source; needs `find_overlap`.
   bool trim_overlap = false;
   FindOverlapFunction find_overlap = nullptr;
+  // Each segment frame-exact, its ends encoded again by this re-encoder; none: each cut as the exact cut cuts.
+  ReencodeFunction reencode = nullptr;
 };
 
 // Logs each segment and the total. Sources that cannot be opened are logged

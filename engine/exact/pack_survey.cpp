@@ -65,11 +65,13 @@ std::optional<double> AudioStartTime(const CutInputs& cut, std::optional<double>
 // A joined stream's audio goes on where it ended, moved as the cut's video
 // is moved, and ends nearest the video's end. `start` and `end` say which
 // ends the track holds.
-void ChooseAlignedFrames(const AudioAlignment& alignment, std::uint8_t code, double video_start, double video_end,
-                         bool start, bool end, AudioTrack& track) {
+void ChooseAlignedFrames(const CutInputs& cut, std::uint8_t code, double video_start, double video_end, bool start,
+                         bool end, AudioTrack& track) {
+  const AudioAlignment& alignment = *cut.alignment;
   const double moved_by = alignment.video_start.value_or(video_start) - video_start;
   const auto ended = alignment.audio_ends.find(code);
-  const double wanted_start = ended == alignment.audio_ends.end() ? video_start : ended->second - moved_by;
+  const double wanted_start = ended == alignment.audio_ends.end() ? *AudioStartTime(cut, video_start)
+                                                                  : ended->second - moved_by;
   track.ChooseFramesNearest(start ? std::optional(wanted_start) : std::nullopt,
                             end ? std::optional(video_end) : std::nullopt);
 }
@@ -155,7 +157,7 @@ void ChooseFrames(const CutInputs& cut, const Survey& survey, std::optional<doub
     track.walker.Finish();
     track.TimeFrames();
     if (cut.alignment && survey.video_start_time && video_end_time) {
-      ChooseAlignedFrames(*cut.alignment, code, *survey.video_start_time, *video_end_time, start, end, track);
+      ChooseAlignedFrames(cut, code, *survey.video_start_time, *video_end_time, start, end, track);
     } else {
       track.ChooseFrames(start ? AudioStartTime(cut, survey.video_start_time) : std::nullopt,
                          end ? video_end_time : std::nullopt);

@@ -93,6 +93,8 @@ JoinPart PlanJoinPart(std::string name, const ByteSource& source, const StreamGe
   part.last_shown = LastShown(index, part.plan);
   part.leading_pictures = LeadingPictures(index, part.plan);
   part.shown_pictures = ShownPictures(index, part.plan, part.last_shown);
+  part.first_asked = first;
+  part.first_shown = part.plan.first_picture;
   return part;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "bytes/engine_host.h"
 #include "exact/exact_cut_plan.h"
 #include "index/picture_index.h"
+#include "join/part_refit.h"
 #include "mpeg/frame_time_text.h"
 #include "mpeg/stream_geometry.h"
 
@@ -28,10 +30,15 @@ struct JoinPart {
   // File offsets of the B pictures shown before the I picture, which come
   // right after it: left out, as they would be shown from the last
   // segment's references. None when there are none or they do not lie together.
-  std::optional<std::pair<std::int64_t, std::int64_t>> leading_pictures;
+  std::optional<std::pair<std::int64_t, std::int64_t>> leading_pictures = std::nullopt;
   // The pictures a decoder shows: from the I picture to `last_shown`, less
   // a B picture left out before an anchor shown after the last one asked for.
   std::uint32_t shown_pictures = 0;
+  std::uint32_t first_asked = 0;  // the first picture the segment names
+  // The first picture the cut shows: the I picture, or with `refit` the one asked for.
+  std::uint32_t first_shown = 0;
+  // Set for a segment whose ends are encoded again.
+  std::shared_ptr<PartRefit> refit = nullptr;
 
   std::optional<PictureRate> Rate() const;
 };

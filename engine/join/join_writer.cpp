@@ -116,23 +116,43 @@ void ShiftAudio(const Survey& survey, double video_start_out, std::int64_t video
 
 void LogSegment(const JoinPart& part, std::size_t number, EngineHost& host) {
   const PictureRate rate = part.Rate().value_or(PictureRate{0, 0});
-  host.AppendLogLine(LogKind::Writing, "[INFO] Segment " + IntegerText(static_cast<std::int64_t>(number)) + ": " +
-                                           part.name + " pictures " + IntegerText(part.plan.first_picture) + "-" +
+  const std::string segment = "[INFO] Segment " + IntegerText(static_cast<std::int64_t>(number)) + ": ";
+  host.AppendLogLine(LogKind::Writing, segment + part.name + " pictures " + IntegerText(part.first_shown) + "-" +
                                            IntegerText(part.last_shown) + " (" +
-                                           MillisecondTimeText(part.plan.first_picture, rate) + "-" +
+                                           MillisecondTimeText(part.first_shown, rate) + "-" +
                                            MillisecondTimeText(part.last_shown, rate) + ")");
+  if (part.refit) host.AppendLogLine(LogKind::Writing, segment + part.refit->Summary());
 }
+
+// The encoded pictures put into a pack first, then its times moved.
+class ChainedHook : public CopiedPackHook {
+ public:
+  ChainedHook(CopiedPackHook& first, CopiedPackHook& second) : first_(first), second_(second) {}
+  void Rewrite(std::span<std::uint8_t> bytes, bool with_pack_header, std::int64_t logical) override {
+    first_.Rewrite(bytes, with_pack_header, logical);
+    second_.Rewrite(bytes, with_pack_header, logical);
+  }
+
+ private:
+  CopiedPackHook& first_;
+  CopiedPackHook& second_;
+};
 
 // Writes one segment; false on a user break.
 bool WritePart(const JoinPart& part, std::size_t number, JoinClock& clock, TargetOutput& output, EngineHost& host) {
   CutInputs cut = InputsOf(*part.source, part.geometry, *part.index, part.plan);
   PlanSurveyEnds(cut);
-  const AudioAlignment alignment{clock.video_end, clock.audio_ends, part.last_shown};
+  // Pictures shown before the I picture the copy starts with come first.
+  const double shown_before = (static_cast<double>(part.plan.first_picture) - part.first_shown) * cut.picture_ticks;
+  const std::optional<double> copy_start =
+      clock.video_end ? std::optional(*clock.video_end + shown_before) : std::nullopt;
+  const AudioAlignment alignment{copy_start, clock.audio_ends, part.last_shown};
   cut.alignment = &alignment;
   if (part.leading_pictures) {
     cut.video_skip = {LogicalOffsetOf(part.geometry, part.leading_pictures->first),
                       LogicalOffsetOf(part.geometry, part.leading_pictures->second)};
   }
+  if (part.refit) part.refit->PrepareCut(cut);
   const std::optional<Survey> survey = SurveyPacks(cut, host);
   if (!survey) return false;
   if (!survey->video_start_time || cut.picture_ticks <= 0) {
@@ -140,8 +160,9 @@ bool WritePart(const JoinPart& part, std::size_t number, JoinClock& clock, Targe
                     ": its pictures carry no time stamps or rate to join by");
   }
   LogSegment(part, number, host);
-  const double video_start_out = clock.video_end.value_or(*survey->video_start_time);
-  const std::int64_t video_shift = Ticks(video_start_out - *survey->video_start_time);
+  const double first_time = *survey->video_start_time - shown_before;
+  const double video_start_out = clock.video_end.value_or(first_time);
+  const std::int64_t video_shift = Ticks(video_start_out - first_time);
   TimeShift shift{0, part.index->video_stream_code, video_shift, {}};
   ShiftAudio(*survey, video_start_out, video_shift, clock, shift);
 
@@ -159,9 +180,16 @@ bool WritePart(const JoinPart& part, std::size_t number, JoinClock& clock, Targe
   clock.decode_order.picture_ticks = Ticks(cut.picture_ticks);
   clock.decode_order.segment_start = true;
   TimeShiftHook hook(shift, clock.decode_order);
-  const bool done = CopyCutPacks(cut, *survey, output, host, &hook);
+  bool done = false;
+  if (part.refit) {
+    ChainedHook chained(part.refit->Filler(cut, *survey), hook);
+    done = CopyCutPacks(cut, *survey, output, host, &chained);
+    if (done) part.refit->WriteOwnPacks(cut, *survey, hook, output);
+  } else {
+    done = CopyCutPacks(cut, *survey, output, host, &hook);
+  }
 
-  clock.video_end = video_start_out + (part.last_shown - part.plan.first_picture + 1.0) * cut.picture_ticks;
+  clock.video_end = video_start_out + (part.last_shown - part.first_shown + 1.0) * cut.picture_ticks;
   clock.last_clock = hook.last_clock.value_or(lead_in_clock);
   clock.pack_header.assign(survey->first_pack_header.begin(),
                            survey->first_pack_header.begin() + static_cast<std::ptrdiff_t>(header->size));
@@ -208,7 +236,7 @@ bool WriteJoinedParts(const std::vector<JoinPart>& parts, TargetOutput& output, 
   std::int64_t timeline = 0;
   for (const JoinPart& part : parts) {
     pictures += part.shown_pictures;
-    timeline += part.last_shown - part.plan.first_picture + 1;
+    timeline += part.last_shown - part.first_shown + 1;
   }
   const PictureRate rate = parts.empty() ? PictureRate{0, 0} : parts.front().Rate().value_or(PictureRate{0, 0});
   host.AppendLogLine(LogKind::Writing, "[INFO] Joined " + IntegerText(static_cast<std::int64_t>(parts.size())) +

@@ -1,0 +1,54 @@
+#include "frame_exact/frame_exact_segment.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "frame_exact/prepared_cut.h"
+
+namespace splicery {
+
+namespace {
+
+class FrameExactRefit : public PartRefit {
+ public:
+  explicit FrameExactRefit(PreparedCut prepared) : prepared_(std::move(prepared)) {}
+
+  void PrepareCut(CutInputs& cut) override {
+    const CutInputs own = FrameExactInputs(cut.source, cut.geometry, cut.index, prepared_);
+    cut.video_skip = own.video_skip;
+    cut.audio_pictures = own.audio_pictures;
+    layout_ = PlaceRuns(prepared_, cut);
+  }
+  CopiedPackHook& Filler(const CutInputs& cut, const Survey& survey) override {
+    filler_.emplace(MakeRunFiller(prepared_, layout_, cut, survey));
+    return *filler_;
+  }
+  void WriteOwnPacks(const CutInputs& cut, const Survey& survey, CopiedPackHook& after,
+                     TargetOutput& output) override {
+    if (filler_) splicery::WriteOwnPacks(*filler_, survey, cut.index.video_stream_code, output, &after);
+  }
+  std::string Summary() const override { return RunsText(prepared_.plan); }
+
+ private:
+  PreparedCut prepared_;
+  FillLayout layout_;
+  std::optional<RunFiller> filler_;
+};
+
+}  // namespace
+
+void MakeFrameExact(JoinPart& part, ReencodeFunction reencode) {
+  PreparedCut prepared = PrepareFrameExact(*part.source, part.geometry, *part.index,
+                                           PlanFrameExact(*part.index, part.first_asked, part.plan.last_picture),
+                                           reencode);
+  part.plan = prepared.part.plan;
+  part.leading_pictures = prepared.part.skip;
+  part.first_shown = prepared.plan.start;
+  part.last_shown = prepared.plan.end;
+  part.shown_pictures = prepared.plan.end - prepared.plan.start + 1;
+  part.refit = std::make_shared<FrameExactRefit>(std::move(prepared));
+}
+
+}  // namespace splicery
