@@ -334,8 +334,10 @@ void MainWindow::StartJoin() {
   writePage->ShowWriting();
   writing_ = true;
   const splicery::FindOverlapFunction finder = LinkedOverlapFinder();
+  const splicery::ReencodeFunction reencode =
+      RangeEnds() == CutEnds::FrameExact ? &splicery::ReencodeGroup : nullptr;
   join_->Start(rangePage->segments().List(), PathOf(sourcePage->saveDialog->FileName()),
-               {rangePage->trimOverlapCheck->isChecked() && finder != nullptr, finder});
+               {rangePage->trimOverlapCheck->isChecked() && finder != nullptr, finder, reencode});
 }
 
 // As the range's write ends: a join that wrote nothing returns to page 2,
