@@ -92,6 +92,15 @@ class FrameExactCut : public ::testing::TestWithParam<Case> {
   }
   void TearDown() override { KeepOutputFolderOnlyOnFailure(); }
 
+  // Exactly the pictures asked for: those copied the source's own, the others close to them.
+  void ExpectThePictures() const;
+  // The video buffer never runs dry or over, and each vbv_delay follows from the one before.
+  void ExpectTheBufferHolds() const;
+  // The audio starts and ends within a frame of the pictures.
+  void ExpectAudioWithThePictures() const;
+  // vcdimager takes the cut as a track.
+  void ExpectAVideoCdTrack() const;
+
   // The pictures the log says were copied: none, or from an I picture to
   // an I or P picture within the range, the source's own to the bit.
   std::optional<std::pair<int, int>> Copied() const {
@@ -117,8 +126,28 @@ class FrameExactCut : public ::testing::TestWithParam<Case> {
   std::string trace_;
 };
 
-TEST_P(FrameExactCut, ShowsExactlyThePicturesAskedFor) {
+// The checks share one cut: a test a check would cut the same range four times.
+TEST_P(FrameExactCut, IsExactlyThePicturesAskedFor) {
   SCOPED_TRACE(trace_);
+  {
+    SCOPED_TRACE("the pictures");
+    ExpectThePictures();
+  }
+  {
+    SCOPED_TRACE("the video buffer");
+    ExpectTheBufferHolds();
+  }
+  {
+    SCOPED_TRACE("the audio");
+    ExpectAudioWithThePictures();
+  }
+  if (GetParam().material.video_cd) {
+    SCOPED_TRACE("a Video CD track");
+    ExpectAVideoCdTrack();
+  }
+}
+
+void FrameExactCut::ExpectThePictures() const {
   EXPECT_TRUE(fixture::EndsWithEndCode(TempFolder::Read(target_)));
   const CommandResult decode =
       RunCommand({"ffmpeg", "-nostdin", "-v", "error", "-i", target_.string(), "-f", "null", "-"});
@@ -158,15 +187,13 @@ TEST_P(FrameExactCut, ShowsExactlyThePicturesAskedFor) {
   }
 }
 
-TEST_P(FrameExactCut, VideoBufferHolds) {
-  SCOPED_TRACE(trace_);
+void FrameExactCut::ExpectTheBufferHolds() const {
   const BufferCheck check = CheckVideoBuffer(target_);
   EXPECT_EQ(check.pictures, end_ - start_ + 1);
   for (const std::string& fault : check.faults) ADD_FAILURE() << fault;
 }
 
-TEST_P(FrameExactCut, AudioStartsAndEndsWithThePictures) {
-  SCOPED_TRACE(trace_);
+void FrameExactCut::ExpectAudioWithThePictures() const {
   const std::vector<DecodedFrame> pictures = ProbeDecodedFrames(target_, "v:0");
   const std::vector<DecodedFrame> audio = ProbeDecodedFrames(target_, "a:0");
   ASSERT_FALSE(pictures.empty());
@@ -187,10 +214,7 @@ TEST_P(FrameExactCut, AudioStartsAndEndsWithThePictures) {
   }
 }
 
-TEST_P(FrameExactCut, VideoCdMaterialStaysAVideoCdTrack) {
-  if (!GetParam().material.video_cd) GTEST_SKIP() << "not Video CD material";
-  if (!ToolAvailable("vcdimager")) GTEST_SKIP() << "vcdimager is not installed";
-  SCOPED_TRACE(trace_);
+void FrameExactCut::ExpectAVideoCdTrack() const {
   const CommandResult made =
       RunCommand({"vcdimager", "-t", "vcd2", "-c", (CurrentTestOutputFolder() / "image.cue").string(), "-b",
                   (CurrentTestOutputFolder() / "image.bin").string(), target_.string()});
