@@ -43,7 +43,8 @@ EngineStatus Write(std::unique_ptr<ByteSource>& source, FileHandle& target, cons
     return WriteFrameExactCut(source, target, facts, request, nullptr, kReencode, host);
   }
   request.exact = kExactCut;
-  return kExactCut ? WriteExactCut(source, target, facts, request, host) : WriteCut(source, target, facts, request, host);
+  return kExactCut ? WriteExactCut(source, target, facts, request, host)
+                   : WriteCut(source, target, facts, request, host);
 }
 
 // A write that completed leaves a closed stream whose length is the count it reported.

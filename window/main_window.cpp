@@ -10,10 +10,10 @@
 #include "banner_art.h"
 #include "error_box.h"
 #include "exact/exact_cut.h"
-#include "pictures/group_reencoder.h"
 #include "faithful/facts_geometry.h"
 #include "indexed_range.h"
 #include "overlap_finder_choice.h"
+#include "pictures/group_reencoder.h"
 #include "screen_scale.h"
 #include "splicery_version.h"
 #include "stream_engine.h"
@@ -334,8 +334,7 @@ void MainWindow::StartJoin() {
   writePage->ShowWriting();
   writing_ = true;
   const splicery::FindOverlapFunction finder = LinkedOverlapFinder();
-  const splicery::ReencodeFunction reencode =
-      RangeEnds() == CutEnds::FrameExact ? &splicery::ReencodeGroup : nullptr;
+  const splicery::ReencodeFunction reencode = RangeEnds() == CutEnds::FrameExact ? &splicery::ReencodeGroup : nullptr;
   join_->Start(rangePage->segments().List(), PathOf(sourcePage->saveDialog->FileName()),
                {rangePage->trimOverlapCheck->isChecked() && finder != nullptr, finder, reencode});
 }

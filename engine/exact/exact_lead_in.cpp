@@ -45,8 +45,9 @@ std::vector<std::uint8_t> SequenceHeaderBytes(const ByteSource& source, const St
                                               const PictureIndex& index, std::uint32_t sequence_header) {
   const SequenceHeaderEntry& entry = index.sequence_headers[sequence_header];
   std::vector<std::uint8_t> bytes;
-  const bool whole = AppendVideoBytes(source, geometry, index.video_stream_code,
-                                      {entry.pack_offset, entry.offset, entry.end_offset}, kMaxSequenceHeaderSize, bytes);
+  const bool whole =
+      AppendVideoBytes(source, geometry, index.video_stream_code, {entry.pack_offset, entry.offset, entry.end_offset},
+                       kMaxSequenceHeaderSize, bytes);
   if (!whole || bytes.size() < kSequenceHeaderFieldsSize + 4) {
     throw ExactCutError("Exact cut: the sequence header at offset " + IntegerText(entry.offset) +
                         " cannot be read whole");

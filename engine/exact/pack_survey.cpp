@@ -70,8 +70,8 @@ void ChooseAlignedFrames(const CutInputs& cut, std::uint8_t code, double video_s
   const AudioAlignment& alignment = *cut.alignment;
   const double moved_by = alignment.video_start.value_or(video_start) - video_start;
   const auto ended = alignment.audio_ends.find(code);
-  const double wanted_start = ended == alignment.audio_ends.end() ? *AudioStartTime(cut, video_start)
-                                                                  : ended->second - moved_by;
+  const double wanted_start =
+      ended == alignment.audio_ends.end() ? *AudioStartTime(cut, video_start) : ended->second - moved_by;
   track.ChooseFramesNearest(start ? std::optional(wanted_start) : std::nullopt,
                             end ? std::optional(video_end) : std::nullopt);
 }

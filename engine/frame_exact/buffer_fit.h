@@ -13,10 +13,10 @@
 namespace splicery {
 
 struct VideoBuffer {
-  double bit_rate = 0;        // bits per second
-  double picture_ticks = 0;   // one picture period, in 90 kHz ticks
-  double buffer_bits = 0;     // vbv_buffer_size
-  double MaxDelay() const;    // ticks a full buffer holds
+  double bit_rate = 0;       // bits per second
+  double picture_ticks = 0;  // one picture period, in 90 kHz ticks
+  double buffer_bits = 0;    // vbv_buffer_size
+  double MaxDelay() const;   // ticks a full buffer holds
   double Ticks(double bits) const;
   double Bits(double ticks) const;
 };
@@ -26,9 +26,9 @@ struct VideoBuffer {
 // its data so that the buffer neither overflows nor leaves the next picture
 // of the stream waiting for its own delay.
 struct BufferFit {
-  std::vector<double> delays;             // one per picture, in ticks
-  std::vector<std::size_t> stuffing;      // bytes, one per picture
-  double next_delay = 0;                  // of the picture after the run
+  std::vector<double> delays;         // one per picture, in ticks
+  std::vector<std::size_t> stuffing;  // bytes, one per picture
+  double next_delay = 0;              // of the picture after the run
 };
 
 // `sizes`: each picture's bytes up to the next picture's start code.

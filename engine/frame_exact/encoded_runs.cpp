@@ -86,8 +86,9 @@ struct FittedRun {
 
 // `trailing`: the stream's bytes between the run's last picture and the next
 // picture. None when no encoding fits.
-std::optional<FittedRun> EncodeRun(RunJob run_job, double first_delay, std::optional<double> next_delay, std::size_t trailing,
-                    std::span<const std::uint8_t> appended, ReencodeFunction reencode) {
+std::optional<FittedRun> EncodeRun(RunJob run_job, double first_delay, std::optional<double> next_delay,
+                                   std::size_t trailing, std::span<const std::uint8_t> appended,
+                                   ReencodeFunction reencode) {
   ReencodeJob& job = run_job.job;
   const double ticks = kTicksPerSecond * job.format.rate_denominator / job.format.rate_numerator;
   const VideoBuffer buffer{static_cast<double>(job.format.bit_rate), ticks,
@@ -165,8 +166,8 @@ std::variant<EncodedRuns, Misfit> EncodeRuns(const ByteSource& source, const Str
     const RunJob job = ReencodeJobFor(source, geometry, index, *plan.head);
     std::vector<std::uint8_t> appended;
     if (part.needs_gop_header) {
-      const auto header = GopHeaderBytes(first, static_cast<int>(std::lround(ticks > 0 ? kTicksPerSecond / ticks : 0)),
-                                         false);
+      const auto header =
+          GopHeaderBytes(first, static_cast<int>(std::lround(ticks > 0 ? kTicksPerSecond / ticks : 0)), false);
       appended.assign(header.begin(), header.end());
     }
     const std::size_t trailing = video.Count(part.plan.first_pack, part.plan.video_start, first_offset);
@@ -180,10 +181,9 @@ std::variant<EncodedRuns, Misfit> EncodeRuns(const ByteSource& source, const Str
     std::vector<std::uint8_t> header = video.Header(first);
     header.resize(std::min(header.size(), kPictureHeaderBytes));
     SetPictureVbvDelay(header, VbvDelayField(*first_delay));
-    runs.first_copied = {static_cast<std::int64_t>(video.Count(part.plan.first_pack, part.plan.video_start,
-                                                               first_offset)),
-                         header,
-                         std::nullopt};
+    runs.first_copied = {
+        static_cast<std::int64_t>(video.Count(part.plan.first_pack, part.plan.video_start, first_offset)), header,
+        std::nullopt};
   }
   if (plan.tail) {
     const RunJob job = ReencodeJobFor(source, geometry, index, *plan.tail);
@@ -192,7 +192,8 @@ std::variant<EncodedRuns, Misfit> EncodeRuns(const ByteSource& source, const Str
       const PictureEntry& last = index.pictures[*part.last_copied];
       const double last_delay =
           *part.last_copied == first && first_delay ? *first_delay : video.Delay(*part.last_copied);
-      std::size_t bytes = video.Count(last.CutStart(), last.PictureOffset(), part.plan.video_end.value_or(geometry.size));
+      std::size_t bytes =
+          video.Count(last.CutStart(), last.PictureOffset(), part.plan.video_end.value_or(geometry.size));
       bytes += kGopHeaderSize;  // the run's own, before its first picture
       tail_delay = last_delay + ticks - 8.0 * static_cast<double>(bytes) * bits_ticks;
     }

@@ -30,7 +30,8 @@ enum class Misfit { Head, Tail };
 
 // Raises ExactCutError when the video cannot be read, the re-encoder fails,
 // or a run that is the whole cut does not fit the buffer.
-std::variant<EncodedRuns, Misfit> EncodeRuns(const ByteSource& source, const StreamGeometry& geometry, const PictureIndex& index,
-                       const FrameExactPlan& plan, const CopyPart& part, ReencodeFunction reencode);
+std::variant<EncodedRuns, Misfit> EncodeRuns(const ByteSource& source, const StreamGeometry& geometry,
+                                             const PictureIndex& index, const FrameExactPlan& plan,
+                                             const CopyPart& part, ReencodeFunction reencode);
 
 }  // namespace splicery

@@ -25,8 +25,7 @@ class FrameExactRefit : public PartRefit {
     filler_.emplace(MakeRunFiller(prepared_, layout_, cut, survey));
     return *filler_;
   }
-  void WriteOwnPacks(const CutInputs& cut, const Survey& survey, CopiedPackHook& after,
-                     TargetOutput& output) override {
+  void WriteOwnPacks(const CutInputs& cut, const Survey& survey, CopiedPackHook& after, TargetOutput& output) override {
     if (filler_) splicery::WriteOwnPacks(*filler_, survey, cut.index.video_stream_code, output, &after);
   }
   std::string Summary() const override { return RunsText(prepared_.plan); }
@@ -40,9 +39,9 @@ class FrameExactRefit : public PartRefit {
 }  // namespace
 
 void MakeFrameExact(JoinPart& part, ReencodeFunction reencode) {
-  PreparedCut prepared = PrepareFrameExact(*part.source, part.geometry, *part.index,
-                                           PlanFrameExact(*part.index, part.first_asked, part.plan.last_picture),
-                                           reencode);
+  PreparedCut prepared =
+      PrepareFrameExact(*part.source, part.geometry, *part.index,
+                        PlanFrameExact(*part.index, part.first_asked, part.plan.last_picture), reencode);
   part.plan = prepared.part.plan;
   part.leading_pictures = prepared.part.skip;
   part.first_shown = prepared.plan.start;

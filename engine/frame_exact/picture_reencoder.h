@@ -17,9 +17,9 @@ struct ReencodeFormat {
   int height = 0;
   int rate_numerator = 0;  // the picture rate, as 30000/1001
   int rate_denominator = 1;
-  std::int64_t bit_rate = 0;             // bits per second
-  bool constant_rate = true;             // the source's pictures carry a vbv_delay
-  std::int64_t vbv_buffer_bits = 0;      // the sequence header's vbv_buffer_size, in bits
+  std::int64_t bit_rate = 0;                    // bits per second
+  bool constant_rate = true;                    // the source's pictures carry a vbv_delay
+  std::int64_t vbv_buffer_bits = 0;             // the sequence header's vbv_buffer_size, in bits
   std::vector<std::uint16_t> intra_matrix;      // 64 values in raster order; empty: the default
   std::vector<std::uint16_t> non_intra_matrix;  // the same
 };

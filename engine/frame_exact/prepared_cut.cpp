@@ -86,9 +86,8 @@ FillLayout PlaceRuns(const PreparedCut& prepared, CutInputs& cut) {
   }
   if (!prepared.runs.tail.bytes.empty()) {
     const std::int64_t free_from = part.copies_video ? cut.video_end.value_or(cut.video_start) : cut.video_start;
-    const RoomAfter room =
-        RoomAfterVideo(cut, LogicalOffsetOf(cut.geometry, TailSearchFrom(part, cut.index)), free_from,
-                       static_cast<std::int64_t>(prepared.runs.tail.bytes.size()));
+    const RoomAfter room = RoomAfterVideo(cut, LogicalOffsetOf(cut.geometry, TailSearchFrom(part, cut.index)),
+                                          free_from, static_cast<std::int64_t>(prepared.runs.tail.bytes.size()));
     cut.copy_to_at_least = room.end;
     // With nothing copied, the run takes any padding from the copy's start on.
     layout.tail_from = part.copies_video ? room.video_end_packet : std::numeric_limits<std::int64_t>::min();

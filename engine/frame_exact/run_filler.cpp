@@ -83,7 +83,8 @@ void RunFiller::Patch(std::span<std::uint8_t> pack, const PacketSpan& packet) {
   const std::int64_t at = patch_.es_offset;
   if (patch_.dts && packet.stamps_size == 2 * kTimeStampSize && at >= first && at < kept_seen_) {
     const auto dts = TimeStampBytes(kDtsPrefix, *patch_.dts);
-    std::copy(dts.begin(), dts.end(), pack.begin() + static_cast<std::ptrdiff_t>(packet.stamps_offset + kTimeStampSize));
+    std::copy(dts.begin(), dts.end(),
+              pack.begin() + static_cast<std::ptrdiff_t>(packet.stamps_offset + kTimeStampSize));
   }
   for (std::size_t k = 0; k < patch_.header.size(); ++k) {
     const std::int64_t place = at + static_cast<std::int64_t>(k);
@@ -96,7 +97,7 @@ void RunFiller::Patch(std::span<std::uint8_t> pack, const PacketSpan& packet) {
 void RunFiller::Rewrite(std::span<std::uint8_t> bytes, bool with_pack_header, std::int64_t logical) {
   // Between the runs, once the first copied picture is patched, packs go as they are.
   const bool patched = kept_seen_ >= patch_.es_offset + static_cast<std::int64_t>(std::max<std::size_t>(
-                                                             patch_.header.size(), kStartCodePrefix.size() + 1));
+                                                            patch_.header.size(), kStartCodePrefix.size() + 1));
   if (head_placed_ == head_.bytes.size() && patched &&
       logical + static_cast<std::int64_t>(bytes.size()) <= layout_.tail_from) {
     return;

@@ -35,7 +35,7 @@ struct RunTimes {
 
 // The change to the first copied picture.
 struct FirstCopiedPatch {
-  std::int64_t es_offset = 0;  // of its picture start code, counted from the first video byte kept
+  std::int64_t es_offset = 0;        // of its picture start code, counted from the first video byte kept
   std::vector<std::uint8_t> header;  // its first 8 bytes as they are to be, or empty: unchanged
   std::optional<std::uint64_t> dts;
 };

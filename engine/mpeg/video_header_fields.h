@@ -12,7 +12,7 @@ namespace splicery {
 
 // A bit_rate field of all ones: a variable rate.
 inline constexpr std::int64_t kVariableBitRateField = 0x3FFFF;
-inline constexpr std::int64_t kBitRateUnit = 400;         // bits per second
+inline constexpr std::int64_t kBitRateUnit = 400;          // bits per second
 inline constexpr std::int64_t kVbvBufferUnit = 16 * 1024;  // bits
 // The vbv_delay of a picture in a stream of variable rate.
 inline constexpr std::uint16_t kVariableVbvDelay = 0xFFFF;

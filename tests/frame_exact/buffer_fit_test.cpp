@@ -63,15 +63,14 @@ TEST_P(BufferFitRefuses, ARunThatCannotFit) {
   EXPECT_FALSE(FitBuffer(c.sizes, c.first_delay, c.next_delay, kVideoCd));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BufferFitRefuses,
-    ::testing::Values(
-        // 30000 bytes take 18782 ticks to come at 1150 kbit/s.
-        Refused{"FirstPictureLate", {30000, 1000}, 10000, std::nullopt},
-        Refused{"LaterPictureLate", {10000, 30000, 1000}, 12000, std::nullopt},
-        // Too many bits for the next picture to find the buffer as full as it needs.
-        Refused{"NextPictureStarved", {15000, 10000, 10000}, 20000, 20000.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BufferFitRefuses,
+                         ::testing::Values(
+                             // 30000 bytes take 18782 ticks to come at 1150 kbit/s.
+                             Refused{"FirstPictureLate", {30000, 1000}, 10000, std::nullopt},
+                             Refused{"LaterPictureLate", {10000, 30000, 1000}, 12000, std::nullopt},
+                             // Too many bits for the next picture to find the buffer as full as it needs.
+                             Refused{"NextPictureStarved", {15000, 10000, 10000}, 20000, 20000.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VbvDelayField, RoundsToWholeTicksWithinItsBits) {
   EXPECT_EQ(VbvDelayField(12516.4), 12516);

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cmath>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -36,9 +36,9 @@ struct Material {
 };
 
 const Material kMaterials[] = {
-    {"NtscVcd", "ntsc-vcd.mpg", true},      {"PalVcd", "pal-vcd.mpg", true},
+    {"NtscVcd", "ntsc-vcd.mpg", true},          {"PalVcd", "pal-vcd.mpg", true},
     {"VideoCdDat", "MPEGAV/AVSEQ01.DAT", true}, {"OpenGroupsWithB", "bframes.mpg", true},
-    {"Film4096Packs", "film.mpg", false},   {"GenericVariableRate", "generic.mpg", false},
+    {"Film4096Packs", "film.mpg", false},       {"GenericVariableRate", "generic.mpg", false},
 };
 
 // The pictures asked for, from the source's picture types in display order.
@@ -54,12 +54,30 @@ int NextIntra(const std::string& types, int from) {
 
 const Range kRanges[] = {
     // Both ends between I pictures: encoded again at both, copied between.
-    {"Middle", [](const std::string& t) { const int n = static_cast<int>(t.size()); return std::pair{n / 3 + 2, 2 * n / 3 + 1}; }},
-    {"StartsOnAnIntraPicture", [](const std::string& t) { const int i = NextIntra(t, 10); return std::pair{i, i + 25}; }},
-    {"OnePicture", [](const std::string& t) { return std::pair{NextIntra(t, 10) + 4, NextIntra(t, 10) + 4}; }},
+    {"Middle",
+     [](const std::string& t) {
+       const int n = static_cast<int>(t.size());
+       return std::pair{n / 3 + 2, 2 * n / 3 + 1};
+     }},
+    {"StartsOnAnIntraPicture",
+     [](const std::string& t) {
+       const int i = NextIntra(t, 10);
+       return std::pair{i, i + 25};
+     }},
+    {"OnePicture",
+     [](const std::string& t) {
+       return std::pair{NextIntra(t, 10) + 4, NextIntra(t, 10) + 4};
+     }},
     // Inside one group, no I picture: all of it encoded again.
-    {"WithinOneGroup", [](const std::string& t) { const int i = NextIntra(t, 10); return std::pair{i + 2, i + 7}; }},
-    {"NearStartToEnd", [](const std::string& t) { return std::pair{3, static_cast<int>(t.size()) - 1}; }},
+    {"WithinOneGroup",
+     [](const std::string& t) {
+       const int i = NextIntra(t, 10);
+       return std::pair{i + 2, i + 7};
+     }},
+    {"NearStartToEnd",
+     [](const std::string& t) {
+       return std::pair{3, static_cast<int>(t.size()) - 1};
+     }},
 };
 
 struct Case {
@@ -85,9 +103,9 @@ class FrameExactCut : public ::testing::TestWithParam<Case> {
     trace_ = std::string(GetParam().material.file) + " pictures " + std::to_string(start_) + "-" +
              std::to_string(end_) + " of " + types_ + "\n" + run_.out + run_.err;
     ASSERT_EQ(run_.exit_status, 0) << trace_;
-    ASSERT_NE(run_.out.find("[INFO] Frame-exact cut: pictures " + std::to_string(start_) + "-" + std::to_string(end_) +
-                            " ("),
-              std::string::npos)
+    ASSERT_NE(
+        run_.out.find("[INFO] Frame-exact cut: pictures " + std::to_string(start_) + "-" + std::to_string(end_) + " ("),
+        std::string::npos)
         << trace_;
   }
   void TearDown() override { KeepOutputFolderOnlyOnFailure(); }

@@ -72,8 +72,8 @@ BufferCheck CheckVideoBuffer(const std::filesystem::path& file) {
     if (pictures[n].delay < bits * 90000.0 / rate - kSlack) check.faults.push_back(at + "not whole when decoded");
     const double next = pictures[n].delay + period - bits * 90000.0 / rate;
     if (pictures[n + 1].delay != 0xFFFF && std::abs(pictures[n + 1].delay - next) > kSlack) {
-      check.faults.push_back(at + "the next vbv_delay is " + std::to_string(pictures[n + 1].delay) + ", the buffer says " +
-                             std::to_string(next));
+      check.faults.push_back(at + "the next vbv_delay is " + std::to_string(pictures[n + 1].delay) +
+                             ", the buffer says " + std::to_string(next));
     }
   }
   return check;
