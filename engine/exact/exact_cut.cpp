@@ -101,26 +101,17 @@ bool WriteCutPacks(const CutInputs& cut, TargetOutput& output, EngineHost& host)
   return CopyCutPacks(cut, *survey, output, host);
 }
 
-// `index` is the source's, or none when the user broke off reading it here.
+// `index` is the source's, or null to read it here.
 EngineStatus WriteWithIndex(std::unique_ptr<ByteSource>& source, FileHandle& target, const SourceFacts& facts,
                             const CutRequest& request, const PictureIndex* index, EngineHost& host) {
   const ExactCutPictures asked = ExactCutPicturesOf(request);
-  const std::unique_ptr<TargetOutput> output = TargetOutput::Open(target.Descriptor());
-  if (!output) return RefuseForMemory(source, target, host);
-  const auto finish = [&](bool user_break) { return FinishWrite(*output, source, target, host, user_break); };
-
-  host.FocusBreakControl();
-  std::optional<PictureIndex> built;
-  if (index == nullptr) {
-    built = IndexForExactCut(*source, facts, host);
-    if (!built) return finish(true);
-    index = &*built;
-  }
-  const ExactCutPlan plan = PlanWithin(*index, asked, request.end_frame_text.has_value(), host);
-  const StreamGeometry geometry = GeometryOf(facts);
-  CutInputs cut = InputsOf(*source, geometry, *index, plan);
-  PlanSurveyEnds(cut);
-  return finish(!WriteCutPacks(cut, *output, host));
+  return WriteByIndex(source, target, facts, index, host, [&](const PictureIndex& indexed, TargetOutput& output) {
+    const ExactCutPlan plan = PlanWithin(indexed, asked, request.end_frame_text.has_value(), host);
+    const StreamGeometry geometry = GeometryOf(facts);
+    CutInputs cut = InputsOf(*source, geometry, indexed, plan);
+    PlanSurveyEnds(cut);
+    return WriteCutPacks(cut, output, host);
+  });
 }
 
 }  // namespace
@@ -143,6 +134,21 @@ ExactCutPlan PlanForPictures(const PictureIndex& index, std::uint32_t start, std
                         IntegerText(*end));
   }
   return PlanWithin(index, {start, end.value_or(std::numeric_limits<std::uint32_t>::max())}, end.has_value(), host);
+}
+
+EngineStatus WriteByIndex(std::unique_ptr<ByteSource>& source, FileHandle& target, const SourceFacts& facts,
+                          const PictureIndex* index, EngineHost& host, const IndexedWrite& write) {
+  const std::unique_ptr<TargetOutput> output = TargetOutput::Open(target.Descriptor());
+  if (!output) return RefuseForMemory(source, target, host);
+  const auto finish = [&](bool user_break) { return FinishWrite(*output, source, target, host, user_break); };
+  host.FocusBreakControl();
+  std::optional<PictureIndex> built;
+  if (index == nullptr) {
+    built = IndexForExactCut(*source, facts, host);
+    if (!built) return finish(true);
+    index = &*built;
+  }
+  return finish(!write(*index, *output));
 }
 
 std::optional<PictureIndex> IndexForExactCut(const ByteSource& source, const SourceFacts& facts, EngineHost& host) {

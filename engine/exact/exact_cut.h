@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -19,6 +20,7 @@
 #include "faithful/cut_request.h"
 #include "faithful/source_facts.h"
 #include "index/picture_index.h"
+#include "output/target_output.h"
 
 namespace splicery {
 
@@ -41,6 +43,16 @@ std::optional<PictureIndex> IndexForExactCut(const ByteSource& source, const Sou
 // what was asked. Raises ExactCutError for a cut the index cannot give.
 ExactCutPlan PlanForPictures(const PictureIndex& index, std::uint32_t start, std::optional<std::uint32_t> end,
                              EngineHost& host);
+
+// What writes a cut by the picture index, once the index is there and the
+// target open: false on a user break.
+using IndexedWrite = std::function<bool(const PictureIndex& index, TargetOutput& output)>;
+
+// Opens the target's output, reads the index unless `index` (the source's)
+// is given, runs `write` and closes both files with the end code, after a
+// break as after the write.
+EngineStatus WriteByIndex(std::unique_ptr<ByteSource>& source, FileHandle& target, const SourceFacts& facts,
+                          const PictureIndex* index, EngineHost& host, const IndexedWrite& write);
 
 // Writes the pictures the request names (display numbers of `index`, the
 // source's picture index) and closes both files. A frame text that is not

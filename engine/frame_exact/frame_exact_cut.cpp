@@ -15,7 +15,6 @@
 #include "mpeg/stream_syntax.h"
 #include "numbers/number_text.h"
 #include "output/target_output.h"
-#include "output/write_ending.h"
 
 namespace splicery {
 
@@ -46,33 +45,22 @@ EngineStatus WriteFrameExactCut(std::unique_ptr<ByteSource>& source, FileHandle&
                                 const CutRequest& request, const PictureIndex* index, ReencodeFunction reencode,
                                 EngineHost& host) {
   const RequestedPictures asked = RequestedPicturesOf(request);
-  const std::unique_ptr<TargetOutput> output = TargetOutput::Open(target.Descriptor());
-  if (!output) return RefuseForMemory(source, target, host);
-  const auto finish = [&](bool user_break) { return FinishWrite(*output, source, target, host, user_break); };
-
-  host.FocusBreakControl();
-  std::optional<PictureIndex> built;
-  if (index == nullptr) {
-    built = IndexForExactCut(*source, facts, host);
-    if (!built) return finish(true);
-    index = &*built;
-  }
-  const ExactCutPlan checked = PlanForPictures(*index, asked.start, asked.end, host);
-  const StreamGeometry geometry = GeometryOf(facts);
-  PreparedCut prepared =
-      PrepareFrameExact(*source, geometry, *index, PlanFrameExact(*index, asked.start, checked.last_picture), reencode);
-  CutInputs cut = FrameExactInputs(*source, geometry, *index, prepared);
-  PlanSurveyEnds(cut);
-  bool done = false;
-  try {
-    done = WriteRuns(prepared, cut, *output, host);
-  } catch (const ExactCutError&) {
-    // What was written still ends as a stream does.
-    output->Write(kEndCodeBytes);
-    output->Flush();
-    throw;
-  }
-  return finish(!done);
+  return WriteByIndex(source, target, facts, index, host, [&](const PictureIndex& indexed, TargetOutput& output) {
+    const ExactCutPlan checked = PlanForPictures(indexed, asked.start, asked.end, host);
+    const StreamGeometry geometry = GeometryOf(facts);
+    PreparedCut prepared = PrepareFrameExact(*source, geometry, indexed,
+                                             PlanFrameExact(indexed, asked.start, checked.last_picture), reencode);
+    CutInputs cut = FrameExactInputs(*source, geometry, indexed, prepared);
+    PlanSurveyEnds(cut);
+    try {
+      return WriteRuns(prepared, cut, output, host);
+    } catch (const ExactCutError&) {
+      // What was written still ends as a stream does.
+      output.Write(kEndCodeBytes);
+      output.Flush();
+      throw;
+    }
+  });
 }
 
 }  // namespace splicery

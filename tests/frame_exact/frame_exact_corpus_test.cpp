@@ -212,23 +212,19 @@ void FrameExactCut::ExpectTheBufferHolds() const {
 }
 
 void FrameExactCut::ExpectAudioWithThePictures() const {
-  const std::vector<DecodedFrame> pictures = ProbeDecodedFrames(target_, "v:0");
-  const std::vector<DecodedFrame> audio = ProbeDecodedFrames(target_, "a:0");
-  ASSERT_FALSE(pictures.empty());
-  ASSERT_FALSE(audio.empty());
-  double first_picture = pictures.front().time;
-  for (const DecodedFrame& picture : pictures) first_picture = std::min(first_picture, picture.time);
-  const std::optional<VideoFormat> format = ProbeVideoFormat(target_);
-  ASSERT_TRUE(format && format->frame_rate > 0);
-  const double pictures_end = first_picture + (end_ - start_ + 1) / format->frame_rate;
-  const double frame = audio.front().length + 1e-6;
-  EXPECT_LE(std::abs(audio.front().time - first_picture), frame);
+  const std::optional<AudioSpan> span = AudioAgainstPictures(target_, end_ - start_ + 1);
+  ASSERT_TRUE(span) << "no picture or no audio decoded";
+  const double frame = span->frame + 1e-6;
+  EXPECT_LE(std::abs(span->start_gap), frame);
+  // Unless the source's own audio stops before its last picture does.
   const std::vector<DecodedFrame> source_audio = ProbeDecodedFrames(source_, "a:0");
+  const std::vector<double> source_pictures = ProbeVideoFrameTimes(source_);
+  const std::optional<VideoFormat> format = ProbeVideoFormat(source_);
   const bool source_audio_ends_first =
-      !source_audio.empty() && source_audio.back().time + source_audio.back().length <
-                                   ProbeVideoFrameTimes(source_).back() + 1 / format->frame_rate - frame;
+      !source_audio.empty() && !source_pictures.empty() && format && format->frame_rate > 0 &&
+      source_audio.back().time + source_audio.back().length < source_pictures.back() + 1 / format->frame_rate - frame;
   if (!source_audio_ends_first) {
-    EXPECT_LE(std::abs(audio.back().time + audio.back().length - pictures_end), frame);
+    EXPECT_LE(std::abs(span->end_gap), frame);
   }
 }
 

@@ -65,17 +65,10 @@ class FrameExactSegments : public ::testing::Test {
         }
       }
     }
-    const std::vector<DecodedFrame> video = ProbeDecodedFrames(target, "v:0");
-    const std::vector<DecodedFrame> audio = ProbeDecodedFrames(target, "a:0");
-    ASSERT_FALSE(video.empty());
-    ASSERT_FALSE(audio.empty());
-    double first = video.front().time;
-    for (const DecodedFrame& picture : video) first = std::min(first, picture.time);
-    const std::optional<VideoFormat> format = ProbeVideoFormat(target);
-    ASSERT_TRUE(format && format->frame_rate > 0);
-    const double frame = audio.front().length + 1e-6;
-    EXPECT_LE(std::abs(audio.front().time - first), frame);
-    EXPECT_LE(std::abs(audio.back().time + audio.back().length - (first + pictures / format->frame_rate)), frame);
+    const std::optional<AudioSpan> span = AudioAgainstPictures(target, pictures);
+    ASSERT_TRUE(span) << "no picture or no audio decoded";
+    EXPECT_LE(std::abs(span->start_gap), span->frame + 1e-6);
+    EXPECT_LE(std::abs(span->end_gap), span->frame + 1e-6);
   }
 };
 

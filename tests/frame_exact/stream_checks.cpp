@@ -1,5 +1,6 @@
 #include "stream_checks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -105,6 +106,18 @@ std::vector<double> PicturePsnr(const std::filesystem::path& file, const std::fi
     psnr.push_back(mean == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mean));
   }
   return psnr;
+}
+
+std::optional<AudioSpan> AudioAgainstPictures(const std::filesystem::path& file, int pictures) {
+  const std::vector<DecodedFrame> video = ProbeDecodedFrames(file, "v:0");
+  const std::vector<DecodedFrame> audio = ProbeDecodedFrames(file, "a:0");
+  const std::optional<VideoFormat> format = ProbeVideoFormat(file);
+  if (video.empty() || audio.empty() || !format || format->frame_rate <= 0) return std::nullopt;
+  double first = video.front().time;
+  for (const DecodedFrame& picture : video) first = std::min(first, picture.time);
+  return AudioSpan{audio.front().time - first,
+                   audio.back().time + audio.back().length - (first + pictures / format->frame_rate),
+                   audio.front().length};
 }
 
 }  // namespace splicery::corpus

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,15 @@ BufferCheck CheckVideoBuffer(const std::filesystem::path& file);
 // either cannot be decoded.
 std::vector<double> PicturePsnr(const std::filesystem::path& file, const std::filesystem::path& reference,
                                 int first_reference);
+
+// The audio against the pictures, in seconds: its first frame's time less
+// the first picture's, its end less the end of `pictures` pictures from the
+// first, and its first frame's length; none when either stream does not decode.
+struct AudioSpan {
+  double start_gap = 0;
+  double end_gap = 0;
+  double frame = 0;
+};
+std::optional<AudioSpan> AudioAgainstPictures(const std::filesystem::path& file, int pictures);
 
 }  // namespace splicery::corpus

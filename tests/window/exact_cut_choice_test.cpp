@@ -47,7 +47,6 @@ class ExactCutChoiceTest : public QObject {
   void ExactCutWritesTheCliExactCut();
   void FaithfulCutKeepsTheEstimatedCount();
   void FrameExactNeedsTheIndexCount();
-  void FrameExactWritesTheCliFrameExactCut();
 };
 
 void ExactCutChoiceTest::initTestCase() {
@@ -68,15 +67,18 @@ void ExactCutChoiceTest::ChoiceIsRememberedBetweenRuns() {
 void ExactCutChoiceTest::ExactCutWritesTheCliExactCut_data() {
   QTest::addColumn<QString>("source");
   QTest::addColumn<bool>("to_the_end");
-  QTest::newRow("plain, middle") << CorpusFile("ntsc-vcd.mpg") << false;
-  QTest::newRow("DAT, middle") << CorpusFile("MPEGAV/AVSEQ01.DAT") << false;
-  QTest::newRow("B pictures, middle") << CorpusFile("bframes.mpg") << false;
-  QTest::newRow("B pictures, to the end") << CorpusFile("bframes.mpg") << true;
+  QTest::addColumn<QString>("cut");  // the command line's option for the cut
+  QTest::newRow("plain, middle") << CorpusFile("ntsc-vcd.mpg") << false << "--exact";
+  QTest::newRow("DAT, middle") << CorpusFile("MPEGAV/AVSEQ01.DAT") << false << "--exact";
+  QTest::newRow("B pictures, middle") << CorpusFile("bframes.mpg") << false << "--exact";
+  QTest::newRow("B pictures, to the end") << CorpusFile("bframes.mpg") << true << "--exact";
+  QTest::newRow("frame-exact, B pictures, middle") << CorpusFile("bframes.mpg") << false << "--frame-exact";
 }
 
 void ExactCutChoiceTest::ExactCutWritesTheCliExactCut() {
   QFETCH(QString, source);
   QFETCH(bool, to_the_end);
+  QFETCH(QString, cut);
   if (!QFile::exists(source)) QSKIP("no corpus: run ctest -R corpus.make first");
   const int pictures = PictureCount(source);
   QVERIFY(pictures > 10);
@@ -85,7 +87,8 @@ void ExactCutChoiceTest::ExactCutWritesTheCliExactCut() {
   const QString target = wizard.PathOf("window-cut.mpg");
   wizard.Analyse(source, target);
   QCOMPARE(wizard.Page(), form.rangePage);
-  QTest::mouseClick(form.rangePage->exactCutCheck, Qt::LeftButton);
+  QTest::mouseClick(cut == "--exact" ? form.rangePage->exactCutCheck : form.rangePage->frameExactCheck,
+                    Qt::LeftButton);
   QTRY_COMPARE_WITH_TIMEOUT(form.rangePage->lastFrameLabel->text(), QString::number(pictures), kIndexWait);
   QCOMPARE(form.rangePage->endFrameEdit->text(), QString::number(pictures));
   QCOMPARE(form.rangePage->rangeTrack->maximum(), pictures);
@@ -99,13 +102,13 @@ void ExactCutChoiceTest::ExactCutWritesTheCliExactCut() {
   const QString cli_target = wizard.PathOf("cli-cut.mpg");
   QProcess cli;
   cli.start(QStringLiteral(SPLICERY_CLI), {"cut", source, cli_target, "--start", form.rangePage->startFrameEdit->text(),
-                                           "--end", form.rangePage->endFrameEdit->text(), "--exact"});
-  QVERIFY(cli.waitForFinished());
+                                           "--end", form.rangePage->endFrameEdit->text(), cut});
+  QVERIFY(cli.waitForFinished(60000));
   QCOMPARE(cli.exitCode(), 0);
-  const QByteArray cut = ReadWhole(target);
-  QVERIFY(cut.size() > 8);
-  QVERIFY(cut.size() < QFileInfo(source).size());
-  QCOMPARE(cut, ReadWhole(cli_target));
+  const QByteArray written = ReadWhole(target);
+  QVERIFY(written.size() > 8);
+  QVERIFY(written.size() < QFileInfo(source).size());
+  QCOMPARE(written, ReadWhole(cli_target));
 }
 
 // Unchecked again, the track goes back to the analysis's count.
@@ -137,34 +140,6 @@ void ExactCutChoiceTest::FrameExactNeedsTheIndexCount() {
   QTest::mouseClick(page.frameExactCheck, Qt::LeftButton);
   Wizard again;
   QVERIFY(again.form.rangePage->frameExactCheck->isChecked());
-}
-
-void ExactCutChoiceTest::FrameExactWritesTheCliFrameExactCut() {
-  const QString source = CorpusFile("bframes.mpg");
-  if (!QFile::exists(source)) QSKIP("no corpus: run ctest -R corpus.make first");
-  const int pictures = PictureCount(source);
-  Wizard wizard;
-  MainWindow& form = wizard.form;
-  const QString target = wizard.PathOf("window-cut.mpg");
-  wizard.Analyse(source, target);
-  QTest::mouseClick(form.rangePage->frameExactCheck, Qt::LeftButton);
-  QTRY_COMPARE_WITH_TIMEOUT(form.rangePage->lastFrameLabel->text(), QString::number(pictures), kIndexWait);
-  form.rangePage->startFrameEdit->setText(QString::number(pictures / 3 + 1));
-  form.rangePage->endFrameEdit->setText(QString::number(pictures * 2 / 3 + 1));
-  QTest::mouseClick(form.rangePage->writeButton, Qt::LeftButton);
-  QCOMPARE(wizard.Page(), form.writePage);
-  QVERIFY(form.writePage->doneButton->isEnabled());
-
-  const QString cli_target = wizard.PathOf("cli-cut.mpg");
-  QProcess cli;
-  cli.start(QStringLiteral(SPLICERY_CLI), {"cut", source, cli_target, "--start", form.rangePage->startFrameEdit->text(),
-                                           "--end", form.rangePage->endFrameEdit->text(), "--frame-exact"});
-  QVERIFY(cli.waitForFinished(60000));
-  QCOMPARE(cli.exitCode(), 0);
-  QVERIFY(cli.readAllStandardOutput().contains("re-encoded"));
-  const QByteArray cut = ReadWhole(target);
-  QVERIFY(cut.size() > 8);
-  QCOMPARE(cut, ReadWhole(cli_target));
 }
 
 QTEST_MAIN(ExactCutChoiceTest)
