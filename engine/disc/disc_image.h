@@ -40,13 +40,15 @@ struct DiscImageOpening;
 
 class DiscImage {
  public:
-  // Not thread-safe against other opens: libcdio's log handler is process-wide,
-  // and a TOC file's data files are found from the working folder, which the
-  // open moves to the TOC's folder for its duration.
+  // Not thread-safe against other opens: libcdio's log handler is process-wide.
+  // The working folder stays as it is.
   static DiscImageOpening Open(const std::string& path);
 
   const std::vector<DiscTrack>& Tracks() const { return tracks_; }
   const DiscTrack* FindTrack(int number) const;
+
+  // The disc's album name, else its volume label, spaces trimmed; empty when it has neither.
+  const std::string& Label() const { return label_; }
 
   // The file that holds the image's sectors (a CUE sheet's BIN file); empty
   // when the library does not tell.
@@ -58,11 +60,12 @@ class DiscImage {
   class Reader;
 
  private:
-  DiscImage(std::shared_ptr<Reader> reader, std::vector<DiscTrack> tracks)
-      : reader_(std::move(reader)), tracks_(std::move(tracks)) {}
+  DiscImage(std::shared_ptr<Reader> reader, std::vector<DiscTrack> tracks, std::string label)
+      : reader_(std::move(reader)), tracks_(std::move(tracks)), label_(std::move(label)) {}
 
   std::shared_ptr<Reader> reader_;
   std::vector<DiscTrack> tracks_;
+  std::string label_;
 };
 
 struct DiscImageOpening {

@@ -85,21 +85,42 @@ SectorHealth CheckSectorHealth(const ByteSource& source) {
   return health;
 }
 
+namespace {
+
+using FaultNames = std::array<std::pair<SectorFault, const char*>, 5>;
+
+std::string JoinedNames(unsigned faults, const FaultNames& names) {
+  std::string text;
+  for (const auto& [fault, name] : names) {
+    if ((faults & fault) == 0) continue;
+    if (!text.empty()) text += ", ";
+    text += name;
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string SectorFaultText(unsigned faults) {
-  static constexpr std::array<std::pair<SectorFault, const char*>, 5> kNames = {{
+  static constexpr FaultNames kNames = {{
       {kBrokenSync, "sync pattern"},
       {kWrongMode, "mode byte"},
       {kSubheaderMismatch, "subheader copies differ"},
       {kEdcMismatch, "EDC"},
       {kIncompleteSector, "incomplete sector"},
   }};
-  std::string text;
-  for (const auto& [fault, name] : kNames) {
-    if ((faults & fault) == 0) continue;
-    if (!text.empty()) text += ", ";
-    text += name;
-  }
-  return text;
+  return JoinedNames(faults, kNames);
+}
+
+std::string SectorDamageWords(unsigned faults) {
+  static constexpr FaultNames kWords = {{
+      {kBrokenSync, "sync pattern broken"},
+      {kWrongMode, "mode byte is not 2"},
+      {kSubheaderMismatch, "subheader copies differ"},
+      {kEdcMismatch, "user data fails its check value"},
+      {kIncompleteSector, "sector cut short"},
+  }};
+  return JoinedNames(faults, kWords);
 }
 
 }  // namespace splicery

@@ -39,4 +39,7 @@ unsigned SectorFaults(const std::uint8_t* sector);
 // "sync pattern, EDC" and so on.
 std::string SectorFaultText(unsigned faults);
 
+// The same in words for a report: "user data fails its check value" and so on.
+std::string SectorDamageWords(unsigned faults);
+
 }  // namespace splicery
