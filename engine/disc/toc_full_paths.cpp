@@ -73,6 +73,7 @@ std::string TocTextWithFullPaths(const std::string& text, const std::string& fol
 
 TocFullPaths::TocFullPaths(const std::string& toc_path) {
   std::ifstream in(toc_path, std::ios::binary);
+  if (!in.is_open()) return;
   std::string text(static_cast<std::size_t>(kLargestToc), '\0');
   in.read(text.data(), kLargestToc);
   if (in.bad() || in.gcount() >= kLargestToc) return;

@@ -31,7 +31,7 @@ std::optional<PictureSpan> PicturePlaces::Touching(std::int64_t first, std::int6
 }
 
 std::string PictureSpanText(const std::optional<PictureSpan>& span, const std::optional<PictureRate>& rate) {
-  if (!span) return "no picture";
+  if (!span) return "before the first picture";
   std::string text = span->first == span->last
                          ? "picture " + std::to_string(span->first)
                          : "pictures " + std::to_string(span->first) + "-" + std::to_string(span->last);

@@ -36,7 +36,8 @@ class PicturePlaces {
 };
 
 // "pictures 2301-2310, 0:01:16.743-0:01:17.077": the pictures and the time
-// from the first one's showing to the last one's end; "no picture" for none.
+// from the first one's showing to the last one's end; "before the first
+// picture" for none.
 std::string PictureSpanText(const std::optional<PictureSpan>& span, const std::optional<PictureRate>& rate);
 
 }  // namespace splicery

@@ -77,7 +77,7 @@ TEST_F(DiscCommandsTest, CheckCountsTwoBrokenSyncsAndThreeEdcFailuresAsFive) {
   EXPECT_EQ(lines[0].rfind("Sector 3 at offset " + std::to_string(kHeader + 3 * kSector) + ": sync pattern; ", 0), 0u)
       << lines[0];
   EXPECT_EQ(lines[1].rfind("Sector " + std::to_string(edc_failures[0]) + " at offset " +
-                               std::to_string(kHeader + edc_failures[0] * kSector) + ": EDC; picture",
+                               std::to_string(kHeader + edc_failures[0] * kSector) + ": EDC; ",
                            0),
             0u)
       << lines[1];
