@@ -63,6 +63,14 @@ std::optional<std::string> StringField(const std::string& line, const std::strin
   if (at == std::string::npos) return std::nullopt;
   std::string value;
   for (at += marker.size(); at < line.size() && line[at] != '"'; ++at) {
+    if (line[at] == '\\' && line.compare(at + 1, 1, "u") == 0 && at + 6 <= line.size()) {
+      // Only control characters are written as \u00XX.
+      unsigned code = 0;
+      std::from_chars(line.data() + at + 2, line.data() + at + 6, code, 16);
+      value += static_cast<char>(code);
+      at += 5;
+      continue;
+    }
     if (line[at] == '\\' && at + 1 < line.size()) ++at;
     value += line[at];
   }
