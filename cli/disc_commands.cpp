@@ -50,8 +50,8 @@ std::vector<std::string> PicturesOfDamage(const ByteSource& source, const std::v
   return texts;
 }
 
-int PrintHealth(const ByteSource& source, const std::string& name) {
-  const SectorHealth health = CheckSectorHealth(source);
+int PrintHealth(const ByteSource& source, const std::string& name, int retries) {
+  const SectorHealth health = CheckSectorHealth(source, retries);
   const std::vector<std::string> pictures = PicturesOfDamage(source, health.damaged);
   for (std::size_t n = 0; n < health.damaged.size(); ++n) {
     const DamagedSector& sector = health.damaged[n];
@@ -84,7 +84,7 @@ std::string TrackNeededMessage(const std::string& image_name, const DiscImage& i
   return message;
 }
 
-int RunCheck(const std::string& source, std::optional<int> track) {
+int RunCheck(const std::string& source, std::optional<int> track, int retries) {
   if (!LooksLikeDiscImage(source)) {
     if (track) {
       PrintError("--track is for disc images; " + source + " is read as a DAT file");
@@ -95,7 +95,7 @@ int RunCheck(const std::string& source, std::optional<int> track) {
       PrintError("Error reading source file: " + source);
       return kExitFailed;
     }
-    return PrintHealth(*dat, source);
+    return PrintHealth(*dat, source, retries);
   }
   const DiscImageOpening opened = DiscImage::Open(source);
   if (!opened.image) {
@@ -111,7 +111,7 @@ int RunCheck(const std::string& source, std::optional<int> track) {
     PrintError(*why);
     return kExitFailed;
   }
-  return PrintHealth(std::get<DiscTrackSource>(track_source), source);
+  return PrintHealth(std::get<DiscTrackSource>(track_source), source, retries);
 }
 
 }  // namespace splicery

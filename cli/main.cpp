@@ -37,7 +37,7 @@ constexpr const char* kUsage =
     "  splicery-cli frames SOURCE [--track N]\n"
     "  splicery-cli preview SOURCE FRAME OUT.png [--track N]\n"
     "  splicery-cli tracks IMAGE\n"
-    "  splicery-cli check SOURCE [--track N]\n"
+    "  splicery-cli check SOURCE [--track N] [--retries N]\n"
     "  splicery-cli rip IMAGE... --to DIR [--name TEMPLATE] [--resume] [--retries N]\n"
     "  splicery-cli --help | --version\n"
     "\n"
@@ -66,7 +66,9 @@ constexpr const char* kUsage =
     "\n"
     "SOURCE may be a Video CD image (a CUE sheet or a TOC file) with --track N, the\n"
     "track's number as on the disc (the first MPEG track is 2); join and cut lists\n"
-    "name the track as IMAGE#N.\n";
+    "name the track as IMAGE#N.\n"
+    "An IMAGE may also be a drive's device (/dev/sr0). --retries N reads a sector that\n"
+    "fails its check up to N more times, keeping a read whose check holds.\n";
 
 struct Arguments {
   std::string command;
@@ -160,6 +162,10 @@ std::variant<bool, Refusal> TakeOption(const std::vector<std::string>& args, std
     parsed.trim_overlap = true;
   } else if (command == "rip") {
     return TakeRipOption(args, i, parsed.rip);
+  } else if (command == "check" && option == "--retries" && has_value) {
+    const std::optional<int> retries = TrackNumberOf(args[++i]);
+    if (!retries || *retries < 0) return Refusal{"--retries " + args[i] + ": a count of reads, 0 or more"};
+    parsed.rip.retries = *retries;
   } else if (command != "tracks" && command != "join" && option == "--track" && has_value) {
     parsed.track = TrackNumberOf(args[++i]);
     if (!parsed.track) return Refusal{};
@@ -251,7 +257,7 @@ int RunEditList(const Arguments& args) {
 int Run(const Arguments& args) {
   if (args.command == "join") return RunEditList(args);
   if (args.command == "tracks") return RunTracks(args.files[0]);
-  if (args.command == "check") return RunCheck(args.files[0], args.track);
+  if (args.command == "check") return RunCheck(args.files[0], args.track, args.rip.retries);
   if (args.command == "rip") {
     RipArguments rip = args.rip;
     rip.images = args.files;

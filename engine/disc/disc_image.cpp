@@ -295,7 +295,7 @@ void MarkReadableTracks(DiscImage::Reader& reader, std::vector<DiscTrack>& track
 
 DiscImageOpening DiscImage::Open(const std::string& path) {
   std::error_code ignored;
-  if (!std::filesystem::is_regular_file(path, ignored)) {
+  if (!std::filesystem::is_regular_file(path, ignored) && !IsDiscDevice(path)) {
     return Failure(DiscImageError::Unopenable, "No disc image at " + path);
   }
   const LibraryMessages messages;
@@ -346,9 +346,14 @@ std::string SectorsAsTime(std::int64_t sectors) {
   return text;
 }
 
+bool IsDiscDevice(const std::string& path) {
+  std::error_code ignored;
+  return std::filesystem::is_block_file(path, ignored);
+}
+
 bool LooksLikeDiscImage(const std::string& path) {
   const std::string extension = LowerExtension(path);
-  return extension == ".cue" || extension == ".toc";
+  return extension == ".cue" || extension == ".toc" || IsDiscDevice(path);
 }
 
 }  // namespace splicery

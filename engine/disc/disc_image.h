@@ -1,6 +1,7 @@
 // A Video CD kept as a disc image (a CUE sheet or a TOC file with its data
-// file), read through libcdio, libiso9660 and libvcdinfo: its MPEG tracks,
-// the MPEGAV file each one holds, and their entry points.
+// file), or in a drive libcdio opens by its device, read through libcdio,
+// libiso9660 and libvcdinfo: its MPEG tracks, the MPEGAV file each one holds,
+// and their entry points.
 #pragma once
 
 #include <array>
@@ -77,7 +78,11 @@ struct DiscImageOpening {
 // "m:ss.ff": minutes, seconds and the sectors left over, 75 to the second.
 std::string SectorsAsTime(std::int64_t sectors);
 
-// Whether a path names a disc image rather than a DAT or MPEG file, by its extension.
+// Whether a path names a drive's device (/dev/sr0), which libcdio opens as it opens an image.
+bool IsDiscDevice(const std::string& path);
+
+// Whether a path names a disc image rather than a DAT or MPEG file: by its
+// extension, or a drive's device.
 bool LooksLikeDiscImage(const std::string& path);
 
 }  // namespace splicery

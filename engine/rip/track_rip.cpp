@@ -78,7 +78,7 @@ class TrackRipper {
 
   void TakeSector(std::int64_t sector, std::uint8_t* raw) {
     unsigned faults = SectorFaults(raw);
-    for (int retry = 0; faults != 0 && retry < request_.retries; ++retry) faults = RetryRead(sector, raw, faults);
+    if (faults != 0) faults = RereadWhileDamaged(track_, OffsetOf(sector), raw, faults, request_.retries);
     const bool in_output = sector >= rip_.first_output_sector;
     if (faults != 0) {
       RippedDamage damage{{sector, OffsetOf(sector), faults}, std::nullopt, std::nullopt};
@@ -90,14 +90,6 @@ class TrackRipper {
     entries_.See(sector, user_data);
     hash_.Add(user_data);
     output_.WriteInPlace(user_data);
-  }
-
-  // One more read of the sector; it replaces the one in hand when its check holds.
-  unsigned RetryRead(std::int64_t sector, std::uint8_t* raw, unsigned faults) {
-    std::array<std::uint8_t, kRawSectorSize> again;
-    if (track_.ReadAt(OffsetOf(sector), again) != again.size() || SectorFaults(again.data()) != 0) return faults;
-    std::copy(again.begin(), again.end(), raw);
-    return 0;
   }
 
   const DiscTrackSource& track_;
