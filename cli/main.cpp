@@ -37,7 +37,7 @@ constexpr const char* kUsage =
     "  splicery-cli frames SOURCE [--track N]\n"
     "  splicery-cli preview SOURCE FRAME OUT.png [--track N]\n"
     "  splicery-cli tracks IMAGE\n"
-    "  splicery-cli check SOURCE [--track N] [--retries N]\n"
+    "  splicery-cli check SOURCE [--track N]\n"
     "  splicery-cli rip IMAGE... --to DIR [--name TEMPLATE] [--resume] [--retries N]\n"
     "  splicery-cli --help | --version\n"
     "\n"
@@ -67,8 +67,9 @@ constexpr const char* kUsage =
     "SOURCE may be a Video CD image (a CUE sheet or a TOC file) with --track N, the\n"
     "track's number as on the disc (the first MPEG track is 2); join and cut lists\n"
     "name the track as IMAGE#N.\n"
-    "An IMAGE may also be a drive's device (/dev/sr0). --retries N reads a sector that\n"
-    "fails its check up to N more times, keeping a read whose check holds.\n";
+    "An IMAGE may also be a drive's device (/dev/sr0). With check and rip, --retries N\n"
+    "reads a sector that fails its check up to N more times, keeping a read whose\n"
+    "check holds.\n";
 
 struct Arguments {
   std::string command;
