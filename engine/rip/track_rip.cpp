@@ -1,5 +1,6 @@
 #include "rip/track_rip.h"
 
+#include <array>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -8,7 +9,7 @@
 #include "bytes/file_source.h"
 #include "bytes/populated_buffer.h"
 #include "bytes/quiet_host.h"
-#include "bytes/sha256.h"
+#include "bytes/sha256_on_thread.h"
 #include "disc/cd_sector.h"
 #include "disc/dat_container.h"
 #include "disc/disc_track_source.h"
@@ -45,29 +46,25 @@ class TrackRipper {
               EntryTimes& entries)
       : track_(track), request_(request), rip_(rip), output_(output), entries_(entries) {}
 
-  // Reads, checks, hashes and writes every sector; false when a read fails or the rip is cancelled.
-  bool CopyAll(const PopulatedBuffer& buffer) {
-    for (std::int64_t sector = 0; sector < rip_.sectors;) {
+  // Reads, checks, hashes and writes every sector; false when a read fails
+  // or the rip is cancelled. The reads alternate between two buffers: the
+  // hash of one goes on while the next is read, checked and written.
+  bool CopyAll(const std::array<PopulatedBuffer, 2>& buffers) {
+    for (std::int64_t sector = 0, chunk_number = 0; sector < rip_.sectors; ++chunk_number) {
       if (request_.cancel && request_.cancel->load()) {
         rip_.cancelled = true;
         return false;
       }
       const std::int64_t count = std::min(kSectorsPerRead, rip_.sectors - sector);
-      const std::span<std::uint8_t> chunk = buffer.Bytes().first(static_cast<std::size_t>(count * kRawSectorSize));
-      if (track_.ReadAt(OffsetOf(sector), chunk) != chunk.size()) {
-        rip_.error = "Can't read sector " + std::to_string(sector) + " of the track";
-        return false;
-      }
-      for (std::int64_t n = 0; n < count; ++n) TakeSector(sector + n, chunk.data() + n * kRawSectorSize);
-      output_.Flush();
-      if (output_.Failed()) return false;
+      const std::span<std::uint8_t> chunk =
+          buffers[chunk_number % 2].Bytes().first(static_cast<std::size_t>(count * kRawSectorSize));
+      if (!CopyChunk(sector, count, chunk)) return false;
       sector += count;
       if (request_.progress) request_.progress(sector, rip_.sectors);
     }
-    const std::span<const std::uint8_t> end_code(kEndCodeBytes);
-    output_.Write(end_code);
-    hash_.Add(end_code);
+    output_.Write(kEndCodeBytes);
     output_.Flush();
+    hash_.Add({std::span<const std::uint8_t>(kEndCodeBytes)});
     rip_.bytes = output_.Written();
     rip_.sha256 = hash_.HexDigest();
     return !output_.Failed();
@@ -88,8 +85,21 @@ class TrackRipper {
     if (!in_output) return;
     const std::span<const std::uint8_t> user_data(raw + kSectorHeaderSize, kSectorUserDataSize);
     entries_.See(sector, user_data);
-    hash_.Add(user_data);
+    pieces_.push_back(user_data);
     output_.WriteInPlace(user_data);
+  }
+
+  bool CopyChunk(std::int64_t sector, std::int64_t count, std::span<std::uint8_t> chunk) {
+    if (track_.ReadAt(OffsetOf(sector), chunk) != chunk.size()) {
+      rip_.error = "Can't read sector " + std::to_string(sector) + " of the track";
+      return false;
+    }
+    pieces_.clear();
+    for (std::int64_t n = 0; n < count; ++n) TakeSector(sector + n, chunk.data() + n * kRawSectorSize);
+    output_.Flush();
+    hash_.Add(std::move(pieces_));
+    pieces_ = {};
+    return !output_.Failed();
   }
 
   const DiscTrackSource& track_;
@@ -97,7 +107,8 @@ class TrackRipper {
   TrackRip& rip_;
   TargetOutput& output_;
   EntryTimes& entries_;
-  Sha256 hash_;
+  std::vector<std::span<const std::uint8_t>> pieces_;
+  Sha256OnThread hash_;
 };
 
 // The pictures each damaged sector of the written output falls in.
@@ -139,9 +150,10 @@ void WritePart(const DiscImage& image, const TrackRipRequest& request, const std
   const DiscTrack& listed = *image.FindTrack(request.track);
   for (const std::int64_t entry : listed.entry_sectors) entry_sectors.push_back(entry - listed.file_first_sector);
   EntryTimes entries(std::move(entry_sectors), rip.first_output_sector);
-  const PopulatedBuffer buffer = PopulatedBuffer::Require(kSectorsPerRead * kRawSectorSize);
+  const std::array<PopulatedBuffer, 2> buffers = {PopulatedBuffer::Require(kSectorsPerRead * kRawSectorSize),
+                                                  PopulatedBuffer::Require(kSectorsPerRead * kRawSectorSize)};
   TrackRipper ripper(track, request, rip, *output, entries);
-  if (!ripper.CopyAll(buffer) && rip.error.empty() && !rip.cancelled) rip.error = "Can't write " + part;
+  if (!ripper.CopyAll(buffers) && rip.error.empty() && !rip.cancelled) rip.error = "Can't write " + part;
   rip.entry_milliseconds = entries.Milliseconds();
 }
 
