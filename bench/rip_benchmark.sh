@@ -20,6 +20,7 @@ megabytes=${MEGABYTES:-300}
 require_tools "$cli"
 command -v /usr/bin/time > /dev/null || { echo "missing /usr/bin/time" >&2; exit 1; }
 command -v vcdimager > /dev/null || { echo "missing vcdimager" >&2; exit 1; }
+command -v openssl > /dev/null || { echo "missing openssl" >&2; exit 1; }
 
 work=$build/bench-rip-work
 require_free_space $((megabytes * 1024 * 5))
@@ -38,13 +39,21 @@ cat "$bin" > /dev/null
 
 copy=$work/out/copy.bin
 ripped=$work/out/disc-track02.mpg
+# GNU cat copies inside the kernel; dd copies through user space, as a rip
+# must; the digest of the BIN alone is what hashing costs, whatever else.
 cat_bin() { cat "$bin" > "$copy"; }
+dd_bin() { dd if="$bin" of="$copy" bs=256k status=none; }
+digest_bin() { openssl dgst -sha256 "$bin"; }
 rip() { "$cli" rip "$work/disc.cue" --to "$work/out"; }
 
 cat_times=""
+dd_times=""
+digest_times=""
 rip_times=""
 for _ in $(seq "$rounds"); do
   cat_times+=" $(seconds_writing "$copy" cat_bin)"
+  dd_times+=" $(seconds_writing "$copy" dd_bin)"
+  digest_times+=" $(seconds_writing "$copy" digest_bin)"
   rip_times+=" $(seconds_writing "$ripped" rip)"
 done
 cat_median=$(median "$cat_times")
@@ -56,6 +65,11 @@ rm -f "$ripped"
 echo "image: BIN of $(stat -c %s "$bin") bytes, $rounds rounds, medians"
 printf '%-10s %9s %9s\n' runner seconds "x cat"
 printf '%-10s %9.3f %9.2f\n' cat "$cat_median" 1
+for name in dd digest; do
+  times_of=${name}_times
+  m=$(median "${!times_of}")
+  printf '%-10s %9.3f %9.2f\n' "$name" "$m" "$(awk -v a="$m" -v b="$cat_median" 'BEGIN { print a / b }')"
+done
 printf '%-10s %9.3f %9.2f\n' rip "$rip_median" "$ratio"
 echo "rip peak memory: $((peak_kb / 1024)) MB"
 speed=$(awk -v r="$ratio" 'BEGIN { print (r <= 1.5) ? "met" : "MISSED" }')
