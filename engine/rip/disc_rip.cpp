@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "bytes/file_source.h"
 #include "bytes/sha256.h"
@@ -20,7 +19,7 @@ namespace {
 
 constexpr std::size_t kHashChunk = 1 << 20;
 // An earlier report larger than this is no report of ours.
-constexpr std::streamsize kLargestReport = 64 << 20;
+constexpr std::streamsize kLargestReport = 16 << 20;
 
 // Writes by way of a ".part" file, renamed only once whole.
 bool WriteWholeFile(const std::filesystem::path& path, const std::string& text) {
@@ -40,10 +39,14 @@ bool WriteWholeFile(const std::filesystem::path& path, const std::string& text) 
   return !failed;
 }
 
-std::string ReadSmallFile(const std::filesystem::path& path) {
+// An earlier report, or nothing when there is none or it is too large to be one of ours.
+std::string ReadEarlierReport(const std::filesystem::path& path) {
+  std::error_code failed;
+  const std::uintmax_t size = std::filesystem::file_size(path, failed);
+  if (failed || size > static_cast<std::uintmax_t>(kLargestReport)) return {};
   std::ifstream in(path, std::ios::binary);
-  std::string text(static_cast<std::size_t>(kLargestReport), '\0');
-  in.read(text.data(), kLargestReport);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(size));
   text.resize(static_cast<std::size_t>(in.gcount()));
   return text;
 }
@@ -75,7 +78,7 @@ class DiscRipper {
 
   DiscRipOutcome RipAll() {
     const std::map<int, FinishedOutput> finished =
-        request_.resume ? FinishedOutputs(ReadSmallFile(report_path_)) : std::map<int, FinishedOutput>{};
+        request_.resume ? FinishedOutputs(ReadEarlierReport(report_path_)) : std::map<int, FinishedOutput>{};
     bool failed = false;
     const auto& tracks = image_.Tracks();
     for (std::size_t index = 0; index < tracks.size(); ++index) {
