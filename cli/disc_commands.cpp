@@ -1,14 +1,19 @@
 #include "disc_commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <variant>
 
 #include "bytes/file_source.h"
+#include "disc/cd_sector.h"
+#include "disc/dat_container.h"
 #include "disc/disc_image.h"
 #include "disc/disc_track_source.h"
 #include "disc/sector_check.h"
 #include "exit_status.h"
+#include "index/picture_index.h"
+#include "rip/damage_places.h"
 
 namespace splicery {
 
@@ -28,11 +33,30 @@ std::string TrackLine(const DiscTrack& track) {
 
 void PrintError(const std::string& message) { std::fprintf(stderr, "[ERROR] %s\n", message.c_str()); }
 
-int PrintHealth(const ByteSource& source, const std::string& name) {
-  const SectorHealth health = CheckSectorHealth(source);
-  for (const DamagedSector& sector : health.damaged) {
-    std::printf("Sector %lld at offset %lld: %s\n", static_cast<long long>(sector.number),
-                static_cast<long long>(sector.offset), SectorFaultText(sector.faults).c_str());
+// The pictures each damaged sector's user data falls in, from an index of
+// the source read only when there is damage.
+std::vector<std::string> PicturesOfDamage(const ByteSource& source, const std::vector<DamagedSector>& damaged) {
+  std::vector<std::string> texts;
+  if (damaged.empty()) return texts;
+  std::vector<std::uint8_t> head(
+      static_cast<std::size_t>(std::min<std::int64_t>(source.Size(), kFirstSectorSearchLimit)));
+  head.resize(source.ReadAt(0, head));
+  const PictureIndex index = BuildPictureIndex(source, StreamGeometry{true, FirstSectorOffset(head), source.Size()});
+  const PicturePlaces places(index);
+  for (const DamagedSector& sector : damaged) {
+    const std::int64_t user_data = sector.offset + kSectorHeaderSize;
+    texts.push_back(PictureSpanText(places.Touching(user_data, user_data + kSectorUserDataSize), places.Rate()));
+  }
+  return texts;
+}
+
+int PrintHealth(const ByteSource& source, const std::string& name, int retries) {
+  const SectorHealth health = CheckSectorHealth(source, retries);
+  const std::vector<std::string> pictures = PicturesOfDamage(source, health.damaged);
+  for (std::size_t n = 0; n < health.damaged.size(); ++n) {
+    const DamagedSector& sector = health.damaged[n];
+    std::printf("Sector %lld at offset %lld: %s; %s\n", static_cast<long long>(sector.number),
+                static_cast<long long>(sector.offset), SectorFaultText(sector.faults).c_str(), pictures[n].c_str());
   }
   if (health.read_failed) {
     PrintError("Error reading " + name + " after sector " + std::to_string(health.total_sectors));
@@ -60,7 +84,7 @@ std::string TrackNeededMessage(const std::string& image_name, const DiscImage& i
   return message;
 }
 
-int RunCheck(const std::string& source, std::optional<int> track) {
+int RunCheck(const std::string& source, std::optional<int> track, int retries) {
   if (!LooksLikeDiscImage(source)) {
     if (track) {
       PrintError("--track is for disc images; " + source + " is read as a DAT file");
@@ -71,7 +95,7 @@ int RunCheck(const std::string& source, std::optional<int> track) {
       PrintError("Error reading source file: " + source);
       return kExitFailed;
     }
-    return PrintHealth(*dat, source);
+    return PrintHealth(*dat, source, retries);
   }
   const DiscImageOpening opened = DiscImage::Open(source);
   if (!opened.image) {
@@ -87,7 +111,7 @@ int RunCheck(const std::string& source, std::optional<int> track) {
     PrintError(*why);
     return kExitFailed;
   }
-  return PrintHealth(std::get<DiscTrackSource>(track_source), source);
+  return PrintHealth(std::get<DiscTrackSource>(track_source), source, retries);
 }
 
 }  // namespace splicery

@@ -11,9 +11,11 @@ namespace splicery {
 int RunTracks(const std::string& image);
 
 // Prints one line for each damaged sector of SOURCE (a DAT file, or track
-// `track` of a disc image), then "N damaged sectors of M". 0 when done (damage
-// found or not), 3 on failure, 64 for an image without a track or a DAT file with one.
-int RunCheck(const std::string& source, std::optional<int> track);
+// `track` of a disc image), with the pictures it falls in, then "N damaged
+// sectors of M"; a damaged sector is read up to `retries` more times first.
+// 0 when done (damage found or not), 3 on failure, 64 for an image without a
+// track or a DAT file with one.
+int RunCheck(const std::string& source, std::optional<int> track, int retries);
 
 class DiscImage;
 

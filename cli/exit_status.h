@@ -12,6 +12,8 @@ inline constexpr int kExitUnusableSource = 2;
 // The source cannot be opened, the target cannot be created or written, or a
 // frame text or the arithmetic failed.
 inline constexpr int kExitFailed = 3;
+// A rip wrote everything, but found damaged sectors; its report names them.
+inline constexpr int kExitDamaged = 4;
 inline constexpr int kExitUsage = 64;
 inline constexpr int kExitUserBreak = 130;
 

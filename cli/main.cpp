@@ -18,6 +18,7 @@
 #include "join/source_text.h"
 #include "join_commands.h"
 #include "picture_module_loader.h"
+#include "rip_command.h"
 #include "splicery_version.h"
 #include "stream_engine.h"
 
@@ -38,6 +39,7 @@ constexpr const char* kUsage =
     "  splicery-cli preview SOURCE FRAME OUT.png [--track N]\n"
     "  splicery-cli tracks IMAGE\n"
     "  splicery-cli check SOURCE [--track N]\n"
+    "  splicery-cli rip IMAGE... --to DIR [--name TEMPLATE] [--resume] [--retries N]\n"
     "  splicery-cli --help | --version\n"
     "\n"
     "info     analyses SOURCE (a Video CD DAT file or an MPEG-1 file) and prints what it found.\n"
@@ -60,10 +62,18 @@ constexpr const char* kUsage =
     "preview  writes the picture at which a cut from FRAME begins to OUT.png.\n"
     "tracks   lists the MPEG tracks of a Video CD image (a CUE sheet or a TOC file).\n"
     "check    lists the damaged sectors of a DAT file, or of a disc image's track.\n"
+    "rip      writes every MPEG track of each IMAGE into DIR as a plain MPEG file named\n"
+    "         by TEMPLATE (default {image}-track{NN}.mpg; {label} is the disc's label),\n"
+    "         its entry points as a chapter list beside it, and DIR/{image}.report.json\n"
+    "         with sizes, SHA-256 digests and the damaged sectors. --resume skips tracks\n"
+    "         the report lists as written; --retries reads a damaged sector again.\n"
     "\n"
     "SOURCE may be a Video CD image (a CUE sheet or a TOC file) with --track N, the\n"
     "track's number as on the disc (the first MPEG track is 2); join and cut lists\n"
-    "name the track as IMAGE#N.\n";
+    "name the track as IMAGE#N.\n"
+    "An IMAGE may also be a drive's device (/dev/sr0). With check and rip, --retries N\n"
+    "reads a sector that fails its check up to N more times, keeping a read whose\n"
+    "check holds.\n";
 
 struct Arguments {
   std::string command;
@@ -76,6 +86,7 @@ struct Arguments {
   std::vector<PictureRange> removed;
   std::optional<std::string> cut_list;
   bool trim_overlap = false;
+  RipArguments rip;
 };
 
 // Why the arguments are refused; empty when the usage alone says it.
@@ -91,7 +102,7 @@ std::optional<int> TrackNumberOf(const std::string& text) {
 }
 
 bool IsCommand(const std::string& command) {
-  for (const char* known : {"info", "convert", "cut", "frames", "preview", "tracks", "check", "join"}) {
+  for (const char* known : {"info", "convert", "cut", "frames", "preview", "tracks", "check", "join", "rip"}) {
     if (command == known) return true;
   }
   return false;
@@ -102,9 +113,32 @@ bool FileCountFits(const Arguments& args) {
   const std::size_t count = args.files.size();
   const std::string& command = args.command;
   if (command == "join") return args.cut_list ? count == 1 : count >= 2;
+  if (command == "rip") return count >= 1 && !args.rip.folder.empty();
   if (command == "info" || command == "frames" || command == "tracks" || command == "check") return count == 1;
   if (command == "convert" || command == "cut") return count == 2;
   return count == 3;
+}
+
+// rip's options; a refusal for an option it lacks, as its images could be taken for one.
+std::variant<bool, Refusal> TakeRipOption(const std::vector<std::string>& args, std::size_t& i, RipArguments& rip) {
+  const std::string& option = args[i];
+  const bool has_value = i + 1 < args.size();
+  if (option == "--to" && has_value && rip.folder.empty()) {
+    rip.folder = args[++i];
+  } else if (option == "--name" && has_value && rip.name_template.empty()) {
+    rip.name_template = args[++i];
+  } else if (option == "--resume") {
+    rip.resume = true;
+  } else if (option == "--retries" && has_value) {
+    const std::optional<int> retries = TrackNumberOf(args[++i]);
+    if (!retries || *retries < 0) return Refusal{"--retries " + args[i] + ": a count of reads, 0 or more"};
+    rip.retries = *retries;
+  } else if (option.starts_with("--")) {
+    return Refusal{option + ": not an option of rip, or its value is missing"};
+  } else {
+    return false;
+  }
+  return true;
 }
 
 // Takes the option at args[i], and its value, when the command has it; a
@@ -133,6 +167,12 @@ std::variant<bool, Refusal> TakeOption(const std::vector<std::string>& args, std
     parsed.cut_list = args[++i];
   } else if (command == "join" && option == "--trim-overlap") {
     parsed.trim_overlap = true;
+  } else if (command == "rip") {
+    return TakeRipOption(args, i, parsed.rip);
+  } else if (command == "check" && option == "--retries" && has_value) {
+    const std::optional<int> retries = TrackNumberOf(args[++i]);
+    if (!retries || *retries < 0) return Refusal{"--retries " + args[i] + ": a count of reads, 0 or more"};
+    parsed.rip.retries = *retries;
   } else if (command != "tracks" && command != "join" && option == "--track" && has_value) {
     parsed.track = TrackNumberOf(args[++i]);
     if (!parsed.track) return Refusal{};
@@ -229,7 +269,12 @@ int RunEditList(const Arguments& args) {
 int Run(const Arguments& args) {
   if (args.command == "join") return RunEditList(args);
   if (args.command == "tracks") return RunTracks(args.files[0]);
-  if (args.command == "check") return RunCheck(args.files[0], args.track);
+  if (args.command == "check") return RunCheck(args.files[0], args.track, args.rip.retries);
+  if (args.command == "rip") {
+    RipArguments rip = args.rip;
+    rip.images = args.files;
+    return RunRip(rip);
+  }
   if (const std::optional<int> refused = RefuseImageWithoutTrack(args)) return *refused;
   const SourceChoice source{args.files[0], args.track};
   if (args.command == "frames") return RunFrames(source);

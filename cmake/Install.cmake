@@ -49,7 +49,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # the Chinese font renders Traditional Chinese file names, and the decoding
 # and disc image libraries serve the frame preview and the disc image tracks.
 set(SPLICERY_DEBIAN_DEPENDS
-    "libqt6svg6, libavcodec59 | libavcodec-extra59, libavutil57, libswscale6, libcdio19, libiso9660-11, libvcdinfo0, fonts-arphic-uming"
+    "libqt6svg6, libavcodec59 | libavcodec-extra59, libavutil57, libswscale6, libcdio19, libiso9660-11, libvcdinfo0, libssl3, fonts-arphic-uming"
     CACHE STRING "Run-time packages the Debian package depends on, beyond those its programs link")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS ${SPLICERY_DEBIAN_DEPENDS})
 

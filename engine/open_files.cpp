@@ -35,9 +35,11 @@ std::variant<std::unique_ptr<ByteSource>, std::string> OpenTrack(const SourceCho
   if (!opened.image) return opened.message;
   auto track = DiscTrackSource::Open(*opened.image, *choice.track);
   if (const auto* why = std::get_if<std::string>(&track)) return *why;
-  FileHandle image = FileHandle::OpenForReading(choice.path);
-  FileHandle data = FileHandle::OpenForReading(opened.image->DataFile());
-  if (!image.IsOpen() || (!opened.image->DataFile().empty() && !data.IsOpen())) {
+  // A drive's device is not a file a target could empty: it is not held.
+  const bool held = !IsDiscDevice(choice.path);
+  FileHandle image = held ? FileHandle::OpenForReading(choice.path) : FileHandle();
+  FileHandle data = held ? FileHandle::OpenForReading(opened.image->DataFile()) : FileHandle();
+  if (held && (!image.IsOpen() || (!opened.image->DataFile().empty() && !data.IsOpen()))) {
     return "The disc image " + choice.path + " is held by another program";
   }
   return std::make_unique<HeldTrackSource>(std::move(std::get<DiscTrackSource>(track)), std::move(image),

@@ -63,7 +63,7 @@ void SourcePage::onSourceBrowseClicked() {
 bool SourcePage::takeSource(const QString& file_name) {
   sourceTrack.reset();
   if (splicery::LooksLikeDiscImage(QFile::encodeName(file_name).toStdString())) {
-    sourceTrack = AskForTrack(window(), file_name);
+    sourceTrack = AskForTrack(window(), file_name, true);
     if (!sourceTrack) {
       openDialog->SetFileName(QString());
       sourceEdit->clear();

@@ -5,6 +5,7 @@
 
 #include "disc/disc_image.h"
 #include "error_box.h"
+#include "every_track_rip.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ std::vector<double> EntryFractions(const splicery::DiscTrack& track) {
 
 }  // namespace
 
-std::optional<ChosenTrack> AskForTrack(QWidget* parent, const QString& image_path) {
+std::optional<ChosenTrack> AskForTrack(QWidget* parent, const QString& image_path, bool offer_every_track) {
   splicery::DiscImageOpening opening = splicery::DiscImage::Open(QFile::encodeName(image_path).toStdString());
   if (!opening.image) {
     ShowErrorBox(parent, QString::fromStdString(opening.message));
@@ -40,6 +41,7 @@ std::optional<ChosenTrack> AskForTrack(QWidget* parent, const QString& image_pat
   const std::vector<splicery::DiscTrack>& tracks = opening.image->Tracks();
   QStringList lines;
   for (const splicery::DiscTrack& track : tracks) lines << TrackLine(track);
+  if (offer_every_track) lines << EveryTrackChoiceText();
 
   QInputDialog dialog(parent);
   dialog.setObjectName(QStringLiteral("TrackChoice"));
@@ -50,6 +52,12 @@ std::optional<ChosenTrack> AskForTrack(QWidget* parent, const QString& image_pat
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const qsizetype chosen = lines.indexOf(dialog.textValue());
   if (chosen < 0) return std::nullopt;
+  if (offer_every_track && chosen == lines.size() - 1) {
+    // The image is released before its tracks are read again.
+    opening.image.reset();
+    ConvertEveryTrack(parent, image_path);
+    return std::nullopt;
+  }
   const splicery::DiscTrack& track = tracks[static_cast<std::size_t>(chosen)];
   return ChosenTrack{track.number, EntryFractions(track)};
 }

@@ -17,9 +17,11 @@ struct ChosenTrack {
 };
 
 // Lists the image's tracks in a modal list: number, file name, length and
-// entry count. None when the user cancels or the image cannot be read (an
-// error box then says why).
-std::optional<ChosenTrack> AskForTrack(QWidget* parent, const QString& image_path);
+// entry count; with `offer_every_track`, last "Convert every track...", which
+// converts them all into a folder the user chooses. None when the user
+// cancels, converts every track, or the image cannot be read (an error box
+// then says why).
+std::optional<ChosenTrack> AskForTrack(QWidget* parent, const QString& image_path, bool offer_every_track = false);
 
 // The source a chosen file names: the file, or the track of a disc image the
 // user then chooses; none when no track is chosen.

@@ -3,10 +3,8 @@
 #include <cdio/cdio.h>
 #include <cdio/iso9660.h>
 #include <cdio/logging.h>
-#include <fcntl.h>
 #include <libvcd/info.h>
 #include <libvcd/logging.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -16,6 +14,7 @@
 #include <variant>
 
 #include "disc/cd_sector.h"
+#include "disc/toc_full_paths.h"
 
 namespace splicery {
 
@@ -58,29 +57,6 @@ class LibraryMessages {
   static inline thread_local std::string first_message_;
   cdio_log_handler_t previous_cdio_;
   vcd_log_handler_t previous_vcd_;
-};
-
-// libcdio finds the data files a TOC file names from the working folder
-// rather than from the TOC's own folder; this moves there for an open.
-class WorkingFolderMove {
- public:
-  explicit WorkingFolderMove(const std::filesystem::path& folder)
-      : previous_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (previous_ >= 0 && ::chdir(folder.c_str()) != 0) {
-      ::close(previous_);
-      previous_ = -1;
-    }
-  }
-  ~WorkingFolderMove() {
-    if (previous_ < 0) return;
-    if (::fchdir(previous_) != 0) std::perror("splicery: back to the working folder");
-    ::close(previous_);
-  }
-  WorkingFolderMove(const WorkingFolderMove&) = delete;
-  WorkingFolderMove& operator=(const WorkingFolderMove&) = delete;
-
- private:
-  int previous_;
 };
 
 struct CdioCloser {
@@ -292,9 +268,21 @@ void AddEntryPoints(vcdinfo_obj_t* info, track_t first_track, std::vector<DiscTr
   }
 }
 
-// A first read of every file while a TOC's folder is the working one lets
-// libcdio open each data file; a file it cannot read, or reads from the
-// wrong place, is marked so that no source is made of it.
+std::string Trimmed(const char* text) {
+  std::string trimmed = text ? text : "";
+  while (!trimmed.empty() && std::isspace(static_cast<unsigned char>(trimmed.back()))) trimmed.pop_back();
+  const std::size_t first = trimmed.find_first_not_of(" \t");
+  return first == std::string::npos ? std::string() : trimmed.substr(first);
+}
+
+std::string DiscLabel(const vcdinfo_obj_t* info) {
+  const std::string album = Trimmed(vcdinfo_get_album_id(info));
+  return album.empty() ? Trimmed(vcdinfo_get_volume_id(info)) : album;
+}
+
+// A first read of every file lets libcdio open each data file while the
+// TOC's copy is there; a file it cannot read, or reads from the wrong place,
+// is marked so that no source is made of it.
 void MarkReadableTracks(DiscImage::Reader& reader, std::vector<DiscTrack>& tracks) {
   std::vector<std::uint8_t> raw(kRawSectorSize);
   for (DiscTrack& track : tracks) {
@@ -307,18 +295,22 @@ void MarkReadableTracks(DiscImage::Reader& reader, std::vector<DiscTrack>& track
 
 DiscImageOpening DiscImage::Open(const std::string& path) {
   std::error_code ignored;
-  if (!std::filesystem::is_regular_file(path, ignored)) {
+  if (!std::filesystem::is_regular_file(path, ignored) && !IsDiscDevice(path)) {
     return Failure(DiscImageError::Unopenable, "No disc image at " + path);
   }
   const LibraryMessages messages;
   const std::string whole_path = std::filesystem::absolute(path, ignored).string();
-  std::optional<WorkingFolderMove> moved;
-  if (LowerExtension(path) == ".toc") moved.emplace(std::filesystem::path(whole_path).parent_path());
+  std::optional<TocFullPaths> toc;
+  if (LowerExtension(path) == ".toc") {
+    toc.emplace(whole_path);
+    if (toc->Path().empty()) return Failure(DiscImageError::Unopenable, "Can't read the TOC file " + path);
+  }
+  const std::string& opened_path = toc ? toc->Path() : whole_path;
 
-  const auto span = ProbeMode2Tracks(path, whole_path);
+  const auto span = ProbeMode2Tracks(path, opened_path);
   if (const auto* failure = std::get_if<DiscImageOpening>(&span)) return *failure;
   const TrackSpan& disc = std::get<TrackSpan>(span);
-  const auto info = OpenVideoCdInfo(path, whole_path, disc.driver);
+  const auto info = OpenVideoCdInfo(path, opened_path, disc.driver);
   if (const auto* failure = std::get_if<DiscImageOpening>(&info)) return *failure;
   auto reader = std::make_shared<Reader>(std::get<vcdinfo_obj_t*>(info));
 
@@ -330,7 +322,8 @@ DiscImageOpening DiscImage::Open(const std::string& path) {
   if (files.empty()) return Failure(DiscImageError::NotVideoCd, path + " is not a Video CD: no MPEGAV files");
 
   MarkReadableTracks(*reader, mpeg_tracks);
-  return {DiscImage(std::move(reader), std::move(mpeg_tracks)), DiscImageError::None, {}};
+  std::string label = DiscLabel(std::get<vcdinfo_obj_t*>(info));
+  return {DiscImage(std::move(reader), std::move(mpeg_tracks), std::move(label)), DiscImageError::None, {}};
 }
 
 const DiscTrack* DiscImage::FindTrack(int number) const {
@@ -353,9 +346,14 @@ std::string SectorsAsTime(std::int64_t sectors) {
   return text;
 }
 
+bool IsDiscDevice(const std::string& path) {
+  std::error_code ignored;
+  return std::filesystem::is_block_file(path, ignored);
+}
+
 bool LooksLikeDiscImage(const std::string& path) {
   const std::string extension = LowerExtension(path);
-  return extension == ".cue" || extension == ".toc";
+  return extension == ".cue" || extension == ".toc" || IsDiscDevice(path);
 }
 
 }  // namespace splicery

@@ -1,6 +1,7 @@
 // A Video CD kept as a disc image (a CUE sheet or a TOC file with its data
-// file), read through libcdio, libiso9660 and libvcdinfo: its MPEG tracks,
-// the MPEGAV file each one holds, and their entry points.
+// file), or in a drive libcdio opens by its device, read through libcdio,
+// libiso9660 and libvcdinfo: its MPEG tracks, the MPEGAV file each one holds,
+// and their entry points.
 #pragma once
 
 #include <array>
@@ -40,13 +41,15 @@ struct DiscImageOpening;
 
 class DiscImage {
  public:
-  // Not thread-safe against other opens: libcdio's log handler is process-wide,
-  // and a TOC file's data files are found from the working folder, which the
-  // open moves to the TOC's folder for its duration.
+  // Not thread-safe against other opens: libcdio's log handler is process-wide.
+  // The working folder stays as it is.
   static DiscImageOpening Open(const std::string& path);
 
   const std::vector<DiscTrack>& Tracks() const { return tracks_; }
   const DiscTrack* FindTrack(int number) const;
+
+  // The disc's album name, else its volume label, spaces trimmed; empty when it has neither.
+  const std::string& Label() const { return label_; }
 
   // The file that holds the image's sectors (a CUE sheet's BIN file); empty
   // when the library does not tell.
@@ -58,11 +61,12 @@ class DiscImage {
   class Reader;
 
  private:
-  DiscImage(std::shared_ptr<Reader> reader, std::vector<DiscTrack> tracks)
-      : reader_(std::move(reader)), tracks_(std::move(tracks)) {}
+  DiscImage(std::shared_ptr<Reader> reader, std::vector<DiscTrack> tracks, std::string label)
+      : reader_(std::move(reader)), tracks_(std::move(tracks)), label_(std::move(label)) {}
 
   std::shared_ptr<Reader> reader_;
   std::vector<DiscTrack> tracks_;
+  std::string label_;
 };
 
 struct DiscImageOpening {
@@ -74,7 +78,11 @@ struct DiscImageOpening {
 // "m:ss.ff": minutes, seconds and the sectors left over, 75 to the second.
 std::string SectorsAsTime(std::int64_t sectors);
 
-// Whether a path names a disc image rather than a DAT or MPEG file, by its extension.
+// Whether a path names a drive's device (/dev/sr0), which libcdio opens as it opens an image.
+bool IsDiscDevice(const std::string& path);
+
+// Whether a path names a disc image rather than a DAT or MPEG file: by its
+// extension, or a drive's device.
 bool LooksLikeDiscImage(const std::string& path);
 
 }  // namespace splicery

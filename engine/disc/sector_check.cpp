@@ -45,7 +45,18 @@ unsigned SectorFaults(const std::uint8_t* sector) {
   return faults;
 }
 
-SectorHealth CheckSectorHealth(const ByteSource& source) {
+unsigned RereadWhileDamaged(const ByteSource& source, std::int64_t offset, std::uint8_t* raw, unsigned faults,
+                            int retries) {
+  std::array<std::uint8_t, kRawSectorSize> again;
+  for (int retry = 0; faults != 0 && retry < retries; ++retry) {
+    if (source.ReadAt(offset, again) != again.size() || SectorFaults(again.data()) != 0) continue;
+    std::copy(again.begin(), again.end(), raw);
+    faults = 0;
+  }
+  return faults;
+}
+
+SectorHealth CheckSectorHealth(const ByteSource& source, int retries) {
   SectorHealth health;
   // No bigger than the source: a small source is checked without a whole read to clear.
   const PopulatedBuffer buffer = PopulatedBuffer::Require(
@@ -72,9 +83,11 @@ SectorHealth CheckSectorHealth(const ByteSource& source) {
     }
     const std::size_t whole = got / kRawSectorSize;
     for (std::size_t n = 0; n < whole; ++n, ++sector) {
-      const unsigned faults = SectorFaults(buffer.data() + n * kRawSectorSize);
-      if (faults != 0)
-        health.damaged.push_back({sector, offset + static_cast<std::int64_t>(n * kRawSectorSize), faults});
+      std::uint8_t* raw = buffer.data() + n * kRawSectorSize;
+      const std::int64_t at = offset + static_cast<std::int64_t>(n * kRawSectorSize);
+      unsigned faults = SectorFaults(raw);
+      if (faults != 0) faults = RereadWhileDamaged(source, at, raw, faults, retries);
+      if (faults != 0) health.damaged.push_back({sector, at, faults});
     }
     const std::size_t at = whole * kRawSectorSize;
     if (at < got) {
@@ -85,21 +98,42 @@ SectorHealth CheckSectorHealth(const ByteSource& source) {
   return health;
 }
 
+namespace {
+
+using FaultNames = std::array<std::pair<SectorFault, const char*>, 5>;
+
+std::string JoinedNames(unsigned faults, const FaultNames& names) {
+  std::string text;
+  for (const auto& [fault, name] : names) {
+    if ((faults & fault) == 0) continue;
+    if (!text.empty()) text += ", ";
+    text += name;
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string SectorFaultText(unsigned faults) {
-  static constexpr std::array<std::pair<SectorFault, const char*>, 5> kNames = {{
+  static constexpr FaultNames kNames = {{
       {kBrokenSync, "sync pattern"},
       {kWrongMode, "mode byte"},
       {kSubheaderMismatch, "subheader copies differ"},
       {kEdcMismatch, "EDC"},
       {kIncompleteSector, "incomplete sector"},
   }};
-  std::string text;
-  for (const auto& [fault, name] : kNames) {
-    if ((faults & fault) == 0) continue;
-    if (!text.empty()) text += ", ";
-    text += name;
-  }
-  return text;
+  return JoinedNames(faults, kNames);
+}
+
+std::string SectorDamageWords(unsigned faults) {
+  static constexpr FaultNames kWords = {{
+      {kBrokenSync, "sync pattern broken"},
+      {kWrongMode, "mode byte is not 2"},
+      {kSubheaderMismatch, "subheader copies differ"},
+      {kEdcMismatch, "user data fails its check value"},
+      {kIncompleteSector, "sector cut short"},
+  }};
+  return JoinedNames(faults, kWords);
 }
 
 }  // namespace splicery

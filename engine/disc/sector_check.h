@@ -31,12 +31,22 @@ struct SectorHealth {
   bool read_failed = false;
 };
 
-SectorHealth CheckSectorHealth(const ByteSource& source);
+// `retries` more reads of a damaged sector are made before it is counted (a
+// drive may read it right another time).
+SectorHealth CheckSectorHealth(const ByteSource& source, int retries = 0);
+
+// Reads the sector at `offset` again up to `retries` times while it has
+// faults; a read whose check holds replaces `raw`. The faults of what `raw` holds then.
+unsigned RereadWhileDamaged(const ByteSource& source, std::int64_t offset, std::uint8_t* raw, unsigned faults,
+                            int retries);
 
 // The faults of one raw sector of kRawSectorSize bytes.
 unsigned SectorFaults(const std::uint8_t* sector);
 
 // "sync pattern, EDC" and so on.
 std::string SectorFaultText(unsigned faults);
+
+// The same in words for a report: "user data fails its check value" and so on.
+std::string SectorDamageWords(unsigned faults);
 
 }  // namespace splicery

@@ -73,9 +73,14 @@ TEST_F(DiscCommandsTest, CheckCountsTwoBrokenSyncsAndThreeEdcFailuresAsFive) {
   ASSERT_EQ(result.status, 0) << result.err;
   const std::vector<std::string> lines = Lines(result.out);
   ASSERT_EQ(lines.size(), 6u) << result.out;
-  EXPECT_EQ(lines[0], "Sector 3 at offset " + std::to_string(kHeader + 3 * kSector) + ": sync pattern");
-  EXPECT_EQ(lines[1], "Sector " + std::to_string(edc_failures[0]) + " at offset " +
-                          std::to_string(kHeader + edc_failures[0] * kSector) + ": EDC");
+  // Each line goes on with the pictures the sector falls in (rip_test.cpp checks them).
+  EXPECT_EQ(lines[0].rfind("Sector 3 at offset " + std::to_string(kHeader + 3 * kSector) + ": sync pattern; ", 0), 0u)
+      << lines[0];
+  EXPECT_EQ(lines[1].rfind("Sector " + std::to_string(edc_failures[0]) + " at offset " +
+                               std::to_string(kHeader + edc_failures[0] * kSector) + ": EDC; ",
+                           0),
+            0u)
+      << lines[1];
   EXPECT_EQ(lines.back(), "5 damaged sectors of " + std::to_string(total));
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "disc/cd_edc.h"
 #include "disc/cd_sector.h"
@@ -147,6 +148,46 @@ TEST(SectorCheckStartTest, EmptyAndHeaderOnlySourcesHaveNoSectors) {
   const SectorHealth health = CheckSectorHealth(BytesSource({header.begin(), header.end()}));
   EXPECT_EQ(health.total_sectors, 0);
   EXPECT_TRUE(health.damaged.empty());
+}
+
+// A drive that reads some sectors wrong a number of times before it reads them right.
+class FlakySource : public ByteSource {
+ public:
+  FlakySource(std::vector<std::uint8_t> bytes, std::map<std::int64_t, int> bad_reads)
+      : sound_(bytes), bad_reads_(std::move(bad_reads)) {}
+  std::int64_t Size() const override { return sound_.Size(); }
+  std::size_t ReadAt(std::int64_t offset, std::span<std::uint8_t> into) const override {
+    const std::size_t count = sound_.ReadAt(offset, into);
+    for (auto& [sector_offset, left] : bad_reads_) {
+      const std::int64_t damaged_byte = sector_offset + 1000;
+      if (left == 0 || damaged_byte < offset || damaged_byte >= offset + static_cast<std::int64_t>(count)) continue;
+      into[static_cast<std::size_t>(damaged_byte - offset)] ^= 0x10;
+      --left;
+    }
+    return count;
+  }
+
+ private:
+  BytesSource sound_;
+  mutable std::map<std::int64_t, int> bad_reads_;
+};
+
+TEST(SectorCheckRetryTest, ASectorReadRightOnARetryIsNotDamaged) {
+  const std::int64_t sector1 = kRiffCdxaHeaderSize + kRawSectorSize;
+  const std::int64_t sector3 = kRiffCdxaHeaderSize + 3 * kRawSectorSize;
+  struct Case {
+    int retries;
+    std::vector<std::int64_t> damaged;
+  };
+  // Sector 1 reads wrong twice, sector 3 always.
+  const Case cases[] = {{0, {1, 3}}, {1, {1, 3}}, {2, {3}}, {5, {3}}};
+  for (const Case& c : cases) {
+    const FlakySource source(Sectors(true), {{sector1, 2}, {sector3, 1000}});
+    const SectorHealth health = CheckSectorHealth(source, c.retries);
+    std::vector<std::int64_t> damaged;
+    for (const DamagedSector& sector : health.damaged) damaged.push_back(sector.number);
+    EXPECT_EQ(damaged, c.damaged) << c.retries << " retries";
+  }
 }
 
 TEST(SectorFaultTextTest, NamesEveryFault) {

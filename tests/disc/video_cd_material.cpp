@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "external_tools.h"
 #include "temp_file.h"
 
@@ -34,16 +37,17 @@ std::filesystem::path Made(const std::vector<std::string>& command, const std::f
   return result;
 }
 
-// One second of its own tone for each track.
-std::filesystem::path Stream(int index) {
-  const std::filesystem::path path = MaterialFolder() / ("stream" + std::to_string(index) + ".mpg");
+// One second of its own tone for each track; longer streams after them.
+std::filesystem::path Stream(int index, int seconds = 1) {
+  const std::string suffix = seconds == 1 ? "" : "-" + std::to_string(seconds) + "s";
+  const std::filesystem::path path = MaterialFolder() / ("stream" + std::to_string(index) + suffix + ".mpg");
   if (std::filesystem::exists(path)) return path;
   // Written under another name first, so that a stopped run leaves no half stream behind.
   const std::filesystem::path part = path.string() + ".part.mpg";
   Made({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
         "testsrc2=size=352x240:rate=30000/1001", "-f", "lavfi", "-i",
-        "sine=frequency=" + std::to_string(440 + 110 * index) + ":sample_rate=44100", "-t", "1", "-target", "ntsc-vcd",
-        part.string()},
+        "sine=frequency=" + std::to_string(440 + 110 * index) + ":sample_rate=44100", "-t", std::to_string(seconds),
+        "-target", "ntsc-vcd", part.string()},
        part);
   std::filesystem::rename(part, path);
   return path;
@@ -108,6 +112,34 @@ std::filesystem::path TocImagePath() {
   return folder / "disc.toc";
 }
 
+std::filesystem::path ChapteredImagePath() {
+  if (!ToolAvailable("vcdxgen") || !ToolAvailable("vcdxbuild")) return {};
+  const std::filesystem::path folder = MaterialFolder() / "chaptered";
+  const std::filesystem::path cue = folder / "disc.cue";
+  if (std::filesystem::exists(folder / "MPEGAV")) return cue;
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path xml = folder / "disc.xml";
+  Made({"vcdxgen", "--type=vcd2", "--nopbc", "--info-album-id=SUMMER_TRIP", "--output-file=" + xml.string(),
+        Stream(0, 4).string()},
+       xml);
+  // vcdxgen writes no entry points of its own; the track's item takes two.
+  std::ifstream in(xml);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string item_end = "id=\"sequence-00\"/>";
+  const std::size_t at = text.find(item_end);
+  EXPECT_NE(at, std::string::npos) << text;
+  if (at == std::string::npos) return {};
+  text.replace(at, item_end.size(),
+               "id=\"sequence-00\"><default-entry id=\"entry-000\"/><entry id=\"entry-001\">1.5</entry>"
+               "<entry id=\"entry-002\">3.0</entry></sequence-item>");
+  std::ofstream(xml) << text;
+  Made({"vcdxbuild", "--quiet", "--cue-file=" + cue.string(), "--bin-file=" + (folder / "disc.bin").string(),
+        xml.string()},
+       cue);
+  Made({SPLICERY_EXTRACT_VCD_DATS, (folder / "disc.bin").string(), (folder / "MPEGAV").string()}, folder / "MPEGAV");
+  return cue;
+}
+
 std::filesystem::path ScratchFolder(const std::string& name) {
   const std::filesystem::path folder = std::filesystem::path(ProcessFolder().Path(name));
   std::filesystem::remove_all(folder);
@@ -119,6 +151,7 @@ TEST(DiscMaterial, Make) {
   if (const std::string reason = MaterialUnavailableReason(); !reason.empty()) GTEST_SKIP() << reason;
   for (const VideoCdImage& image : VideoCdImages()) EXPECT_TRUE(std::filesystem::exists(DatPath(image, 2)));
   TocImagePath();
+  ChapteredImagePath();
 }
 
 std::string ImageName(const VideoCdImage& image) { return image.name; }

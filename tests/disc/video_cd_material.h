@@ -32,6 +32,12 @@ std::filesystem::path DatPath(const VideoCdImage& image, int track);
 // track and pregap, in its own folder; empty when vcdxgen or vcdxbuild is missing.
 std::filesystem::path TocImagePath();
 
+// A one-track Video CD 2.0 of four seconds with entry points at about 1.5 and
+// 3 seconds beside the track's start and the album name "SUMMER_TRIP", as a
+// CUE sheet and BIN file with MPEGAV/AVSEQ01.DAT beside them; empty when
+// vcdxgen or vcdxbuild is missing.
+std::filesystem::path ChapteredImagePath();
+
 // A fresh folder for one test's own files, inside the run's material folder.
 std::filesystem::path ScratchFolder(const std::string& name);
 

@@ -37,9 +37,11 @@ if [ -z "$commands" ] || [ -z "$options" ]; then
   echo "no commands or options found in the output of $cli --help"
   exit 1
 fi
+# Taken whole first: grep -q leaves a pipe early, which pipefail would count as a failure.
+commands_section=$(sed -n '/^COMMANDS/,/^[A-Z]/p' <<< "$rendered")
 for command in $commands; do
   # A command's entry starts a line of the COMMANDS section.
-  if ! sed -n '/^COMMANDS/,/^[A-Z]/p' <<< "$rendered" | grep -q -E "^ +$command( |$)"; then
+  if ! grep -q -E "^ +$command( |$)" <<< "$commands_section"; then
     echo "$cli_page does not document the command $command"
     status=1
   fi

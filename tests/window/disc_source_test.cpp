@@ -1,6 +1,8 @@
 // A Video CD image as the source: the window asks which track, converts that
 // track as it converts the track's DAT file, and marks its entry points.
+#include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QListView>
 #include <QProcess>
 #include <QtTest>
@@ -44,6 +46,7 @@ class DiscSourceTest : public QObject {
   void ChosenTrackConvertsAsItsDat_data();
   void ChosenTrackConvertsAsItsDat();
   void CancelledTrackChoiceLeavesNoSource();
+  void EveryTrackConvertsAsRipDoes();
 };
 
 void DiscSourceTest::initTestCase() {
@@ -75,7 +78,8 @@ void DiscSourceTest::ChosenTrackConvertsAsItsDat() {
   AnswerTrackChoice(row, offered);
   const QString target = wizard.PathOf("from-image.mpg");
   wizard.Analyse(CorpusFile("vcd.cue"), target);
-  QCOMPARE(offered.size(), 2);
+  QCOMPARE(offered.size(), 3);
+  QCOMPARE(offered.last(), QStringLiteral("Convert every track..."));
   QVERIFY2(offered[row].startsWith(line_start), qPrintable(offered[row]));
   QVERIFY2(offered[row].endsWith(QStringLiteral(" entries")), qPrintable(offered[row]));
   QCOMPARE(form.sourcePage->sourceEdit->text(), CorpusFile("vcd.cue"));
@@ -99,7 +103,7 @@ void DiscSourceTest::CancelledTrackChoiceLeavesNoSource() {
   QStringList offered;
   AnswerTrackChoice(-1, offered);
   wizard.Choose(CorpusFile("vcd.cue"), wizard.PathOf("target.mpg"));
-  QCOMPARE(offered.size(), 2);
+  QCOMPARE(offered.size(), 3);
   QVERIFY(form.sourcePage->sourceEdit->text().isEmpty());
   QVERIFY(form.sourcePage->openDialog->FileName().isEmpty());
   QVERIFY(!form.sourcePage->sourceTrack);
@@ -112,6 +116,52 @@ void DiscSourceTest::CancelledTrackChoiceLeavesNoSource() {
   ChooseThroughDialog(form.sourcePage->sourceBrowseButton, CorpusFile("ntsc-vcd.mpg"));
   QVERIFY(!form.sourcePage->sourceTrack);
   QCOMPARE(form.sourcePage->sourceEdit->text(), CorpusFile("ntsc-vcd.mpg"));
+}
+
+// "Convert every track..." writes into the folder chosen what splicery-cli rip
+// writes, report included, and sets no source.
+void DiscSourceTest::EveryTrackConvertsAsRipDoes() {
+  Wizard wizard;
+  MainWindow& form = wizard.form;
+  const QString by_window = wizard.PathOf("by-window");
+  const QString by_cli = wizard.PathOf("by-cli");
+  QVERIFY(QDir().mkpath(by_window) && QDir().mkpath(by_cli));
+  QProcess cli;
+  cli.start(QStringLiteral(SPLICERY_CLI), {"rip", CorpusFile("vcd.cue"), "--to", by_cli});
+  QVERIFY(cli.waitForFinished());
+  QCOMPARE(cli.exitCode(), 0);
+
+  QStringList offered;
+  AnswerTrackChoice(2, offered);
+  WhenModal<QFileDialog>(
+      [by_window](QFileDialog* dialog) {
+        // Typed into the name field, as a user would.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (name) name->setText(by_window);
+        // QFileDialog's own accept is protected; it runs through QDialog's.
+        static_cast<QDialog*>(dialog)->accept();
+      },
+      QStringLiteral("EveryTrackFolder"));
+  QString outcome;
+  WhenModal<QMessageBox>(
+      [&outcome](QMessageBox* box) {
+        outcome = box->text() + QLatin1Char(' ') + box->informativeText();
+        box->accept();
+      },
+      QStringLiteral("EveryTrackDone"));
+  wizard.Choose(CorpusFile("vcd.cue"), wizard.PathOf("target.mpg"));
+  QVERIFY2(outcome.startsWith(QStringLiteral("Every track is written.")), qPrintable(outcome));
+  QVERIFY2(outcome.endsWith(QDir(by_window).filePath(QStringLiteral("vcd.report.json"))), qPrintable(outcome));
+  QVERIFY(form.sourcePage->sourceEdit->text().isEmpty());
+  QVERIFY(!form.sourcePage->sourceTrack);
+
+  const QStringList written = QDir(by_cli).entryList(QDir::Files, QDir::Name);
+  QCOMPARE(written, QStringList({"vcd-track02.chapters.txt", "vcd-track02.mpg", "vcd-track03.chapters.txt",
+                                 "vcd-track03.mpg", "vcd.report.json"}));
+  QCOMPARE(QDir(by_window).entryList(QDir::Files, QDir::Name), written);
+  for (const QString& name : written) {
+    QCOMPARE(ReadWhole(QDir(by_window).filePath(name)), ReadWhole(QDir(by_cli).filePath(name)));
+  }
 }
 
 QTEST_MAIN(DiscSourceTest)

@@ -1,0 +1,96 @@
+#include "rip_command.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+
+#include "exit_status.h"
+#include "rip/disc_rip.h"
+#include "rip/output_name.h"
+
+namespace splicery {
+
+namespace {
+
+std::atomic<bool> stop_asked{false};
+
+void AskStop(int) { stop_asked.store(true); }
+
+// Log lines on standard output; on a terminal's standard error, a line with
+// the track's progress and the image's.
+class RipConsole {
+ public:
+  RipConsole() : shows_progress_(::isatty(STDERR_FILENO) == 1) {}
+  ~RipConsole() { ClearProgress(); }
+  RipConsole(const RipConsole&) = delete;
+  RipConsole& operator=(const RipConsole&) = delete;
+
+  void Log(const std::string& line) {
+    ClearProgress();
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+  }
+
+  void Progress(int track_index, int track_count, std::int64_t done, std::int64_t total) {
+    if (!shows_progress_ || total <= 0 || track_count <= 0) return;
+    const int track_percent = static_cast<int>(done * 100 / total);
+    const int disc_percent = static_cast<int>((track_index * 100 + track_percent) / track_count);
+    if (track_percent == shown_track_ && disc_percent == shown_disc_) return;
+    shown_track_ = track_percent;
+    shown_disc_ = disc_percent;
+    std::fprintf(stderr, "\rtrack %d of %d: %3d%%  image: %3d%%", track_index + 1, track_count, track_percent,
+                 disc_percent);
+    std::fflush(stderr);
+  }
+
+ private:
+  void ClearProgress() {
+    if (shown_track_ < 0) return;
+    std::fprintf(stderr, "\r%40s\r", "");
+    std::fflush(stderr);
+    shown_track_ = -1;
+  }
+
+  bool shows_progress_;
+  int shown_track_ = -1;
+  int shown_disc_ = -1;
+};
+
+}  // namespace
+
+int RunRip(const RipArguments& args) {
+  const std::string name_template = args.name_template.empty() ? kDefaultRipNameTemplate : args.name_template;
+  if (const auto fault = RipNameTemplateFault(name_template)) {
+    std::fprintf(stderr, "[ERROR] --name %s: %s\n", name_template.c_str(), fault->c_str());
+    return kExitUsage;
+  }
+  RipConsole console;
+  std::signal(SIGINT, AskStop);
+  bool failed = false;
+  bool damaged = false;
+  for (const std::string& image : args.images) {
+    DiscRipRequest request{image,
+                           args.folder,
+                           name_template,
+                           args.resume,
+                           args.retries,
+                           &stop_asked,
+                           [&](const std::string& line) { console.Log(line); },
+                           [&](int index, int count, std::int64_t done, std::int64_t total) {
+                             console.Progress(index, count, done, total);
+                           }};
+    const DiscRipResult result = RipDisc(request);
+    if (result.outcome == DiscRipOutcome::Cancelled) {
+      console.Log("[WARN] User break: " + image + " is not finished");
+      return kExitUserBreak;
+    }
+    failed = failed || result.outcome == DiscRipOutcome::Failed;
+    damaged = damaged || result.outcome == DiscRipOutcome::WrittenDamaged;
+  }
+  if (failed) return kExitFailed;
+  return damaged ? kExitDamaged : kExitDone;
+}
+
+}  // namespace splicery
