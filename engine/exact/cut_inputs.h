@@ -38,20 +38,20 @@ struct CutInputs {
   // Logical offsets of video bytes within the kept range left out: in a
   // joined stream, the B pictures shown before the I picture, which would
   // otherwise be shown from the references of the cut before.
-  std::optional<std::pair<std::int64_t, std::int64_t>> video_skip;
+  std::optional<std::pair<std::int64_t, std::int64_t>> video_skip = std::nullopt;
   // For a cut that is part of a joined stream: how its audio lines up; null for a cut alone.
   const AudioAlignment* alignment = nullptr;
   // A long cut is surveyed from its start to `head_end` and from
   // `tail_from` (a pack some groups of pictures before its last picture)
   // on, logical offsets both; none for a cut short enough to read whole.
-  std::optional<std::int64_t> tail_from;
+  std::optional<std::int64_t> tail_from = std::nullopt;
   std::int64_t head_end = 0;
   // A frame-exact cut's audio plays with these pictures (display numbers),
   // not with the plan's; its copy starts at a pack no later than
   // `copy_from_at_most` and ends no sooner than `copy_to_at_least` (logical
   // offsets), for the room its re-encoded pictures take.
-  std::optional<std::pair<std::uint32_t, std::uint32_t>> audio_pictures;
-  std::optional<std::int64_t> copy_from_at_most;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> audio_pictures = std::nullopt;
+  std::optional<std::int64_t> copy_from_at_most = std::nullopt;
   std::int64_t copy_to_at_least = 0;
 };
 
