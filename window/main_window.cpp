@@ -1,5 +1,7 @@
 #include "main_window.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QFile>
 #include <QScreen>
@@ -125,9 +127,10 @@ RangeRun MainWindow::Run() const {
   return run;
 }
 
+// By the index, the last picture's number: pictures count from 0.
 std::int32_t MainWindow::FrameCount() const {
   if (!rangePage->exactCutCheck->isChecked() || !index_->Index()) return facts.TotalFrames;
-  return static_cast<std::int32_t>(index_->Index()->pictures.size());
+  return std::max<std::int32_t>(static_cast<std::int32_t>(index_->Index()->pictures.size()) - 1, 0);
 }
 
 // A frame-exact cut counts the index's pictures as the exact cut does.

@@ -89,9 +89,10 @@ void ExactCutChoiceTest::ExactCutWritesTheCliExactCut() {
   QCOMPARE(wizard.Page(), form.rangePage);
   QTest::mouseClick(cut == "--exact" ? form.rangePage->exactCutCheck : form.rangePage->frameExactCheck,
                     Qt::LeftButton);
-  QTRY_COMPARE_WITH_TIMEOUT(form.rangePage->lastFrameLabel->text(), QString::number(pictures), kIndexWait);
-  QCOMPARE(form.rangePage->endFrameEdit->text(), QString::number(pictures));
-  QCOMPARE(form.rangePage->rangeTrack->maximum(), pictures);
+  // Pictures count from 0: the last one is the range's end.
+  QTRY_COMPARE_WITH_TIMEOUT(form.rangePage->lastFrameLabel->text(), QString::number(pictures - 1), kIndexWait);
+  QCOMPARE(form.rangePage->endFrameEdit->text(), QString::number(pictures - 1));
+  QCOMPARE(form.rangePage->rangeTrack->maximum(), pictures - 1);
 
   form.rangePage->startFrameEdit->setText(QString::number(pictures / 3));
   if (!to_the_end) form.rangePage->endFrameEdit->setText(QString::number(pictures * 2 / 3));

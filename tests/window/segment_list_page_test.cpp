@@ -110,7 +110,7 @@ void SegmentListPageTest::AddRangeTakesTheIndexedPictures_data() {
   QTest::addColumn<int>("last");
   QTest::newRow("middle") << 12 << 40 << 12 << 40;
   QTest::newRow("one picture") << 7 << 7 << 7 << 7;
-  QTest::newRow("to the end mark") << 0 << kShape.packs << 0 << kShape.packs - 1;
+  QTest::newRow("to the end mark") << 0 << kShape.packs - 1 << 0 << kShape.packs - 1;
 }
 
 void SegmentListPageTest::AddRangeTakesTheIndexedPictures() {
@@ -126,7 +126,8 @@ void SegmentListPageTest::AddRangeTakesTheIndexedPictures() {
   QVERIFY(!form.rangePage->addRangeButton->isEnabled());
   QTest::mouseClick(form.rangePage->exactCutCheck, Qt::LeftButton);
   QTRY_VERIFY_WITH_TIMEOUT(form.rangePage->addRangeButton->isEnabled(), kIndexWait);
-  QCOMPARE(form.rangePage->lastFrameLabel->text(), QString::number(kShape.packs));
+  // One picture a pack, counted from 0.
+  QCOMPARE(form.rangePage->lastFrameLabel->text(), QString::number(kShape.packs - 1));
 
   AddRange(form, start, end);
   QCOMPARE(form.rangePage->segments().List().segments,
