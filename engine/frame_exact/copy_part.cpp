@@ -61,13 +61,14 @@ CopyPart CopyPartOf(const ByteSource& source, const StreamGeometry& geometry, co
   return part;
 }
 
-std::optional<std::int64_t> HeadRoomStart(const CutInputs& cut, const CopyPart& part, std::size_t wanted) {
+std::optional<HeadRoom> HeadRoomStart(const CutInputs& cut, const CopyPart& part, std::size_t wanted) {
   const GopEntry* gop = cut.index.GopOf(part.plan.first_picture);
   if (gop == nullptr) return std::nullopt;
   for (const GopEntry* g = gop; g != cut.index.gops.data() && gop - g < kMaxGroupsBack;) {
     --g;
     const std::int64_t from = LogicalOffsetOf(cut.geometry, g->pack_offset);
-    if (RoomBeforeVideo(cut, from).room >= static_cast<std::int64_t>(wanted)) return from;
+    const RoomBefore room = RoomBeforeVideo(cut, from);
+    if (room.room >= static_cast<std::int64_t>(wanted)) return HeadRoom{from, room.video_start_packet};
   }
   return std::nullopt;
 }

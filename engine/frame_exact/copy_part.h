@@ -34,9 +34,16 @@ struct CopyPart {
 CopyPart CopyPartOf(const ByteSource& source, const StreamGeometry& geometry, const PictureIndex& index,
                     const FrameExactPlan& plan);
 
-// The pack (a logical offset) of the latest group of pictures before the
-// copy from which the packets the copy pads give `wanted` bytes; none when
-// even the stream's start gives less.
-std::optional<std::int64_t> HeadRoomStart(const CutInputs& cut, const CopyPart& part, std::size_t wanted);
+// Logical offsets: the pack a copy starts at for the run before it, and the
+// packet holding the copy's first video byte, before which the run goes.
+struct HeadRoom {
+  std::int64_t from = 0;
+  std::int64_t video_start_packet = 0;
+};
+
+// The room from the latest group of pictures before the copy from which
+// the packets the copy pads give `wanted` bytes; none when even the
+// stream's start gives less.
+std::optional<HeadRoom> HeadRoomStart(const CutInputs& cut, const CopyPart& part, std::size_t wanted);
 
 }  // namespace splicery

@@ -16,9 +16,7 @@ class FrameExactRefit : public PartRefit {
   explicit FrameExactRefit(PreparedCut prepared) : prepared_(std::move(prepared)) {}
 
   void PrepareCut(CutInputs& cut) override {
-    const CutInputs own = FrameExactInputs(cut.source, cut.geometry, cut.index, prepared_);
-    cut.video_skip = own.video_skip;
-    cut.audio_pictures = own.audio_pictures;
+    TakeFrameExactRanges(prepared_, cut);
     layout_ = PlaceRuns(prepared_, cut);
   }
   CopiedPackHook& Filler(const CutInputs& cut, const Survey& survey) override {

@@ -35,8 +35,8 @@ std::int64_t TailSearchFrom(const CopyPart& part, const PictureIndex& index) {
 }
 
 // Where the copy must start for the run before it to find room; none when it cannot.
-std::optional<std::int64_t> HeadFrom(const CutInputs& cut, const CopyPart& part, const EncodedRuns& runs) {
-  if (runs.head.bytes.empty()) return std::numeric_limits<std::int64_t>::max();
+std::optional<HeadRoom> HeadFrom(const CutInputs& cut, const CopyPart& part, const EncodedRuns& runs) {
+  if (runs.head.bytes.empty()) return HeadRoom{};
   return HeadRoomStart(cut, part, runs.head.bytes.size());
 }
 
@@ -44,14 +44,16 @@ std::optional<std::int64_t> HeadFrom(const CutInputs& cut, const CopyPart& part,
 
 CutInputs FrameExactInputs(const ByteSource& source, const StreamGeometry& geometry, const PictureIndex& index,
                            const PreparedCut& prepared) {
-  const CopyPart& part = prepared.part;
-  const FrameExactPlan& plan = prepared.plan;
-  CutInputs cut = InputsOf(source, geometry, index, part.plan);
-  if (part.skip) {
-    cut.video_skip = {LogicalOffsetOf(geometry, part.skip->first), LogicalOffsetOf(geometry, part.skip->second)};
-  }
-  cut.audio_pictures = {plan.start, plan.end};
+  CutInputs cut = InputsOf(source, geometry, index, prepared.part.plan);
+  TakeFrameExactRanges(prepared, cut);
   return cut;
+}
+
+void TakeFrameExactRanges(const PreparedCut& prepared, CutInputs& cut) {
+  const std::optional<std::pair<std::int64_t, std::int64_t>>& skip = prepared.part.skip;
+  cut.video_skip = std::nullopt;
+  if (skip) cut.video_skip = {LogicalOffsetOf(cut.geometry, skip->first), LogicalOffsetOf(cut.geometry, skip->second)};
+  cut.audio_pictures = {prepared.plan.start, prepared.plan.end};
 }
 
 PreparedCut PrepareFrameExact(const ByteSource& source, const StreamGeometry& geometry, const PictureIndex& index,
@@ -64,14 +66,14 @@ PreparedCut PrepareFrameExact(const ByteSource& source, const StreamGeometry& ge
       continue;
     }
     EncodedRuns& runs = std::get<EncodedRuns>(encoded);
-    PreparedCut prepared{plan, std::move(part), std::move(runs), 0};
-    const std::optional<std::int64_t> head_from =
+    PreparedCut prepared{plan, std::move(part), std::move(runs), {}};
+    const std::optional<HeadRoom> head_room =
         HeadFrom(FrameExactInputs(source, geometry, index, prepared), prepared.part, prepared.runs);
-    if (!head_from) {
+    if (!head_room) {
       plan = WiderRuns(index, plan, Misfit::Head);
       continue;
     }
-    prepared.head_from = *head_from;
+    prepared.head_room = *head_room;
     return prepared;
   }
 }
@@ -80,9 +82,9 @@ FillLayout PlaceRuns(const PreparedCut& prepared, CutInputs& cut) {
   const CopyPart& part = prepared.part;
   FillLayout layout;
   if (!prepared.runs.head.bytes.empty()) {
-    cut.copy_from_at_most = prepared.head_from;
-    cut.lookback_pack = std::min(cut.lookback_pack, prepared.head_from);
-    layout.head_before = RoomBeforeVideo(cut, prepared.head_from).video_start_packet;
+    cut.copy_from_at_most = prepared.head_room.from;
+    cut.lookback_pack = std::min(cut.lookback_pack, prepared.head_room.from);
+    layout.head_before = prepared.head_room.video_start_packet;
   }
   if (!prepared.runs.tail.bytes.empty()) {
     const std::int64_t free_from = part.copies_video ? cut.video_end.value_or(cut.video_start) : cut.video_start;
@@ -131,9 +133,7 @@ void WriteOwnPacks(const RunFiller& filler, const Survey& survey, std::uint8_t v
   PacketFields fields;
   fields.mpeg2 = survey.mpeg2_packs;
   const std::size_t room = size - header.size() - kPacketHeaderSize - PacketFieldsSize(fields);
-  const std::int64_t rate = PackMuxRate(header, *parsed);
-  const std::int64_t step =
-      rate > 0 ? (static_cast<std::int64_t>(size) * static_cast<std::int64_t>(kTicksPerSecond) + rate - 1) / rate : 1;
+  const std::int64_t step = PackTicks(static_cast<std::int64_t>(size), PackMuxRate(header, *parsed));
   std::uint64_t clock = parsed->scr;
   while (!left.empty() && !output.Failed()) {
     clock += static_cast<std::uint64_t>(step);

@@ -26,7 +26,7 @@ struct PreparedCut {
   FrameExactPlan plan;
   CopyPart part;
   EncodedRuns runs;
-  std::int64_t head_from = 0;  // logical: the copy starts here at the latest, for the run before it
+  HeadRoom head_room;  // where the copy starts at the latest, for the run before it
 };
 
 // Raises ExactCutError as EncodeRuns does.
@@ -36,6 +36,9 @@ PreparedCut PrepareFrameExact(const ByteSource& source, const StreamGeometry& ge
 // The inputs of the copy, with the audio that plays with all the pictures.
 CutInputs FrameExactInputs(const ByteSource& source, const StreamGeometry& geometry, const PictureIndex& index,
                            const PreparedCut& prepared);
+
+// Sets the video the copy leaves out and the pictures its audio plays with.
+void TakeFrameExactRanges(const PreparedCut& prepared, CutInputs& cut);
 
 // Sets where the copy starts and ends so that the runs find room; tells
 // where their packets lie.

@@ -76,11 +76,9 @@ class TimeShiftHook : public CopiedPackHook {
 
 // One pack's time at the rate its header gives; a raw sector counts whole.
 std::int64_t ClockStep(const JoinPart& part, const Survey& survey, const PackHeader& header) {
-  const std::int64_t rate = PackMuxRate(survey.first_pack_header, header);
   const std::int64_t bytes =
       part.geometry.raw_sectors ? kRawSectorSize : std::max<std::int64_t>(survey.first_pack_size, 2048);
-  if (rate <= 0) return 1;
-  return std::max<std::int64_t>(1, (bytes * static_cast<std::int64_t>(kTicksPerSecond) + rate - 1) / rate);
+  return PackTicks(bytes, PackMuxRate(survey.first_pack_header, header));
 }
 
 std::int64_t Ticks(double value) { return static_cast<std::int64_t>(std::llround(value)); }

@@ -1,5 +1,7 @@
 #include "mpeg/pack_header.h"
 
+#include <algorithm>
+
 #include "mpeg/start_code_scanner.h"
 #include "mpeg/stream_syntax.h"
 
@@ -71,6 +73,11 @@ std::optional<PackHeader> ParsePackHeader(std::span<const std::uint8_t> bytes) {
   const std::size_t size = kMpeg2PackHeaderSize + (h[kMpeg2PackHeaderSize - 1] & 0x07);
   if (bytes.size() < size) return std::nullopt;
   return PackHeader{size, true, Mpeg2ClockReference(h)};
+}
+
+std::int64_t PackTicks(std::int64_t bytes, std::int64_t rate) {
+  if (rate <= 0) return 1;
+  return std::max<std::int64_t>(1, (bytes * static_cast<std::int64_t>(kTicksPerSecond) + rate - 1) / rate);
 }
 
 }  // namespace splicery

@@ -30,4 +30,8 @@ void SetPackClockReference(std::span<std::uint8_t> bytes, const PackHeader& head
 // The mux rate a pack header gives, in bytes per second.
 std::int64_t PackMuxRate(std::span<const std::uint8_t> bytes, const PackHeader& header);
 
+// The 90 kHz ticks a pack of `bytes` takes to arrive at `rate` bytes per
+// second, rounded up and at least 1; 1 for no rate.
+std::int64_t PackTicks(std::int64_t bytes, std::int64_t rate);
+
 }  // namespace splicery
