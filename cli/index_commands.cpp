@@ -50,7 +50,7 @@ std::variant<IndexedSource, int> OpenAndIndex(const SourceChoice& choice) {
 std::string TimeOf(const PictureIndex& index, std::int64_t number) {
   const std::optional<PictureRate> rate =
       index.sequence_headers.empty() ? std::nullopt : PictureRateOfCode(index.sequence_headers.front().rate_code);
-  return rate ? FrameTimeText(number, *rate) : "?";
+  return rate ? MillisecondTimeText(number, *rate) : "?";
 }
 
 }  // namespace

@@ -88,7 +88,8 @@ void MainWindow::ApplyFonts() {
 void MainWindow::LinkPageTabOrder() {
   const QList<QWidget*> order = {sourcePage->sourceEdit, sourcePage->targetEdit,    sourcePage->aboutText,
                                  sourcePage->nextButton, rangePage->startFrameEdit, rangePage->endFrameEdit,
-                                 rangePage->rangeTrack,  rangePage->writeButton,    rangePage->previousButton,
+                                 rangePage->rangeTrack,  rangePage->currentPicture, rangePage->writeButton,
+                                 rangePage->previousButton,
                                  rangePage->analysisLog, writePage->writingLog,     writePage->cancelButton,
                                  writePage->doneButton};
   for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
@@ -121,7 +122,8 @@ void MainWindow::ConnectHandlers() {
 }
 
 RangeRun MainWindow::Run() const {
-  RangeRun run{FrameCount(), splicery::PictureRateOfCode(facts.FrameRateCode), {}};
+  RangeRun run{FrameCount(), splicery::PictureRateOfCode(facts.FrameRateCode), {}, index_->Index(),
+               rangePage->exactCutCheck->isChecked(), RangeEnds() == CutEnds::FrameExact};
   const std::optional<ChosenTrack>& track = sourcePage->sourceTrack;
   if (track) run.entry_fractions = track->entry_fractions;
   return run;

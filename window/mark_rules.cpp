@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "join/picture_mark_text.h"
+
 QString MarkRules::ModeText() const { return editing_start_ ? QStringLiteral("START") : QStringLiteral("END"); }
 
 ThumbMove MarkRules::MoveThumb(const FrameScale& scale, RangeMarks marks, int position) const {
@@ -54,9 +56,15 @@ std::optional<std::pair<int, int>> MarkRules::PictureRange(const QString& start_
   return std::pair(start, end);
 }
 
+std::optional<QString> MarkRules::FrameOfTypedTime(const QString& text, std::optional<splicery::PictureRate> rate) {
+  const std::optional<splicery::PictureMark> mark = splicery::PictureMarkOfText(text.trimmed().toStdString());
+  if (!rate || !mark || mark->unit != splicery::PictureMark::Unit::Millisecond) return std::nullopt;
+  return QString::number(splicery::PictureAtMilliseconds(mark->value, *rate));
+}
+
 QString MarkRules::TimeOfFrame(const QString& frame_text, std::optional<splicery::PictureRate> rate) {
   bool is_number = false;
-  const qlonglong frame = frame_text.trimmed().toLongLong(&is_number);
+  const qlonglong frame = FrameOfTypedTime(frame_text, rate).value_or(frame_text).trimmed().toLongLong(&is_number);
   if (!is_number || frame < 0 || !rate) return {};
-  return QString::fromStdString(splicery::FrameTimeText(frame, *rate));
+  return QString::fromStdString(splicery::MillisecondTimeText(frame, *rate));
 }

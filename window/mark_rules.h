@@ -52,8 +52,11 @@ class MarkRules {
   // A typed end before the start mark becomes the start; nothing else bounds it.
   static TypedMark TypedEnd(const FrameScale& scale, const QString& text, int start_mark);
 
-  // Only a range with room between its marks can be written.
-  static bool CanWrite(RangeMarks marks) { return marks.start < marks.end; }
+  // Only a range with room between its marks can be written; counted by the
+  // index, one picture is a range too.
+  static bool CanWrite(RangeMarks marks, bool by_index = false) {
+    return by_index ? marks.start <= marks.end : marks.start < marks.end;
+  }
 
   // The frame a mark's text keeps when the frame count changes to `count`:
   // its own within 0 and the count, `unreadable` for a text that names no
@@ -65,8 +68,12 @@ class MarkRules {
   // negative; none otherwise.
   static std::optional<std::pair<int, int>> PictureRange(const QString& start_text, const QString& end_text);
 
-  // The time of the frame a text names; empty when the text names no frame
-  // or the rate is unknown.
+  // A typed time (h:mm:ss.mmm) as the number of the frame shown then; none
+  // for any other text or an unknown rate.
+  static std::optional<QString> FrameOfTypedTime(const QString& text, std::optional<splicery::PictureRate> rate);
+
+  // The time of the frame a text names, a frame number or a time; empty
+  // when the text names no frame or the rate is unknown.
   static QString TimeOfFrame(const QString& frame_text, std::optional<splicery::PictureRate> rate);
 
  private:

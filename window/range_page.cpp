@@ -1,9 +1,11 @@
 #include "range_page.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QStyle>
 
 #include "error_box.h"
+#include "bytes/engine_errors.h"
 
 RangePage::RangePage(QWidget* parent) : QWidget(parent) {
   setupUi(this);
@@ -11,6 +13,7 @@ RangePage::RangePage(QWidget* parent) : QWidget(parent) {
   previousButton->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
   ConnectHandlers();
   ConnectSegmentHandlers();
+  ConnectEditorKeys();
   UpdateSegmentButtons();
 }
 
@@ -18,6 +21,7 @@ RangePage::RangePage(QWidget* parent) : QWidget(parent) {
 RangePage::~RangePage() {
   startFrameEdit->removeEventFilter(this);
   endFrameEdit->removeEventFilter(this);
+  currentPicture->removeEventFilter(this);
   startFrameEdit->disconnect(this);
   endFrameEdit->disconnect(this);
 }
@@ -31,12 +35,18 @@ void RangePage::ConnectHandlers() {
   // The edits follow the marks too, so their changes cover every move.
   connect(startFrameEdit, &QLineEdit::textChanged, this, [this] {
     startFrameTime->setText(TimeOfFrame(startFrameEdit->text()));
+    pictures_contradict_ = false;
     emit RangeEdited();
   });
   connect(endFrameEdit, &QLineEdit::textChanged, this, [this] {
     endFrameTime->setText(TimeOfFrame(endFrameEdit->text()));
+    pictures_contradict_ = false;
     emit RangeEdited();
   });
+  // Only the user's typing moves a mark before the edit is left: a text set
+  // from a mark's position already stands for it.
+  connect(startFrameEdit, &QLineEdit::textEdited, this, [this] { onFrameEdited(startFrameEdit); });
+  connect(endFrameEdit, &QLineEdit::textEdited, this, [this] { onFrameEdited(endFrameEdit); });
   // Leaving a frame edit runs its exit handler.
   startFrameEdit->installEventFilter(this);
   endFrameEdit->installEventFilter(this);
@@ -63,6 +73,11 @@ void RangePage::onRangePageShown() {
   mark_rules_.StartOver();
   markToggleButton->setText(mark_rules_.ModeText());
   startFrameEdit->setFocus(Qt::TabFocusReason);
+  pictures_contradict_ = false;
+  playing_ = false;
+  MoveCurrent(0);
+  history_.Restart(Edits());
+  UpdateWriteButton();
 }
 
 void RangePage::ApplyFrameCount() {
@@ -83,6 +98,10 @@ void RangePage::ApplyFrameCount() {
   rangeTrack->SetSelEnd(end);
   rangeTrack->SetPosition(mark_rules_.EditingStart() ? start : end);
   ShowEntryMarks();
+  // The frames count other pictures now: what was done before cannot be undone in them.
+  history_.Restart(Edits());
+  MoveCurrent(std::min<std::int64_t>(current_, count));
+  UpdateWriteButton();
 }
 
 void RangePage::ApplyScale(const FrameScale& scale) {
@@ -109,6 +128,16 @@ std::optional<std::pair<int, int>> RangePage::PictureRange() const {
 void RangePage::onMarkToggleClicked() {
   mark_rules_.ToggleMode();
   markToggleButton->setText(mark_rules_.ModeText());
+  PutThumbOnModeMark();
+  RecordEdits();
+}
+
+void RangePage::PutThumbOnModeMark() {
+  rangeTrack->SetPosition(mark_rules_.EditingStart() ? rangeTrack->SelStart() : rangeTrack->SelEnd());
+  QLineEdit* edit = mark_rules_.EditingStart() ? startFrameEdit : endFrameEdit;
+  bool whole = false;
+  const qlonglong frame = edit->text().trimmed().toLongLong(&whole);
+  if (whole) MoveCurrent(frame);
 }
 
 // The thumb moves the mark the toggle chose, which cannot pass the other one.
@@ -123,29 +152,63 @@ void RangePage::onRangeTrackScrolled() {
     rangeTrack->SetSelEnd(move.marks.end);
     endFrameEdit->setText(*move.end_text);
   }
+  MoveCurrent(Scale().FrameText(rangeTrack->Position()).toLongLong());
+  UpdateWriteButton();
+  // A drag is one change, kept when the mouse lets go.
+  if (!rangeTrack->isSliderDown()) RecordEdits();
+}
+
+void RangePage::UpdateWriteButton() {
+  const bool range_writable = MarkRules::CanWrite(Marks(), run_().by_index) && !pictures_contradict_;
+  writeButton->setEnabled(segments_.NextMayGoOn(range_writable));
+}
+
+void RangePage::TakeTypedTime(QLineEdit* edit) {
+  const std::optional<QString> frame = MarkRules::FrameOfTypedTime(edit->text(), run_().rate);
+  if (frame) edit->setText(*frame);
+}
+
+// The band's end follows what is typed, as far as it names a frame yet.
+void RangePage::onFrameEdited(QLineEdit* edit) {
+  const QString text = MarkRules::FrameOfTypedTime(edit->text(), run_().rate).value_or(edit->text());
+  try {
+    const int position = Scale().PositionOf(text);
+    edit == startFrameEdit ? rangeTrack->SetSelStart(position) : rangeTrack->SetSelEnd(position);
+  } catch (const splicery::ConversionError&) {
+    return;
+  }
   UpdateWriteButton();
 }
 
-void RangePage::UpdateWriteButton() { writeButton->setEnabled(segments_.NextMayGoOn(MarkRules::CanWrite(Marks()))); }
-
 void RangePage::onStartFrameLeft() {
+  TakeTypedTime(startFrameEdit);
   const TypedMark start = MarkRules::TypedStart(Scale(), startFrameEdit->text(), rangeTrack->SelEnd());
   if (start.corrected_text) startFrameEdit->setText(*start.corrected_text);
   rangeTrack->SetSelStart(start.position);
-  rangeTrack->SetPosition(start.position);
+  if (mark_rules_.EditingStart()) PutThumbOnModeMark();
+  UpdateWriteButton();
+  RecordEdits();
 }
 
 void RangePage::onEndFrameLeft() {
+  TakeTypedTime(endFrameEdit);
   const TypedMark end = MarkRules::TypedEnd(Scale(), endFrameEdit->text(), rangeTrack->SelStart());
   if (end.corrected_text) endFrameEdit->setText(*end.corrected_text);
   rangeTrack->SetSelEnd(end.position);
-  rangeTrack->SetPosition(end.position);
+  if (!mark_rules_.EditingStart()) PutThumbOnModeMark();
+  UpdateWriteButton();
+  RecordEdits();
 }
 
 // The focus leaves an edit also when its page is left by NEXT or Previous,
 // so the writer reads texts that have been through the exit handler. Losing
 // the focus to another window or a popup is not leaving the edit.
 bool RangePage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == currentPicture && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    RunHandler(window(), [&] { HandleEditorKey(key->key(), key->modifiers()); });
+    return true;
+  }
   if (event->type() == QEvent::FocusOut && (watched == startFrameEdit || watched == endFrameEdit)) {
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
@@ -175,18 +238,17 @@ void RangePage::ClearIndexStatus() {
   addRangeButton->setEnabled(false);
 }
 
+// A range whose first picture comes after its last, or that shows none, holds nothing to write.
 void RangePage::ShowPictures(const PreviewPicture& first, const PreviewPicture& last) {
   ShowPicture(firstPicture, firstPictureCaption, QStringLiteral("First picture"), first);
   ShowPicture(lastPicture, lastPictureCaption, QStringLiteral("Last picture"), last);
+  pictures_contradict_ = !first.number || !last.number || *first.number > *last.number;
+  UpdateWriteButton();
 }
 
-void RangePage::ShowPicture(QLabel* image, QLabel* caption, const QString& title, const PreviewPicture& picture) {
-  if (picture.image.isNull()) {
-    image->clear();
-  } else {
-    image->setPixmap(QPixmap::fromImage(
-        picture.image.scaled(image->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-  }
+void RangePage::ShowPicture(PictureLabel* image, QLabel* caption, const QString& title,
+                            const PreviewPicture& picture) {
+  image->SetImage(picture.image);
   if (!picture.number) {
     caption->setText(title + QStringLiteral(": none"));
     return;
@@ -196,8 +258,10 @@ void RangePage::ShowPicture(QLabel* image, QLabel* caption, const QString& title
 }
 
 void RangePage::ClearPictures() {
-  firstPicture->clear();
-  lastPicture->clear();
+  firstPicture->ClearImage();
+  lastPicture->ClearImage();
+  currentPicture->ClearImage();
+  currentPictureCaption->clear();
   firstPictureCaption->setText(QStringLiteral("First picture"));
   lastPictureCaption->setText(QStringLiteral("Last picture"));
 }

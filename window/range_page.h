@@ -1,20 +1,28 @@
 // Page 2: the analysis log, the frame range on the track bar with its two
-// frame edits, the pictures at the range's ends, the index's progress and
-// the list of segments to write as one stream instead of the range.
+// frame edits, the pictures at the range's ends, the current picture with
+// its keys, the index's progress and the list of segments to write as one
+// stream instead of the range; every change of the marks or the list can
+// be undone.
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "file_dialog.h"
+#include "editor_keys.h"
 #include "frame_scale.h"
+#include "index/picture_index.h"
 #include "mark_rules.h"
 #include "mpeg/frame_time_text.h"
+#include "picture_label.h"
 #include "picture_preview.h"
+#include "range_history.h"
 #include "segment_list.h"
 #include "ui_range_page.h"
 
@@ -24,6 +32,9 @@ struct RangeRun {
   std::int32_t frames = 0;  // the frames the range selector counts
   std::optional<splicery::PictureRate> rate;
   std::vector<double> entry_fractions;  // a disc track's entry points
+  std::shared_ptr<const splicery::PictureIndex> index;  // once read
+  bool by_index = false;     // the frames are the index's pictures
+  bool frame_exact = false;  // a cut encodes again up to the nearest I picture
 };
 
 class RangePage : public QWidget, public Ui::RangePage {
@@ -57,9 +68,23 @@ class RangePage : public QWidget, public Ui::RangePage {
   void ShowPictures(const PreviewPicture& first, const PreviewPicture& last);
   void ClearPictures();
 
+  // The current picture: the frame the cursor stands on, and its picture
+  // once decoded. While playing, each picture shown moves the cursor.
+  std::int64_t CurrentFrame() const { return current_; }
+  void ShowCurrentPicture(std::uint32_t number, const QImage& image);
+  void ShowPlaying(bool playing);
+  bool IsPlaying() const { return playing_; }
+  // A key of the editor, as the current picture or a shortcut of the page takes it.
+  void HandleEditorKey(int key, Qt::KeyboardModifiers modifiers);
+  QUndoStack& History() { return history_.Stack(); }
+
  signals:
   // A frame edit's text changed, by the user or by a move of its mark.
   void RangeEdited();
+  // The cursor moved to another frame, by a key, a mark or a click.
+  void CurrentFrameChanged(std::int64_t frame);
+  // Space: play from the frame, or stop playing.
+  void PlayToggled(std::int64_t from);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -72,13 +97,31 @@ class RangePage : public QWidget, public Ui::RangePage {
   void ApplyScale(const FrameScale& scale);
   void ShowEntryMarks();
   QString TimeOfFrame(const QString& frame_text) const;
-  void ShowPicture(QLabel* image, QLabel* caption, const QString& title, const PreviewPicture& picture);
+  void ShowPicture(PictureLabel* image, QLabel* caption, const QString& title, const PreviewPicture& picture);
 
   void onMarkToggleClicked();
   void onRangeTrackScrolled();
   void onStartFrameLeft();
   void onEndFrameLeft();
+  void onFrameEdited(QLineEdit* edit);
+  // A typed time in an edit becomes the number of its frame.
+  void TakeTypedTime(QLineEdit* edit);
   void UpdateWriteButton();
+  // The thumb stands on the mark the mode moves.
+  void PutThumbOnModeMark();
+
+  // The current picture and the keys, in range_page_editor.cpp.
+  void ConnectEditorKeys();
+  PictureLine Line() const;
+  void MoveCurrent(std::int64_t frame);
+  void ShowCursor();
+  void SetMarkAtCurrent(bool start);
+  void ShowKeysHelp();
+
+  // Undo and redo, in range_page_editor.cpp.
+  RangeEdits Edits() const;
+  void ApplyEdits(const RangeEdits& edits);
+  void RecordEdits() { history_.Record(Edits()); }
 
   // The segment list's controls, in range_page_segments.cpp.
   void ConnectSegmentHandlers();
@@ -93,6 +136,12 @@ class RangePage : public QWidget, public Ui::RangePage {
 
   std::function<RangeRun()> run_ = [] { return RangeRun{}; };
   MarkRules mark_rules_;
+  RangeHistory history_{[this](const RangeEdits& edits) { ApplyEdits(edits); }};
+  std::int64_t current_ = 0;
+  bool playing_ = false;
+  // The pictures the range shows say it holds none: NEXT waits for another range.
+  bool pictures_contradict_ = false;
+  QWidget* keys_help_ = nullptr;
   SegmentList segments_;
   FileDialog* segment_source_dialog_ = nullptr;
   FileDialog* cut_list_open_dialog_ = nullptr;

@@ -42,7 +42,8 @@ void RangePage::AddSegment(splicery::Segment segment) {
 }
 
 // The rows are shown afresh after every change of the list, which is short;
-// NEXT may go on once there is a list, whatever the range.
+// NEXT may go on once there is a list, whatever the range. Each change is
+// one step to undo.
 void RangePage::ShowSegments(std::optional<int> chosen_row) {
   {
     const QSignalBlocker quiet(segmentList);
@@ -52,6 +53,7 @@ void RangePage::ShowSegments(std::optional<int> chosen_row) {
   }
   UpdateSegmentButtons();
   UpdateWriteButton();
+  RecordEdits();
 }
 
 void RangePage::UpdateSegmentButtons() {

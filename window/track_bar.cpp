@@ -15,6 +15,9 @@ namespace {
 constexpr int kChannelHeight = 8;
 constexpr int kEndMarkSize = 4;
 constexpr int kEntryMarkLength = 7;
+constexpr QRgb kCursorColour = 0xd02020;
+constexpr int kCursorOverhang = 4;
+constexpr int kCursorLetterWidth = 16;
 
 bool IsMoveKey(int key) {
   switch (key) {
@@ -64,6 +67,13 @@ void TrackBar::SetSelStart(int position) {
 
 void TrackBar::SetSelEnd(int position) {
   sel_end_ = position;
+  update();
+}
+
+void TrackBar::SetCursor(std::optional<int> position, const QString& letter) {
+  if (cursor_ == position && cursor_letter_ == letter) return;
+  cursor_ = position;
+  cursor_letter_ = letter;
   update();
 }
 
@@ -144,11 +154,15 @@ QPoint TrackBar::PointOf(int position) const {
   return {CentreOf(position, option), groove.center().y()};
 }
 
-void TrackBar::PaintChannel(QPainter& painter, const QStyleOptionSlider& option) const {
+QRect TrackBar::ChannelOf(const QStyleOptionSlider& option) const {
   const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
   const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
-  const QRect channel(groove.x() + handle.width() / 2 - kChannelHeight / 2, groove.center().y() - kChannelHeight / 2,
-                      groove.width() - handle.width() + kChannelHeight, kChannelHeight);
+  return {groove.x() + handle.width() / 2 - kChannelHeight / 2, groove.center().y() - kChannelHeight / 2,
+          groove.width() - handle.width() + kChannelHeight, kChannelHeight};
+}
+
+void TrackBar::PaintChannel(QPainter& painter, const QStyleOptionSlider& option) const {
+  const QRect channel = ChannelOf(option);
   const QBrush interior = palette().brush(isEnabled() ? QPalette::Base : QPalette::Window);
   qDrawShadePanel(&painter, channel, palette(), true, 1, &interior);
   PaintEntryMarks(painter, option, channel.bottom() + 1);
@@ -182,6 +196,19 @@ void TrackBar::PaintEntryMarks(QPainter& painter, const QStyleOptionSlider& opti
   painter.restore();
 }
 
+void TrackBar::PaintCursor(QPainter& painter, const QStyleOptionSlider& option, const QRect& channel) const {
+  if (!cursor_) return;
+  const int x = CentreOf(*cursor_, option);
+  painter.save();
+  painter.setPen(QPen(QColor(kCursorColour), 2));
+  painter.drawLine(x, channel.top() - kCursorOverhang, x, channel.bottom() + kCursorOverhang);
+  if (!cursor_letter_.isEmpty()) {
+    const QRect letter(x - kCursorLetterWidth / 2, 0, kCursorLetterWidth, channel.top() - kCursorOverhang);
+    painter.drawText(letter, Qt::AlignHCenter | Qt::AlignBottom, cursor_letter_);
+  }
+  painter.restore();
+}
+
 // The style draws the ticks and the thumb; the channel with the selection
 // band is drawn here, since styles have no selection range of their own.
 void TrackBar::paintEvent(QPaintEvent*) {
@@ -195,6 +222,7 @@ void TrackBar::paintEvent(QPaintEvent*) {
   painter.save();
   PaintChannel(painter, option);
   painter.restore();
+  PaintCursor(painter, option, ChannelOf(option));
 
   option.subControls = QStyle::SC_SliderHandle;
   style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);

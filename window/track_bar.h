@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QSlider>
+#include <QString>
+#include <optional>
 #include <vector>
 
 class QStyleOptionSlider;
@@ -31,6 +33,11 @@ class TrackBar : public QSlider {
   const std::vector<int>& EntryMarks() const { return entry_marks_; }
   void SetEntryMarks(std::vector<int> positions);
 
+  // The current picture's place, drawn as a line across the channel with
+  // its type's letter above; none by default.
+  void SetCursor(std::optional<int> position, const QString& letter = {});
+  std::optional<int> Cursor() const { return cursor_; }
+
   // Where the thumb's centre stands for a position (held on the track).
   QPoint PointOf(int position) const;
 
@@ -48,11 +55,15 @@ class TrackBar : public QSlider {
 
  private:
   int CentreOf(int position, const QStyleOptionSlider& option) const;
+  QRect ChannelOf(const QStyleOptionSlider& option) const;
   void PaintChannel(QPainter& painter, const QStyleOptionSlider& option) const;
   void PaintEntryMarks(QPainter& painter, const QStyleOptionSlider& option, int below) const;
+  void PaintCursor(QPainter& painter, const QStyleOptionSlider& option, const QRect& channel) const;
 
   int sel_start_ = 0;
   int sel_end_ = 0;
   bool moving_with_mouse_ = false;
   std::vector<int> entry_marks_;
+  std::optional<int> cursor_;
+  QString cursor_letter_;
 };

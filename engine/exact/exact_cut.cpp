@@ -28,7 +28,7 @@ std::uint32_t PictureNumberOf(const std::string& text, const char* what) {
 }
 
 std::string PictureText(std::uint32_t number, std::optional<PictureRate> rate) {
-  return IntegerText(number) + " (" + FrameTimeText(number, rate.value_or(PictureRate{0, 0})) + ")";
+  return IntegerText(number) + " (" + MillisecondTimeText(number, rate.value_or(PictureRate{0, 0})) + ")";
 }
 
 // The display numbers a request names, the end one the largest there is when

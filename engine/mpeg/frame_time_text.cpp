@@ -1,7 +1,6 @@
 #include "mpeg/frame_time_text.h"
 
 #include <array>
-#include <cstdio>
 
 #include "numbers/number_text.h"
 
@@ -17,20 +16,6 @@ constexpr std::array<PictureRate, 8> kRates = {
 std::optional<PictureRate> PictureRateOfCode(int rate_code) {
   if (rate_code < 1 || rate_code > static_cast<int>(kRates.size())) return std::nullopt;
   return kRates[static_cast<std::size_t>(rate_code - 1)];
-}
-
-std::string FrameTimeText(std::int64_t frame, PictureRate rate) {
-  if (frame < 0 || rate.numerator <= 0 || rate.denominator <= 0) return "?";
-  const std::int64_t numerator = rate.numerator;
-  const std::int64_t denominator = rate.denominator;
-  const std::int64_t seconds = frame * denominator / numerator;
-  // The second's first frame is the first at or after its start.
-  const std::int64_t first_of_second = (seconds * numerator + denominator - 1) / denominator;
-  char text[48];
-  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%02lld", static_cast<long long>(seconds / 3600),
-                static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60),
-                static_cast<long long>(frame - first_of_second));
-  return text;
 }
 
 std::string MillisecondTimeText(std::int64_t picture, PictureRate rate) {

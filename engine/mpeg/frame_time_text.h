@@ -1,4 +1,4 @@
-// A frame's time as h:mm:ss.ff, ff counting the frames within the second.
+// A picture's time as h:mm:ss.mmm at the stream's exact picture rate.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +14,6 @@ struct PictureRate {
 
 // The exact picture rate of a sequence header's rate code (29.97 is 30000/1001); none for codes not defined.
 std::optional<PictureRate> PictureRateOfCode(int rate_code);
-
-// E.g. frame 36 at 30000/1001 is "0:00:01.06": the second starts at frame 30.
-std::string FrameTimeText(std::int64_t frame, PictureRate rate);
 
 // When a picture is shown, as h:mm:ss.mmm rounded to the nearest
 // millisecond: picture 120 at 30000/1001 is "0:00:04.004".

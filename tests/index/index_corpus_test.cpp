@@ -215,17 +215,13 @@ std::vector<std::string> Lines(const std::string& text) {
 
 class IndexCommands : public IndexedSource {};
 
-// h:mm:ss.ff of picture n from ffprobe's times: the whole seconds since the
-// first picture, and ff the pictures shown since the first one of that second.
+// h:mm:ss.mmm of picture n from ffprobe's times: the time since the first
+// picture, rounded to the millisecond.
 std::string TimeTextOfFfprobe(const std::vector<double>& times, std::size_t n) {
-  constexpr double kTolerance = 1e-4;  // ffprobe prints microseconds
-  const auto since_start = [&](std::size_t picture) { return times[picture] - times[0]; };
-  const auto seconds = static_cast<long>(std::floor(since_start(n) + kTolerance));
-  std::size_t first_of_second = n;
-  while (first_of_second > 0 && since_start(first_of_second - 1) >= seconds - kTolerance) --first_of_second;
+  const auto milliseconds = std::lround((times[n] - times[0]) * 1000);
   char text[32];
-  std::snprintf(text, sizeof text, "%ld:%02ld:%02ld.%02zu", seconds / 3600, seconds / 60 % 60, seconds % 60,
-                n - first_of_second);
+  std::snprintf(text, sizeof text, "%ld:%02ld:%02ld.%03ld", milliseconds / 3600000, milliseconds / 60000 % 60,
+                milliseconds / 1000 % 60, milliseconds % 1000);
   return text;
 }
 

@@ -123,7 +123,7 @@ void RangePicturesTest::PicturesFollowTheMarks() {
   const auto rate = splicery::PictureRateOfCode(expected.facts.FrameRateCode);
   QVERIFY(rate);
   QVERIFY(form.rangePage->firstPictureCaption->text().endsWith(
-      QString::fromStdString(splicery::FrameTimeText(*first, *rate))));
+      QString::fromStdString(splicery::MillisecondTimeText(*first, *rate))));
 }
 
 // A target that cannot be written brings page 2 back with its index.

@@ -1,0 +1,30 @@
+#include "picture_label.h"
+
+PictureLabel::PictureLabel(QWidget* parent) : QLabel(parent) {
+  // The pixmap's size must not become the label's wish, or each scaling would grow it.
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  setAlignment(Qt::AlignCenter);
+}
+
+void PictureLabel::SetImage(const QImage& image) {
+  image_ = image;
+  ShowScaled();
+}
+
+void PictureLabel::ClearImage() {
+  image_ = QImage();
+  clear();
+}
+
+void PictureLabel::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  ShowScaled();
+}
+
+void PictureLabel::ShowScaled() {
+  if (image_.isNull()) {
+    clear();
+    return;
+  }
+  setPixmap(QPixmap::fromImage(image_.scaled(contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
