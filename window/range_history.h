@@ -24,6 +24,8 @@ class RangeHistory {
   explicit RangeHistory(std::function<void(const RangeEdits&)> apply) : apply_(std::move(apply)) {}
 
   QUndoStack& Stack() { return stack_; }
+  // The state the last change left.
+  const RangeEdits& Recorded() const { return recorded_; }
   // A new start: nothing to undo, `now` the state changes start from.
   void Restart(const RangeEdits& now);
   // Keeps the change from the last state to `now` as one step, if there is one.

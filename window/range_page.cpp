@@ -180,9 +180,23 @@ void RangePage::onFrameEdited(QLineEdit* edit) {
   UpdateWriteButton();
 }
 
+// A text that names no frame leaves the mark where the last change put it.
+TypedMark RangePage::TypedMarkOf(QLineEdit* edit) {
+  TakeTypedTime(edit);
+  const bool start = edit == startFrameEdit;
+  try {
+    return start ? MarkRules::TypedStart(Scale(), edit->text(), rangeTrack->SelEnd())
+                 : MarkRules::TypedEnd(Scale(), edit->text(), rangeTrack->SelStart());
+  } catch (const splicery::ConversionError&) {
+    const RangeEdits& kept = history_.Recorded();
+    const int position = Scale().PositionOf(start ? kept.start_text : kept.end_text);
+    start ? rangeTrack->SetSelStart(position) : rangeTrack->SetSelEnd(position);
+    throw;
+  }
+}
+
 void RangePage::onStartFrameLeft() {
-  TakeTypedTime(startFrameEdit);
-  const TypedMark start = MarkRules::TypedStart(Scale(), startFrameEdit->text(), rangeTrack->SelEnd());
+  const TypedMark start = TypedMarkOf(startFrameEdit);
   if (start.corrected_text) startFrameEdit->setText(*start.corrected_text);
   rangeTrack->SetSelStart(start.position);
   if (mark_rules_.EditingStart()) PutThumbOnModeMark();
@@ -191,8 +205,7 @@ void RangePage::onStartFrameLeft() {
 }
 
 void RangePage::onEndFrameLeft() {
-  TakeTypedTime(endFrameEdit);
-  const TypedMark end = MarkRules::TypedEnd(Scale(), endFrameEdit->text(), rangeTrack->SelStart());
+  const TypedMark end = TypedMarkOf(endFrameEdit);
   if (end.corrected_text) endFrameEdit->setText(*end.corrected_text);
   rangeTrack->SetSelEnd(end.position);
   if (!mark_rules_.EditingStart()) PutThumbOnModeMark();
@@ -206,8 +219,9 @@ void RangePage::onEndFrameLeft() {
 bool RangePage::eventFilter(QObject* watched, QEvent* event) {
   if (watched == currentPicture && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    RunHandler(window(), [&] { HandleEditorKey(key->key(), key->modifiers()); });
-    return true;
+    bool taken = false;
+    RunHandler(window(), [&] { taken = HandleEditorKey(key->key(), key->modifiers()); });
+    if (taken) return true;
   }
   if (event->type() == QEvent::FocusOut && (watched == startFrameEdit || watched == endFrameEdit)) {
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();

@@ -74,8 +74,9 @@ class RangePage : public QWidget, public Ui::RangePage {
   void ShowCurrentPicture(std::uint32_t number, const QImage& image);
   void ShowPlaying(bool playing);
   bool IsPlaying() const { return playing_; }
-  // A key of the editor, as the current picture or a shortcut of the page takes it.
-  void HandleEditorKey(int key, Qt::KeyboardModifiers modifiers);
+  // A key of the editor, as the current picture or a shortcut of the page
+  // takes it; false for a key the editor leaves alone.
+  bool HandleEditorKey(int key, Qt::KeyboardModifiers modifiers);
   QUndoStack& History() { return history_.Stack(); }
 
  signals:
@@ -106,6 +107,7 @@ class RangePage : public QWidget, public Ui::RangePage {
   void onFrameEdited(QLineEdit* edit);
   // A typed time in an edit becomes the number of its frame.
   void TakeTypedTime(QLineEdit* edit);
+  TypedMark TypedMarkOf(QLineEdit* edit);
   void UpdateWriteButton();
   // The thumb stands on the mark the mode moves.
   void PutThumbOnModeMark();

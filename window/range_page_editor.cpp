@@ -50,7 +50,7 @@ PictureLine RangePage::Line() const {
   return line;
 }
 
-void RangePage::HandleEditorKey(int key, Qt::KeyboardModifiers modifiers) {
+bool RangePage::HandleEditorKey(int key, Qt::KeyboardModifiers modifiers) {
   const EditorKey action = ActOnKey(key, modifiers, current_, Line());
   switch (action.action) {
     case EditorAction::Move:
@@ -70,8 +70,9 @@ void RangePage::HandleEditorKey(int key, Qt::KeyboardModifiers modifiers) {
       ShowKeysHelp();
       break;
     case EditorAction::None:
-      break;
+      return false;
   }
+  return true;
 }
 
 void RangePage::MoveCurrent(std::int64_t frame) {

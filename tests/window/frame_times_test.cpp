@@ -1,5 +1,5 @@
 // Page 2's times: each frame edit and each end of the track shows its frame
-// as h:mm:ss.ff at the source's picture rate, and follows the edits.
+// as h:mm:ss.mmm at the source's picture rate, and follows the edits.
 #include <QLineEdit>
 #include <QtTest>
 
@@ -23,9 +23,9 @@ class FrameTimesTest : public QObject {
 void FrameTimesTest::EndsOfTheTrackShowTheirTimes_data() {
   QTest::addColumn<int>("frames");
   QTest::addColumn<QString>("end_time");
-  QTest::newRow("under a second") << 19 << "0:00:00.19";
-  QTest::newRow("a minute and a frame") << 1501 << "0:01:00.01";
-  QTest::newRow("scaled track, over an hour") << 100000 << "1:06:40.00";
+  QTest::newRow("under a second") << 19 << "0:00:00.760";
+  QTest::newRow("a minute and a frame") << 1501 << "0:01:00.040";
+  QTest::newRow("scaled track, over an hour") << 100000 << "1:06:40.000";
 }
 
 void FrameTimesTest::EndsOfTheTrackShowTheirTimes() {
@@ -35,9 +35,9 @@ void FrameTimesTest::EndsOfTheTrackShowTheirTimes() {
   wizard.Analyse(wizard.Store("source.mpg", PlainStreamOfFrames(frames)), wizard.PathOf("target.mpg"));
   MainWindow& form = wizard.form;
   QCOMPARE(wizard.Page(), form.rangePage);
-  QCOMPARE(form.rangePage->firstFrameTime->text(), QStringLiteral("0:00:00.00"));
+  QCOMPARE(form.rangePage->firstFrameTime->text(), QStringLiteral("0:00:00.000"));
   QCOMPARE(form.rangePage->lastFrameTime->text(), end_time);
-  QCOMPARE(form.rangePage->startFrameTime->text(), QStringLiteral("0:00:00.00"));
+  QCOMPARE(form.rangePage->startFrameTime->text(), QStringLiteral("0:00:00.000"));
   QCOMPARE(form.rangePage->endFrameTime->text(), end_time);
 }
 
@@ -46,11 +46,11 @@ void FrameTimesTest::TimesFollowTheEdits_data() {
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QString>("time");
   QTest::newRow("start, within the first second") << true << "24"
-                                                  << "0:00:00.24";
+                                                  << "0:00:00.960";
   QTest::newRow("start, a second on") << true << "25"
-                                      << "0:00:01.00";
+                                      << "0:00:01.000";
   QTest::newRow("end, minutes") << false << "4512"
-                                << "0:03:00.12";
+                                << "0:03:00.480";
   QTest::newRow("start, not a number") << true << "12a"
                                        << "";
   QTest::newRow("end, negative") << false << "-3"
@@ -74,7 +74,7 @@ void FrameTimesTest::TimesFollowTheEdits() {
   QTest::keyClick(edit, Qt::Key_Delete);
   QTest::keyClicks(edit, typed);
   QCOMPARE(label->text(), time);
-  QCOMPARE(form.rangePage->lastFrameTime->text(), QStringLiteral("0:04:00.00"));
+  QCOMPARE(form.rangePage->lastFrameTime->text(), QStringLiteral("0:04:00.000"));
 }
 
 void FrameTimesTest::TimesFollowTheThumb() {
@@ -84,7 +84,7 @@ void FrameTimesTest::TimesFollowTheThumb() {
   form.rangePage->rangeTrack->setFocus();
   QTest::keyClick(form.rangePage->rangeTrack, Qt::Key_PageDown);
   QCOMPARE(form.rangePage->startFrameEdit->text(), QStringLiteral("50"));
-  QCOMPARE(form.rangePage->startFrameTime->text(), QStringLiteral("0:00:02.00"));
+  QCOMPARE(form.rangePage->startFrameTime->text(), QStringLiteral("0:00:02.000"));
 }
 
 QTEST_MAIN(FrameTimesTest)

@@ -216,9 +216,12 @@ void MarkRulesTest::TimeOfFrame_data() {
   QTest::addColumn<QString>("frame");
   QTest::addColumn<int>("rate_code");
   QTest::addColumn<QString>("time");
-  QTest::newRow("PAL second") << "25" << kPalRateCode << "0:00:01.00";
-  QTest::newRow("NTSC frame 36") << "36" << kNtscRateCode << "0:00:01.06";
-  QTest::newRow("spaces around") << " 25 " << kPalRateCode << "0:00:01.00";
+  QTest::newRow("PAL second") << "25" << kPalRateCode << "0:00:01.000";
+  QTest::newRow("NTSC frame 36") << "36" << kNtscRateCode << "0:00:01.201";
+  QTest::newRow("spaces around") << " 25 " << kPalRateCode << "0:00:01.000";
+  QTest::newRow("a time names its frame") << "0:00:01.200" << kNtscRateCode << "0:00:01.168";
+  QTest::newRow("a time without a rate") << "0:00:01.200" << 0 << "";
+  QTest::newRow("a time not as written") << "1:2:3.4" << kPalRateCode << "";
   QTest::newRow("negative frame") << "-1" << kPalRateCode << "";
   QTest::newRow("not a frame") << "12a" << kPalRateCode << "";
   QTest::newRow("unknown rate") << "25" << 0 << "";

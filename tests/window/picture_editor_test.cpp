@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QSettings>
 #include <QtTest>
 #include <cmath>
 
@@ -118,6 +119,7 @@ class PictureEditorTest : public QObject {
 
  private slots:
   void initTestCase();
+  void init() { QSettings().clear(); }
 
   void KeysMoveTheCurrentPicture_data();
   void KeysMoveTheCurrentPicture();

@@ -221,34 +221,35 @@ void RangeSelectorTest::TypedFrameMovesItsMark_data() {
   QTest::addColumn<QString>("kept_text");
   QTest::addColumn<int>("start");
   QTest::addColumn<int>("end");
-  QTest::addColumn<int>("thumb");
+  QTest::addColumn<int>("thumb");    // on the START mark, START's mode being chosen
+  QTest::addColumn<bool>("writable");  // NEXT follows the range typed
   QTest::newRow("start below 0 stays as typed") << 1000 << ""
                                                 << "" << false << "-5"
-                                                << "-5" << -5 << 1000 << 0;
+                                                << "-5" << -5 << 1000 << 0 << true;
   QTest::newRow("end beyond the track") << 1000 << ""
                                         << "" << true << "2000"
-                                        << "2000" << 0 << 2000 << 1000;
+                                        << "2000" << 0 << 2000 << 0 << true;
   QTest::newRow("start past the end mark") << 1000 << "300"
                                            << "" << false << "500"
-                                           << "300" << 300 << 300 << 300;
+                                           << "300" << 300 << 300 << 300 << false;
   QTest::newRow("end below the start mark") << 1000 << ""
                                             << "400" << true << "100"
-                                            << "400" << 400 << 400 << 400;
+                                            << "400" << 400 << 400 << 400 << false;
   QTest::newRow("hexadecimal start") << 1000 << ""
                                      << "" << false << "$10"
-                                     << "$10" << 16 << 1000 << 16;
+                                     << "$10" << 16 << 1000 << 16 << true;
   QTest::newRow("scaled start past the end") << 40000 << ""
                                              << "" << false << "50000"
-                                             << "40000" << 32767 << 32767 << 32767;
+                                             << "40000" << 32767 << 32767 << 32767 << false;
   QTest::newRow("scaled start 16385 of 32769") << 32769 << ""
                                                << "" << false << "16385"
-                                               << "16385" << 16383 << 32767 << 16383;
+                                               << "16385" << 16383 << 32767 << 16383 << true;
   QTest::newRow("scaled start with an exponent") << 40000 << ""
                                                  << "" << false << "1e3"
-                                                 << "1e3" << 819 << 32767 << 819;
+                                                 << "1e3" << 819 << 32767 << 819 << true;
   QTest::newRow("scaled end with a fraction") << 40000 << ""
                                               << "" << true << "20000.9"
-                                              << "20000.9" << 0 << 16384 << 16384;
+                                              << "20000.9" << 0 << 16384 << 0 << true;
 }
 
 void RangeSelectorTest::TypedFrameMovesItsMark() {
@@ -261,18 +262,18 @@ void RangeSelectorTest::TypedFrameMovesItsMark() {
   QFETCH(int, start);
   QFETCH(int, end);
   QFETCH(int, thumb);
+  QFETCH(bool, writable);
   Wizard wizard;
   OpenPageTwo(wizard, frames);
   MainWindow& form = wizard.form;
   if (!first_end.isEmpty()) TypeAndLeave(form.rangePage->endFrameEdit, first_end);
   if (!first_start.isEmpty()) TypeAndLeave(form.rangePage->startFrameEdit, first_start);
-  const bool next_enabled = form.rangePage->writeButton->isEnabled();
 
   QLineEdit* edit = into_end ? form.rangePage->endFrameEdit : form.rangePage->startFrameEdit;
   TypeAndLeave(edit, typed);
   QCOMPARE(edit->text(), kept_text);
   QCOMPARE(MarksOf(form), (Marks{start, end, thumb}));
-  QCOMPARE(form.rangePage->writeButton->isEnabled(), next_enabled);
+  QCOMPARE(form.rangePage->writeButton->isEnabled(), writable);
 }
 
 void RangeSelectorTest::TextThatDoesNotConvert_data() {
@@ -311,7 +312,8 @@ void RangeSelectorTest::LeavingPageTwoRunsTheExitHandler_data() {
   QTest::newRow("Previous by its accelerator") << false;
 }
 
-// The accelerators press a button without taking the focus from the edit.
+// The accelerators press a button without taking the focus from the edit;
+// the exit handler still turns the typed time into its frame.
 void RangeSelectorTest::LeavingPageTwoRunsTheExitHandler() {
   QFETCH(bool, by_next);
   Wizard wizard;
@@ -320,18 +322,18 @@ void RangeSelectorTest::LeavingPageTwoRunsTheExitHandler() {
   TypeAndLeave(form.rangePage->endFrameEdit, "300");
   QTest::mouseClick(form.rangePage->startFrameEdit, Qt::LeftButton);
   QTest::keyClick(form.rangePage->startFrameEdit, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(form.rangePage->startFrameEdit, "500");
+  QTest::keyClicks(form.rangePage->startFrameEdit, "0:00:02.000");
   QCOMPARE(QApplication::focusWidget(), form.rangePage->startFrameEdit);
 
   QTest::keyClick(form.windowHandle(), by_next ? Qt::Key_N : Qt::Key_P, Qt::AltModifier);
   // A button pressed by its accelerator shows the press before it clicks.
   QTRY_COMPARE(wizard.Page(), by_next ? static_cast<QWidget*>(form.writePage) : form.sourcePage);
-  QCOMPARE(form.rangePage->startFrameEdit->text(), "300");
-  QCOMPARE(form.rangePage->rangeTrack->SelStart(), 300);
+  QCOMPARE(form.rangePage->startFrameEdit->text(), "50");
+  QCOMPARE(form.rangePage->rangeTrack->SelStart(), 50);
   if (by_next) QVERIFY(wizard.WritingLog().contains("[INFO] Start Position: "));
 }
 
-// The range starts over in START mode; NEXT keeps what the last move left.
+// The range starts over in START mode, the whole source, NEXT enabled again.
 void RangeSelectorTest::ComingBackStartsOverInStartMode() {
   Wizard wizard;
   OpenPageTwo(wizard, 1000);
@@ -349,7 +351,7 @@ void RangeSelectorTest::ComingBackStartsOverInStartMode() {
   QVERIFY(form.rangePage->markRules().EditingStart());
   QCOMPARE(MarksOf(form), (Marks{0, 1000, 0}));
   QCOMPARE(form.rangePage->endFrameEdit->text(), "1000");
-  QVERIFY(!form.rangePage->writeButton->isEnabled());
+  QVERIFY(form.rangePage->writeButton->isEnabled());
 }
 
 void RangeSelectorTest::KeyboardOrderOfPageTwo() {
@@ -357,8 +359,9 @@ void RangeSelectorTest::KeyboardOrderOfPageTwo() {
   OpenPageTwo(wizard, 1000);
   MainWindow& form = wizard.form;
   const QList<QWidget*> order = {form.rangePage->startFrameEdit, form.rangePage->endFrameEdit,
-                                 form.rangePage->rangeTrack,     form.rangePage->writeButton,
-                                 form.rangePage->previousButton, form.rangePage->analysisLog};
+                                 form.rangePage->rangeTrack,     form.rangePage->currentPicture,
+                                 form.rangePage->writeButton,    form.rangePage->previousButton,
+                                 form.rangePage->analysisLog};
   for (QWidget* expected : order) {
     QCOMPARE(QApplication::focusWidget(), expected);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

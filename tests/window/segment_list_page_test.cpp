@@ -203,12 +203,14 @@ void SegmentListPageTest::RowsMoveAndGo() {
   QVERIFY(!page.saveListButton->isEnabled());
 }
 
-// A range with no room between its marks is no write, but a list is.
+// A range with no room between its marks is no write, but a list is. (By
+// the index, marks that meet are one picture to write: the faithful cut's.)
 void SegmentListPageTest::NextGoesOnWithAListWhateverTheRange() {
   Wizard wizard;
   MainWindow& form = wizard.form;
   RangePage& page = *form.rangePage;
   OpenIndexedPageTwo(wizard, wizard.Store("film.mpg", PlainStream(kShape)));
+  QTest::mouseClick(page.exactCutCheck, Qt::LeftButton);
   page.rangeTrack->SetPosition(0);
   page.markToggleButton->click();
   page.rangeTrack->setFocus();
