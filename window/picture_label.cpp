@@ -1,8 +1,7 @@
 #include "picture_label.h"
 
 PictureLabel::PictureLabel(QWidget* parent) : QLabel(parent) {
-  // The pixmap's size must not become the label's wish, or each scaling would grow it.
-  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   setAlignment(Qt::AlignCenter);
 }
 

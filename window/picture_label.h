@@ -14,6 +14,8 @@ class PictureLabel : public QLabel {
   void SetImage(const QImage& image);
   void ClearImage();
   const QImage& Image() const { return image_; }
+  // Only the least size is asked for: the pixmap's own would grow the label at each scaling.
+  QSize sizeHint() const override { return minimumSize(); }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -1,6 +1,7 @@
 // The window's layout: as small as it can be made, every control of every
 // page still shows whole and apart from the others; made larger, the page's
-// log takes the room and the buttons keep to the corner.
+// log takes the room (on page 2 shared with the pictures) and the buttons
+// keep to the corner.
 #include <QtTest>
 
 #include "application_identity.h"
@@ -36,15 +37,19 @@ void AddPageRows() {
   QTest::addColumn<QString>("page");
   QTest::addColumn<QString>("log");
   QTest::addColumn<QString>("corner_button");
+  QTest::addColumn<QString>("picture");  // one that grows with the log, if any
   QTest::newRow("page 1") << "sourcePage"
                           << "aboutText"
-                          << "nextButton";
+                          << "nextButton"
+                          << "";
   QTest::newRow("page 2") << "rangePage"
                           << "analysisLog"
-                          << "writeButton";
+                          << "writeButton"
+                          << "currentPicture";
   QTest::newRow("page 3") << "writePage"
                           << "writingLog"
-                          << "doneButton";
+                          << "doneButton"
+                          << "";
 }
 
 template <typename T = QWidget>
@@ -96,6 +101,7 @@ void WindowLayoutTest::LogTakesTheRoomOfALargerWindow() {
   QFETCH(QString, page);
   QFETCH(QString, log);
   QFETCH(QString, corner_button);
+  QFETCH(QString, picture);
   Wizard wizard;
   MainWindow& form = wizard.form;
   QWidget* shown = Named(form, page);
@@ -107,13 +113,22 @@ void WindowLayoutTest::LogTakesTheRoomOfALargerWindow() {
   form.resize(roomy);
   QTRY_COMPARE(form.size(), roomy);
   const QSize small_log = memo->size();
+  const QSize small_picture = picture.isEmpty() ? QSize() : Named(form, picture)->size();
   const QSize small_button = button->size();
   const QPoint button_from_corner = shown->rect().bottomRight() - button->geometry().bottomRight();
 
   const QSize more(300, 200);
   form.resize(roomy + more);
   QTRY_COMPARE(form.size(), roomy + more);
-  QCOMPARE(memo->size(), small_log + more);
+  if (picture.isEmpty()) {
+    QCOMPARE(memo->size(), small_log + more);
+  } else {
+    QCOMPARE(memo->width(), small_log.width() + more.width());
+    QVERIFY(memo->height() > small_log.height());
+    const QSize grown = Named(form, picture)->size();
+    QVERIFY(grown.width() > small_picture.width() && grown.height() > small_picture.height());
+    QVERIFY(grown.height() - small_picture.height() > memo->height() - small_log.height());
+  }
   QCOMPARE(button->size(), small_button);
   QCOMPARE(shown->rect().bottomRight() - button->geometry().bottomRight(), button_from_corner);
 }
