@@ -2,6 +2,7 @@
 // gate, analysis, writing with progress and the user's break, and the error box.
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QTimer>
 #include <QtTest>
@@ -25,6 +26,13 @@ QByteArray SourceBytes(SourceKind kind, const StreamShape& shape) {
 // What a whole conversion writes: every pack, then the end code.
 QByteArray WholeTarget(SourceKind kind, const QByteArray& source) {
   return (kind == SourceKind::Dat ? UserDataOf(source) : source) + kEndCode;
+}
+
+// splicery-cli's exit status, or -1 when it did not end.
+int RunCli(const QStringList& args) {
+  QProcess cli;
+  cli.start(QStringLiteral(SPLICERY_CLI), args);
+  return cli.waitForFinished() && cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
 }
 
 // Runs `action` at the write's first break poll, i.e. after the first block.
@@ -53,6 +61,7 @@ class WizardFlowTest : public QObject {
   void WholeSourceRunsThroughAllPages();
   void FileThatCannotBeOpenedStaysOnPageOne_data();
   void FileThatCannotBeOpenedStaysOnPageOne();
+  void HeldSourceIsReadByOthersButNotWritten();
   void BreakDuringWrite_data();
   void BreakDuringWrite();
   void CloseDuringWriteWaitsForItsEnd();
@@ -226,6 +235,23 @@ void WizardFlowTest::FileThatCannotBeOpenedStaysOnPageOne() {
   if (case_name == "same") QCOMPARE(ReadWhole(source), source_bytes);
   if (QFile::exists(source)) QVERIFY(IsReleased(source));
   if (case_name == "gone") QVERIFY(!QFile::exists(target));
+}
+
+// While page 2 holds the files, the command line may read the source but
+// neither write over it nor read the target the window is to write.
+void WizardFlowTest::HeldSourceIsReadByOthersButNotWritten() {
+  Wizard wizard;
+  const QByteArray source_bytes = PlainStream({});
+  const QString source = wizard.Store("source.mpg", source_bytes);
+  const QString other = wizard.Store("other.mpg", source_bytes);
+  const QString target = wizard.PathOf("target.mpg");
+  wizard.Analyse(source, target);
+  QCOMPARE(wizard.Page(), wizard.form.rangePage);
+
+  QCOMPARE(RunCli({"info", source}), 0);
+  QCOMPARE(RunCli({"convert", other, source}), 3);
+  QCOMPARE(ReadWhole(source), source_bytes);
+  QCOMPARE(RunCli({"info", target}), 3);
 }
 
 void WizardFlowTest::BreakDuringWrite_data() {
