@@ -161,7 +161,7 @@ void MainWindow::startOver() {
   pages->setCurrentWidget(sourcePage);
 }
 
-// The edits only show the choices; the files used are the dialogs' names.
+// The files used are the dialogs' names, which what is typed in the edits sets too.
 void MainWindow::onNextClicked() {
   std::optional<splicery::OpenFiles> files =
       splicery::OpenSourceAndTarget(CurrentSource(), PathOf(sourcePage->saveDialog->FileName()), *host_);

@@ -15,7 +15,9 @@ class SourcePage : public QWidget, public Ui::SourcePage {
   explicit SourcePage(QWidget* parent = nullptr);
   ~SourcePage() override;
 
-  // The edits only show the choices; the files used are the dialogs' names.
+  // The files used are the dialogs' names: a choice sets the edit's text, a
+  // text typed sets the dialog's name. A disc image's track shows as
+  // "vcd.cue, track 3" while the dialog holds the image's path.
   FileDialog* openDialog = nullptr;
   FileDialog* saveDialog = nullptr;
   void CreateDialogs(QWidget* owner);
@@ -32,6 +34,9 @@ class SourcePage : public QWidget, public Ui::SourcePage {
   void ApplyFonts();
   void onSourceBrowseClicked();
   void onTargetBrowseClicked();
+  void onSourceEdited(const QString& text);
+  void onTargetEdited(const QString& text);
   void onPathEdited();
+  // The paths are checked as they change; NEXT waits for both to pass.
   void UpdateNext();
 };

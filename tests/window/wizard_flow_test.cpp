@@ -56,7 +56,9 @@ class WizardFlowTest : public QObject {
 
   void NextFollowsBothPathEdits_data();
   void NextFollowsBothPathEdits();
-  void DialogsHoldTheChosenNames();
+  void TypedNameReplacesTheDialogsChoice();
+  void TypedPathsAreTheFilesUsed_data();
+  void TypedPathsAreTheFilesUsed();
   void WholeSourceRunsThroughAllPages_data();
   void WholeSourceRunsThroughAllPages();
   void FileThatCannotBeOpenedStaysOnPageOne_data();
@@ -75,34 +77,68 @@ class WizardFlowTest : public QObject {
   void RenderEachPage();
 };
 
+// Typed paths are checked as they are typed: a refusal shows beside its edit
+// and NEXT waits. {folder} is the wizard's folder, which holds source.mpg.
 void WizardFlowTest::NextFollowsBothPathEdits_data() {
   QTest::addColumn<QString>("source");
   QTest::addColumn<QString>("target");
   QTest::addColumn<bool>("enabled");
+  QTest::addColumn<QString>("source_problem");
+  QTest::addColumn<QString>("target_problem");
   QTest::newRow("both empty") << ""
-                              << "" << false;
-  QTest::newRow("source only") << "a.dat"
-                               << "" << false;
+                              << "" << false << ""
+                              << "";
+  QTest::newRow("source only") << "{folder}/source.mpg"
+                               << "" << false << ""
+                               << "";
   QTest::newRow("target only") << ""
-                               << "b.mpg" << false;
-  QTest::newRow("both typed") << "a.dat"
-                              << "b.mpg" << true;
-  QTest::newRow("spaces count as text") << " "
-                                        << " " << true;
+                               << "{folder}/b.mpg" << false << ""
+                               << "";
+  QTest::newRow("both typed") << "{folder}/source.mpg"
+                              << "{folder}/b.mpg" << true << ""
+                              << "";
+  QTest::newRow("spaces name no file") << " "
+                                       << " " << false << "No such file"
+                                       << "";
+  QTest::newRow("missing source") << "{folder}/a.dat"
+                                  << "{folder}/b.mpg" << false << "No such file"
+                                  << "";
+  QTest::newRow("a folder as either") << "{folder}"
+                                      << "{folder}" << false << "A folder, not a file"
+                                      << "A folder, not a file";
+  QTest::newRow("target is the source") << "{folder}/source.mpg"
+                                        << "{folder}/./source.mpg" << false << ""
+                                        << "The target is the source";
+  QTest::newRow("target in a missing folder") << "{folder}/source.mpg"
+                                              << "{folder}/no/b.mpg" << false << ""
+                                              << "No such folder";
 }
 
 void WizardFlowTest::NextFollowsBothPathEdits() {
   QFETCH(QString, source);
   QFETCH(QString, target);
   QFETCH(bool, enabled);
+  QFETCH(QString, source_problem);
+  QFETCH(QString, target_problem);
   Wizard wizard;
-  QTest::keyClicks(wizard.form.sourcePage->sourceEdit, source);
-  QTest::keyClicks(wizard.form.sourcePage->targetEdit, target);
-  QCOMPARE(wizard.form.sourcePage->nextButton->isEnabled(), enabled);
+  SourcePage& page = *wizard.form.sourcePage;
+  wizard.Store("source.mpg", PlainStream({}));
+  QTest::keyClicks(page.sourceEdit, source.replace("{folder}", wizard.folder.path()));
+  QTest::keyClicks(page.targetEdit, target.replace("{folder}", wizard.folder.path()));
+  QCOMPARE(page.nextButton->isEnabled(), enabled);
+  QCOMPARE(page.sourceProblemLabel->text(), source_problem);
+  QCOMPARE(page.sourceProblemLabel->isVisible(), !source_problem.isEmpty());
+  QCOMPARE(page.targetProblemLabel->text(), target_problem);
+  QCOMPARE(page.targetProblemLabel->isVisible(), !target_problem.isEmpty());
+
+  // A good source typed over a refused one clears its line.
+  page.sourceEdit->selectAll();
+  QTest::keyClicks(page.sourceEdit, wizard.PathOf("source.mpg"));
+  QVERIFY(!page.sourceProblemLabel->isVisible());
 }
 
-// The edits only show the choice: NEXT opens the names the dialogs hold.
-void WizardFlowTest::DialogsHoldTheChosenNames() {
+// A name typed over a dialog's choice is the one NEXT opens.
+void WizardFlowTest::TypedNameReplacesTheDialogsChoice() {
   Wizard wizard;
   const QString source = wizard.Store("held.dat", DatFile({}));
   const QString target = wizard.PathOf("held.mpg");
@@ -114,13 +150,42 @@ void WizardFlowTest::DialogsHoldTheChosenNames() {
   wizard.form.sourcePage->targetEdit->selectAll();
   QTest::keyClick(wizard.form.sourcePage->targetEdit, Qt::Key_Delete);
   QVERIFY(!wizard.form.sourcePage->nextButton->isEnabled());
-  QTest::keyClicks(wizard.form.sourcePage->targetEdit, "typed-by-hand.mpg");
+  const QString typed = wizard.PathOf("typed-by-hand.mpg");
+  QTest::keyClicks(wizard.form.sourcePage->targetEdit, typed);
   QVERIFY(wizard.form.sourcePage->nextButton->isEnabled());
+  QCOMPARE(wizard.form.sourcePage->saveDialog->FileName(), typed);
 
   QTest::mouseClick(wizard.form.sourcePage->nextButton, Qt::LeftButton);
   QCOMPARE(wizard.Page(), wizard.form.rangePage);
-  QVERIFY(QFile::exists(target));
-  QVERIFY(!QFile::exists(wizard.PathOf("typed-by-hand.mpg")));
+  QVERIFY(QFile::exists(typed));
+  QVERIFY(!QFile::exists(target));
+}
+
+void WizardFlowTest::TypedPathsAreTheFilesUsed_data() {
+  QTest::addColumn<bool>("after_done");
+  QTest::newRow("paths typed, dialogs never used") << false;
+  QTest::newRow("target typed after Done") << true;
+}
+
+void WizardFlowTest::TypedPathsAreTheFilesUsed() {
+  QFETCH(bool, after_done);
+  Wizard wizard;
+  MainWindow& form = wizard.form;
+  const QByteArray source_bytes = PlainStream({});
+  const QString source = wizard.Store("source.mpg", source_bytes);
+  const QString target = wizard.PathOf("again.mpg");
+  if (after_done) {
+    wizard.Analyse(source, wizard.PathOf("first.mpg"));
+    QTest::mouseClick(form.rangePage->writeButton, Qt::LeftButton);
+    QTest::mouseClick(form.writePage->doneButton, Qt::LeftButton);
+  } else {
+    QTest::keyClicks(form.sourcePage->sourceEdit, source);
+  }
+  QTest::keyClicks(form.sourcePage->targetEdit, target);
+  QTest::mouseClick(form.sourcePage->nextButton, Qt::LeftButton);
+  QCOMPARE(wizard.Page(), form.rangePage);
+  QTest::mouseClick(form.rangePage->writeButton, Qt::LeftButton);
+  QCOMPARE(ReadWhole(target), source_bytes + kEndCode);
 }
 
 void WizardFlowTest::WholeSourceRunsThroughAllPages_data() {
@@ -195,12 +260,8 @@ void WizardFlowTest::FileThatCannotBeOpenedStaysOnPageOne_data() {
   QTest::addColumn<QString>("expected_line");
   QTest::newRow("source gone after the choice") << "gone"
                                                 << "[ERROR] Error reading source file: %source";
-  QTest::newRow("source chosen as the target") << "same"
-                                               << "[ERROR] Error writting target file: %source";
-  QTest::newRow("paths typed, dialogs never used") << "typed"
-                                                   << "[ERROR] Error reading source file: ";
-  QTest::newRow("target typed after Done") << "after done"
-                                           << "[ERROR] Error writting target file: ";
+  QTest::newRow("target held by another writer") << "held"
+                                                 << "[ERROR] Error writting target file: %target";
 }
 
 void WizardFlowTest::FileThatCannotBeOpenedStaysOnPageOne() {
@@ -212,27 +273,18 @@ void WizardFlowTest::FileThatCannotBeOpenedStaysOnPageOne() {
   const QString source = wizard.Store("source.mpg", source_bytes);
   const QString target = wizard.PathOf("target.mpg");
 
-  if (case_name == "gone") {
-    wizard.Choose(source, target);
-    QFile::remove(source);
-  } else if (case_name == "same") {
-    wizard.Choose(source, source);
-  } else if (case_name == "typed") {
-    QTest::keyClicks(form.sourcePage->sourceEdit, source);
-    QTest::keyClicks(form.sourcePage->targetEdit, target);
-  } else {
-    wizard.Analyse(source, target);
-    QTest::mouseClick(form.rangePage->writeButton, Qt::LeftButton);
-    QTest::mouseClick(form.writePage->doneButton, Qt::LeftButton);
-    QTest::keyClicks(form.sourcePage->targetEdit, wizard.PathOf("again.mpg"));
-  }
+  // As another window or splicery-cli writing the file would hold it.
+  splicery::FileHandle writer;
+  wizard.Choose(source, target);
+  if (case_name == "gone") QFile::remove(source);
+  if (case_name == "held") writer = splicery::FileHandle::Create(QFile::encodeName(target).toStdString());
   QVERIFY(form.sourcePage->nextButton->isEnabled());
   QTest::mouseClick(form.sourcePage->nextButton, Qt::LeftButton);
 
   QCOMPARE(wizard.Page(), form.sourcePage);
-  QVERIFY(wizard.AnalysisLog().endsWith(QString(expected_line).replace("%source", source)));
+  QVERIFY(wizard.AnalysisLog().endsWith(QString(expected_line).replace("%source", source).replace("%target", target)));
   QVERIFY(!form.sourceHandle);
-  if (case_name == "same") QCOMPARE(ReadWhole(source), source_bytes);
+  QCOMPARE(ReadWhole(source).size(), case_name == "gone" ? 0 : source_bytes.size());
   if (QFile::exists(source)) QVERIFY(IsReleased(source));
   if (case_name == "gone") QVERIFY(!QFile::exists(target));
 }
