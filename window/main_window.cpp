@@ -163,6 +163,7 @@ void MainWindow::startOver() {
 
 // The files used are the dialogs' names, which what is typed in the edits sets too.
 void MainWindow::onNextClicked() {
+  new_target_.Creating(PathOf(sourcePage->saveDialog->FileName()));
   std::optional<splicery::OpenFiles> files =
       splicery::OpenSourceAndTarget(CurrentSource(), PathOf(sourcePage->saveDialog->FileName()), *host_);
   if (!files) return;
@@ -222,6 +223,7 @@ void MainWindow::ReleaseFiles() {
   rangePage->ClearPictures();
   sourceHandle.reset();
   targetHandle = splicery::FileHandle();
+  new_target_.RemoveIfUnwritten();
 }
 
 void MainWindow::onPreviousClicked() {
@@ -274,14 +276,21 @@ void MainWindow::onWriteClicked() {
     ReturnToPageTwo();
   }
   if (splicery::IsFatal(written)) AbandonWrite();
-  if (pages->currentWidget() == writePage) writePage->ShowWritten();
+  if (pages->currentWidget() == writePage) ShowWriteEnded();
   if (close_when_written_) close();
 }
 
 // The writer has closed both files after a fatal failure; the wizard starts over.
 void MainWindow::AbandonWrite() {
+  new_target_.RemoveIfUnwritten();
   ShowErrorBox(this, host_->LastLine());
   pages->setCurrentWidget(sourcePage);
+}
+
+// The writer has closed the target: one it stopped before the first byte of goes.
+void MainWindow::ShowWriteEnded() {
+  new_target_.RemoveIfUnwritten();
+  writePage->ShowWritten();
 }
 
 // Back to the range as the user left it, so without the page's show handler.
@@ -307,7 +316,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  StopSourceReaders();
+  ReleaseFiles();
   QWidget::closeEvent(event);
 }
 
@@ -352,7 +361,7 @@ void MainWindow::JoinFinished(const JoinOutcome& outcome) {
   } else if (splicery::IsFatal(outcome.status)) {
     AbandonWrite();
   }
-  if (pages->currentWidget() == writePage) writePage->ShowWritten();
+  if (pages->currentWidget() == writePage) ShowWriteEnded();
   if (close_when_written_) close();
 }
 

@@ -8,6 +8,7 @@
 
 #include "background_index.h"
 #include "background_join.h"
+#include "new_target.h"
 #include "picture_preview.h"
 #include "range_page.h"
 #include "source_page.h"
@@ -45,6 +46,7 @@ class MainWindow : public QWidget, public Ui::MainWindow {
   void ConnectHandlers();
   void ReleaseFiles();
   void AbandonWrite();
+  void ShowWriteEnded();
   void ReturnToPageTwo();
   // What page 1 chose as the source.
   splicery::SourceChoice CurrentSource() const;
@@ -74,6 +76,7 @@ class MainWindow : public QWidget, public Ui::MainWindow {
   BackgroundIndex* index_;
   BackgroundJoin* join_;
   PicturePreview* preview_;
+  NewTarget new_target_;
   bool writing_ = false;
   bool close_when_written_ = false;
 };

@@ -96,6 +96,7 @@ class SegmentListPageTest : public QObject {
   void ListThatCannotBeReadChangesNothing();
   void JoinWritesWhatTheEngineWritesForTheSavedList();
   void JoinThatWritesNothingReturnsToPageTwo();
+  void JoinStoppedBeforeItsFirstByteLeavesNoNewTarget();
 };
 
 void SegmentListPageTest::initTestCase() {
@@ -331,6 +332,23 @@ void SegmentListPageTest::JoinThatWritesNothingReturnsToPageTwo() {
   QVERIFY(!IsReleased(wizard.PathOf("target.mpg")));
   QCOMPARE(page.segments().List(), list);
   QTRY_VERIFY_WITH_TIMEOUT(page.addRangeButton->isEnabled(), kIndexWait);
+}
+
+// The join cannot read its source and stops before it creates the target:
+// the empty one NEXT made goes too.
+void SegmentListPageTest::JoinStoppedBeforeItsFirstByteLeavesNoNewTarget() {
+  Wizard wizard;
+  MainWindow& form = wizard.form;
+  const QString source = wizard.Store("film.mpg", PlainStream(kShape));
+  OpenIndexedPageTwo(wizard, source);
+  AddRange(form, 0, 10);
+  QCOMPARE(form.rangePage->segmentList->count(), 1);
+  QVERIFY(QFile::remove(source));
+
+  Click(form.rangePage->writeButton);
+  QTRY_VERIFY_WITH_TIMEOUT(form.writePage->doneButton->isEnabled(), kJoinWait);
+  QCOMPARE(wizard.WritingLog(), "[ERROR] Error reading source file: " + source);
+  QVERIFY(!QFile::exists(wizard.PathOf("target.mpg")));
 }
 
 QTEST_MAIN(SegmentListPageTest)

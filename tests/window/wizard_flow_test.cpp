@@ -64,6 +64,8 @@ class WizardFlowTest : public QObject {
   void FileThatCannotBeOpenedStaysOnPageOne_data();
   void FileThatCannotBeOpenedStaysOnPageOne();
   void HeldSourceIsReadByOthersButNotWritten();
+  void EmptyNewTargetIsRemoved_data();
+  void EmptyNewTargetIsRemoved();
   void BreakDuringWrite_data();
   void BreakDuringWrite();
   void CloseDuringWriteWaitsForItsEnd();
@@ -209,14 +211,13 @@ void WizardFlowTest::WholeSourceRunsThroughAllPages() {
   QCOMPARE(form.rangePage->startFrameEdit->text(), "0");
   QCOMPARE(form.rangePage->endFrameEdit->text(), form.rangePage->lastFrameLabel->text());
 
-  // Previous gives both files back and leaves the empty target behind.
+  // Previous gives both files back and takes away the empty target NEXT made.
   QTest::mouseClick(form.rangePage->previousButton, Qt::LeftButton);
   QCOMPARE(wizard.Page(), form.sourcePage);
   QVERIFY(!form.sourceHandle);
   QVERIFY(!form.targetHandle.IsOpen());
   QVERIFY(IsReleased(source));
-  QVERIFY(IsReleased(target));
-  QCOMPARE(QFileInfo(target).size(), 0);
+  QVERIFY(!QFile::exists(target));
 
   QTest::mouseClick(form.sourcePage->nextButton, Qt::LeftButton);
   QCOMPARE(wizard.Page(), form.rangePage);
@@ -304,6 +305,42 @@ void WizardFlowTest::HeldSourceIsReadByOthersButNotWritten() {
   QCOMPARE(RunCli({"convert", other, source}), 3);
   QCOMPARE(ReadWhole(source), source_bytes);
   QCOMPARE(RunCli({"info", target}), 3);
+}
+
+// NEXT creates the target; one that was not there before goes again while
+// it is empty, a file the user had stays.
+void WizardFlowTest::EmptyNewTargetIsRemoved_data() {
+  QTest::addColumn<QString>("leaving");
+  QTest::addColumn<QByteArray>("target_before");  // "-": none
+  QTest::addColumn<bool>("target_after");
+  QTest::newRow("Previous, a new target") << "previous" << QByteArray("-") << false;
+  QTest::newRow("Previous, the user's file") << "previous" << QByteArray("old bytes") << true;
+  QTest::newRow("Previous, the user's empty file") << "previous" << QByteArray() << true;
+  QTest::newRow("closed on page 2, a new target") << "close" << QByteArray("-") << false;
+  QTest::newRow("closed on page 2, the user's file") << "close" << QByteArray("old bytes") << true;
+  QTest::newRow("written, then closed") << "write" << QByteArray("-") << true;
+}
+
+void WizardFlowTest::EmptyNewTargetIsRemoved() {
+  QFETCH(QString, leaving);
+  QFETCH(QByteArray, target_before);
+  QFETCH(bool, target_after);
+  Wizard wizard;
+  MainWindow& form = wizard.form;
+  const QByteArray source_bytes = PlainStream({});
+  const QString source = wizard.Store("source.mpg", source_bytes);
+  const QString target = wizard.PathOf("target.mpg");
+  if (target_before != "-") WriteWhole(target, target_before);
+  wizard.Analyse(source, target);
+  QCOMPARE(wizard.Page(), form.rangePage);
+  QCOMPARE(QFileInfo(target).size(), 0);
+
+  if (leaving == "previous") QTest::mouseClick(form.rangePage->previousButton, Qt::LeftButton);
+  if (leaving == "write") QTest::mouseClick(form.rangePage->writeButton, Qt::LeftButton);
+  if (leaving == "close" || leaving == "write") QVERIFY(form.close());
+  QCOMPARE(QFile::exists(target), target_after);
+  if (leaving == "write") QCOMPARE(ReadWhole(target), source_bytes + kEndCode);
+  QCOMPARE(ReadWhole(source), source_bytes);
 }
 
 void WizardFlowTest::BreakDuringWrite_data() {
@@ -481,7 +518,7 @@ void WizardFlowTest::FatalAnalysisShowsWhyAndReleasesFiles() {
   QVERIFY(!form.sourceHandle);
   QVERIFY(!form.targetHandle.IsOpen());
   QVERIFY(IsReleased(source));
-  QVERIFY(IsReleased(target));
+  QVERIFY(!QFile::exists(target));
 }
 
 void WizardFlowTest::FloatingPointErrorInAnalysisReleasesFiles() {
@@ -498,7 +535,7 @@ void WizardFlowTest::FloatingPointErrorInAnalysisReleasesFiles() {
   QVERIFY(!form.sourceHandle);
   QVERIFY(!form.targetHandle.IsOpen());
   QVERIFY(IsReleased(source));
-  QVERIFY(IsReleased(target));
+  QVERIFY(!QFile::exists(target));
 
   // Released, so a good source goes through on the next try.
   const QString good = wizard.Store("good.mpg", PlainStream({}));
