@@ -1,13 +1,12 @@
 #include "main_window.h"
 
-#include <algorithm>
-
 #include <QCloseEvent>
 #include <QFile>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QTabBar>
+#include <algorithm>
 
 #include "banner_art.h"
 #include "error_box.h"
@@ -18,6 +17,7 @@
 #include "pictures/group_reencoder.h"
 #include "screen_scale.h"
 #include "splicery_version.h"
+#include "stop_writing_question.h"
 #include "stream_engine.h"
 
 using splicery::EngineStatus;
@@ -309,10 +309,27 @@ void MainWindow::onDoneClicked() {
   sourcePage->ForgetTarget();
 }
 
-// A close asked for while the write holds the thread waits for its end.
+// A close asked for during a write asks first: Yes breaks the write as Cancel
+// does and the window closes at its end; No writes on.
+bool MainWindow::MayCloseNow() {
+  if (!writing_) return true;
+  if (close_when_written_ || stop_question_open_) return false;
+  stop_question_open_ = true;
+  const bool stop = AskToStopWriting(this);
+  stop_question_open_ = false;
+  // A join may have ended while the question was open.
+  if (!stop || !writing_) return stop;
+  close_when_written_ = true;
+  if (join_->IsRunning()) {
+    join_->Break();
+  } else {
+    host_->RequestBreak();
+  }
+  return false;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (writing_) {
-    close_when_written_ = true;
+  if (!MayCloseNow()) {
     event->ignore();
     return;
   }

@@ -48,6 +48,7 @@ class MainWindow : public QWidget, public Ui::MainWindow {
   void AbandonWrite();
   void ShowWriteEnded();
   void ReturnToPageTwo();
+  bool MayCloseNow();
   // What page 1 chose as the source.
   splicery::SourceChoice CurrentSource() const;
 
@@ -79,4 +80,5 @@ class MainWindow : public QWidget, public Ui::MainWindow {
   NewTarget new_target_;
   bool writing_ = false;
   bool close_when_written_ = false;
+  bool stop_question_open_ = false;
 };

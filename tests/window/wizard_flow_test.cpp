@@ -68,7 +68,8 @@ class WizardFlowTest : public QObject {
   void EmptyNewTargetIsRemoved();
   void BreakDuringWrite_data();
   void BreakDuringWrite();
-  void CloseDuringWriteWaitsForItsEnd();
+  void CloseDuringWriteAsksFirst_data();
+  void CloseDuringWriteAsksFirst();
   void ErrorBoxEndsWithFullStop_data();
   void ErrorBoxEndsWithFullStop();
   void WriterErrorReturnsToPageTwo_data();
@@ -399,16 +400,45 @@ void WizardFlowTest::BreakDuringWrite() {
   }
 }
 
-void WizardFlowTest::CloseDuringWriteWaitsForItsEnd() {
+void WizardFlowTest::CloseDuringWriteAsksFirst_data() {
+  QTest::addColumn<bool>("stop");
+  QTest::newRow("Yes breaks as Cancel does, then closes") << true;
+  QTest::newRow("No writes on and stays") << false;
+}
+
+// The question is answered by a press on its button, which the write's
+// watch over user input must let through.
+void WizardFlowTest::CloseDuringWriteAsksFirst() {
+  QFETCH(bool, stop);
   Wizard wizard;
   const QByteArray source_bytes = PlainStream({.packs = 200});
   const QString source = wizard.Store("long.mpg", source_bytes);
   const QString target = wizard.PathOf("closing.mpg");
   wizard.Analyse(source, target);
-  DuringWrite(wizard.form, [&] { wizard.form.close(); });
+  SeenBox asked;
+  bool no_by_default = false;
+  DuringWrite(wizard.form, [&] {
+    WhenModal<QMessageBox>(
+        [&, stop](QMessageBox* box) {
+          asked = {true, box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+          no_by_default = box->defaultButton() == box->button(QMessageBox::No);
+          QTest::mouseClick(box->button(stop ? QMessageBox::Yes : QMessageBox::No), Qt::LeftButton);
+        },
+        QStringLiteral("StopWritingQuestion"));
+    wizard.form.close();
+  });
   QTest::mouseClick(wizard.form.rangePage->writeButton, Qt::LeftButton);
-  QCOMPARE(ReadWhole(target), source_bytes + kEndCode);
-  QVERIFY(!wizard.form.isVisible());
+
+  QVERIFY(asked.shown);
+  QCOMPARE(asked.caption, "Splicery v1.03");
+  QCOMPARE(asked.text, "The target is still being written.\nStop writing and close?");
+  QCOMPARE(asked.icon, QMessageBox::Question);
+  QCOMPARE(asked.buttons, QMessageBox::Yes | QMessageBox::No);
+  QVERIFY(no_by_default);
+  QCOMPARE(wizard.WritingLog().count("[WARN] User break"), stop ? 1 : 0);
+  QCOMPARE(ReadWhole(target), stop ? source_bytes.left(kPlainBlock) + kEndCode : source_bytes + kEndCode);
+  QCOMPARE(wizard.form.isVisible(), !stop);
+  QVERIFY(IsReleased(target));
 }
 
 void WizardFlowTest::ErrorBoxEndsWithFullStop_data() {
