@@ -226,7 +226,15 @@ void MainWindow::ReleaseFiles() {
   new_target_.RemoveIfUnwritten();
 }
 
+// A range other than the whole names the next target.
+void MainWindow::KeepRangeForTargetName() {
+  const std::optional<std::pair<int, int>> range = rangePage->PictureRange();
+  const bool whole = range && range->first == 0 && range->second == FrameCount();
+  sourcePage->rangeForName = whole ? std::nullopt : range;
+}
+
 void MainWindow::onPreviousClicked() {
+  KeepRangeForTargetName();
   ReleaseFiles();
   pages->setCurrentWidget(sourcePage);
 }
@@ -305,6 +313,7 @@ void MainWindow::ReturnToPageTwo() {
 }
 
 void MainWindow::onDoneClicked() {
+  KeepRangeForTargetName();
   pages->setCurrentWidget(sourcePage);
   sourcePage->ForgetTarget();
 }

@@ -45,6 +45,7 @@ class MainWindow : public QWidget, public Ui::MainWindow {
   void LinkPageTabOrder();
   void ConnectHandlers();
   void ReleaseFiles();
+  void KeepRangeForTargetName();
   void AbandonWrite();
   void ShowWriteEnded();
   void ReturnToPageTwo();

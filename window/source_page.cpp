@@ -8,6 +8,7 @@
 #include "path_verdict.h"
 #include "source_choice.h"
 #include "source_edit_text.h"
+#include "target_name.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ void SourcePage::onSourceBrowseClicked() {
 
 bool SourcePage::takeSource(const QString& file_name) {
   sourceTrack.reset();
+  rangeForName.reset();
   if (splicery::LooksLikeDiscImage(QFile::encodeName(file_name).toStdString())) {
     sourceTrack = AskForTrack(window(), file_name, true);
     if (!sourceTrack) {
@@ -89,6 +91,7 @@ bool SourcePage::takeSource(const QString& file_name) {
 void SourcePage::onSourceEdited(const QString& text) {
   const std::optional<int> track = sourceTrack ? std::optional(sourceTrack->number) : std::nullopt;
   const NamedSource typed = TypedSource(text, {openDialog->FileName(), track});
+  if (typed.path != openDialog->FileName() || typed.track != track) rangeForName.reset();
   openDialog->SetFileName(typed.path);
   if (typed.track != track) {
     sourceTrack.reset();
@@ -103,7 +106,10 @@ void SourcePage::onTargetEdited(const QString& text) {
 }
 
 void SourcePage::onTargetBrowseClicked() {
-  if (saveDialog->Execute()) targetEdit->setText(saveDialog->FileName());
+  const std::optional<int> track = sourceTrack ? std::optional(sourceTrack->number) : std::nullopt;
+  if (saveDialog->Execute(SuggestedTargetName(openDialog->FileName(), track, rangeForName))) {
+    targetEdit->setText(saveDialog->FileName());
+  }
   UpdateNext();
 }
 

@@ -23,6 +23,8 @@ class SourcePage : public QWidget, public Ui::SourcePage {
   void CreateDialogs(QWidget* owner);
   // The track of a disc image source; none for a DAT or MPEG file.
   std::optional<ChosenTrack> sourceTrack;
+  // The pictures page 2 left set for this source, which name a target.
+  std::optional<std::pair<int, int>> rangeForName;
 
   // Makes `file_name` the source, asking which track when it is a disc
   // image; false, and no source chosen, when no track is chosen.

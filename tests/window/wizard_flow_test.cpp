@@ -1,6 +1,8 @@
 // The wizard's pages driven through its real widgets: file choice, the NEXT
 // gate, analysis, writing with progress and the user's break, and the error box.
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
@@ -35,6 +37,34 @@ int RunCli(const QStringList& args) {
   return cli.waitForFinished() && cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
 }
 
+struct SaveDialogSeen {
+  QString offered;
+  bool asked = false;
+};
+
+// Opens the target's save dialog and accepts what it offers, or `name` typed
+// over it; says No to any question the dialog asks.
+SaveDialogSeen AcceptTargetDialog(SourcePage& page, const QString& name = QString()) {
+  SaveDialogSeen seen;
+  WhenModal<QFileDialog>([&seen, name](QFileDialog* dialog) {
+    const QPointer<QTimer> question = WhenModal<QMessageBox>([&seen](QMessageBox* asked) {
+      seen.asked = true;
+      asked->button(QMessageBox::No)->click();
+    });
+    auto* name_edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    seen.offered = dialog->directory().filePath(name_edit->text());
+    if (!name.isEmpty()) name_edit->setText(name);
+    static_cast<QDialog*>(dialog)->accept();
+    if (dialog->isVisible()) dialog->reject();
+    if (question && question->isActive()) {
+      question->stop();
+      question->deleteLater();
+    }
+  });
+  QTest::mouseClick(page.targetBrowseButton, Qt::LeftButton);
+  return seen;
+}
+
 // Runs `action` at the write's first break poll, i.e. after the first block.
 void DuringWrite(MainWindow& form, std::function<void()> action) {
   auto once = std::make_shared<QMetaObject::Connection>();
@@ -63,6 +93,7 @@ class WizardFlowTest : public QObject {
   void WholeSourceRunsThroughAllPages();
   void FileThatCannotBeOpenedStaysOnPageOne_data();
   void FileThatCannotBeOpenedStaysOnPageOne();
+  void SaveDialogOffersANameAndAsksOnlyToReplace();
   void HeldSourceIsReadByOthersButNotWritten();
   void EmptyNewTargetIsRemoved_data();
   void EmptyNewTargetIsRemoved();
@@ -289,6 +320,40 @@ void WizardFlowTest::FileThatCannotBeOpenedStaysOnPageOne() {
   QCOMPARE(ReadWhole(source).size(), case_name == "gone" ? 0 : source_bytes.size());
   if (QFile::exists(source)) QVERIFY(IsReleased(source));
   if (case_name == "gone") QVERIFY(!QFile::exists(target));
+}
+
+// The dialog offers the source's name, then the range page 2 left set; a new
+// file is taken without a question, an existing one only once replacing it
+// is confirmed.
+void WizardFlowTest::SaveDialogOffersANameAndAsksOnlyToReplace() {
+  Wizard wizard;
+  MainWindow& form = wizard.form;
+  SourcePage& page = *form.sourcePage;
+  const QString source = wizard.Store("AVSEQ01.DAT", DatFile({.packs = 120}));
+  ChooseThroughDialog(page.sourceBrowseButton, source);
+  SaveDialogSeen seen = AcceptTargetDialog(page);
+  QCOMPARE(seen.offered, wizard.PathOf("AVSEQ01.mpg"));
+  QVERIFY(!seen.asked);
+  QCOMPARE(page.targetEdit->text(), wizard.PathOf("AVSEQ01.mpg"));
+
+  wizard.Activate();
+  QTest::mouseClick(page.nextButton, Qt::LeftButton);
+  QCOMPARE(wizard.Page(), form.rangePage);
+  form.rangePage->startFrameEdit->setText("10");
+  form.rangePage->endFrameEdit->setText("20");
+  QTest::mouseClick(form.rangePage->previousButton, Qt::LeftButton);
+  page.targetEdit->selectAll();
+  QTest::keyClick(page.targetEdit, Qt::Key_Delete);
+  seen = AcceptTargetDialog(page);
+  QCOMPARE(seen.offered, wizard.PathOf("AVSEQ01-000010-000020.mpg"));
+  QVERIFY(!seen.asked);
+
+  // An existing file: the dialog asks to replace it, and No keeps the choice before.
+  const QString existing = wizard.Store("existing.mpg", "old");
+  seen = AcceptTargetDialog(page, existing);
+  QVERIFY(seen.asked);
+  QCOMPARE(page.targetEdit->text(), wizard.PathOf("AVSEQ01-000010-000020.mpg"));
+  QCOMPARE(ReadWhole(existing), "old");
 }
 
 // While page 2 holds the files, the command line may read the source but
