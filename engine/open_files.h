@@ -1,5 +1,5 @@
-// The first step of every run: the source opened for reading and the target
-// created, both held exclusively.
+// The first step of every run: the source opened for reading, held against
+// writers, and the target created, held alone.
 #pragma once
 
 #include <memory>
@@ -19,8 +19,9 @@ struct OpenFiles {
   FileHandle target;
 };
 
-// Opens the source for reading and, when a target is named, creates it; both
-// are held exclusively (an image's track holds the image and its data file).
+// Opens the source for reading and, when a target is named, creates it. Other
+// readers may share the source but no writer may take it (an image's track
+// holds the image and its data file so); no one else may open the target.
 // On failure logs why to the analysis log and holds neither.
 std::optional<OpenFiles> OpenSourceAndTarget(const SourceChoice& choice, const std::optional<std::string>& target_path,
                                              EngineHost& host);

@@ -88,8 +88,18 @@ bool BreakWatch::IsMouseOffBreakControl(QObject* receiver, const QEvent* event) 
   return hit != break_control_ && !break_control_->isAncestorOf(hit);
 }
 
+// A window asked while the write runs, as the question a close puts, takes
+// its own input: the write waits for its answer.
+bool BreakWatch::IsForModalWindow(QObject* receiver) {
+  const QWidget* modal = QApplication::activeModalWidget();
+  if (modal == nullptr) return false;
+  if (const auto* window = qobject_cast<QWindow*>(receiver)) return window == modal->windowHandle();
+  const auto* widget = qobject_cast<QWidget*>(receiver);
+  return widget != nullptr && widget->window() == modal;
+}
+
 bool BreakWatch::eventFilter(QObject* receiver, QEvent* event) {
-  if (!IsUserInput(event->type())) return false;
+  if (!IsUserInput(event->type()) || IsForModalWindow(receiver)) return false;
   if (!receiver->isWidgetType()) return IsMouseOffBreakControl(receiver, event);
   if (IsPressOnBreakControl(receiver, event)) ++presses_;
   // No shortcut may fire while the copy runs; accepting the override tells

@@ -17,6 +17,9 @@ class BreakWatch : public QObject {
   // anywhere in the window reaches it.
   void Begin(QWidget* break_control);
 
+  // One press made other than on the control, taken with the next ones.
+  void AddPress() { ++presses_; }
+
   // Delivers pending events at most every few milliseconds, so a large copy
   // is not slowed down; returns the presses counted since the last call.
   int TakePresses();
@@ -30,6 +33,7 @@ class BreakWatch : public QObject {
  private:
   bool IsPressOnBreakControl(QObject* receiver, const QEvent* event) const;
   bool IsMouseOffBreakControl(QObject* receiver, const QEvent* event) const;
+  static bool IsForModalWindow(QObject* receiver);
 
   QPointer<QWidget> break_control_;
   // When events were last delivered, in milliseconds of the coarse

@@ -24,8 +24,9 @@ FileDialog::FileDialog(Purpose purpose, const QString& name_filter, QWidget* par
   }
 }
 
-bool FileDialog::Execute() {
-  if (!file_name_.isEmpty()) selectFile(file_name_);
+bool FileDialog::Execute(const QString& suggestion) {
+  const QString shown = file_name_.isEmpty() ? suggestion : file_name_;
+  if (!shown.isEmpty()) selectFile(shown);
   if (exec() != QDialog::Accepted) return false;
   const QStringList chosen = selectedFiles();
   if (chosen.isEmpty()) return false;
@@ -41,8 +42,8 @@ void FileDialog::accept() {
   QFileDialog::accept();
 }
 
-// A target goes only into a folder that exists, and a new file is created
-// only when the user says so.
+// A target goes only into a folder that exists. A new file needs no
+// question: only replacing one does, which Qt asks.
 bool FileDialog::ConfirmSaveChoice(const QString& chosen) {
   const QFileInfo target(chosen);
   if (target.isDir()) return true;
@@ -51,8 +52,5 @@ bool FileDialog::ConfirmSaveChoice(const QString& chosen) {
                          tr("%1\nThe path does not exist.\nCheck that the path is correct.").arg(target.path()));
     return false;
   }
-  if (target.exists()) return true;
-  return QMessageBox::question(this, windowTitle(),
-                               tr("%1 does not exist.\nDo you want to create it?").arg(target.fileName()),
-                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+  return true;
 }

@@ -16,8 +16,9 @@ class FileDialog : public QFileDialog {
 
   FileDialog(Purpose purpose, const QString& name_filter, QWidget* parent);
 
-  // Shows the dialog; true when the user chose a file, which FileName() then holds.
-  bool Execute();
+  // Shows the dialog, at `suggestion` when no file is chosen yet; true when
+  // the user chose a file, which FileName() then holds.
+  bool Execute(const QString& suggestion = QString());
 
   QString FileName() const { return file_name_; }
   void SetFileName(const QString& file_name) { file_name_ = file_name; }

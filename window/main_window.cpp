@@ -1,13 +1,12 @@
 #include "main_window.h"
 
-#include <algorithm>
-
 #include <QCloseEvent>
 #include <QFile>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QTabBar>
+#include <algorithm>
 
 #include "banner_art.h"
 #include "error_box.h"
@@ -18,6 +17,7 @@
 #include "pictures/group_reencoder.h"
 #include "screen_scale.h"
 #include "splicery_version.h"
+#include "stop_writing_question.h"
 #include "stream_engine.h"
 
 using splicery::EngineStatus;
@@ -163,8 +163,9 @@ void MainWindow::startOver() {
   pages->setCurrentWidget(sourcePage);
 }
 
-// The edits only show the choices; the files used are the dialogs' names.
+// The files used are the dialogs' names, which what is typed in the edits sets too.
 void MainWindow::onNextClicked() {
+  new_target_.Creating(PathOf(sourcePage->saveDialog->FileName()));
   std::optional<splicery::OpenFiles> files =
       splicery::OpenSourceAndTarget(CurrentSource(), PathOf(sourcePage->saveDialog->FileName()), *host_);
   if (!files) return;
@@ -224,9 +225,18 @@ void MainWindow::ReleaseFiles() {
   rangePage->ClearPictures();
   sourceHandle.reset();
   targetHandle = splicery::FileHandle();
+  new_target_.RemoveIfUnwritten();
+}
+
+// A range other than the whole names the next target.
+void MainWindow::KeepRangeForTargetName() {
+  const std::optional<std::pair<int, int>> range = rangePage->PictureRange();
+  const bool whole = range && range->first == 0 && range->second == FrameCount();
+  sourcePage->rangeForName = whole ? std::nullopt : range;
 }
 
 void MainWindow::onPreviousClicked() {
+  KeepRangeForTargetName();
   ReleaseFiles();
   pages->setCurrentWidget(sourcePage);
 }
@@ -276,14 +286,21 @@ void MainWindow::onWriteClicked() {
     ReturnToPageTwo();
   }
   if (splicery::IsFatal(written)) AbandonWrite();
-  if (pages->currentWidget() == writePage) writePage->ShowWritten();
+  if (pages->currentWidget() == writePage) ShowWriteEnded();
   if (close_when_written_) close();
 }
 
 // The writer has closed both files after a fatal failure; the wizard starts over.
 void MainWindow::AbandonWrite() {
+  new_target_.RemoveIfUnwritten();
   ShowErrorBox(this, host_->LastLine());
   pages->setCurrentWidget(sourcePage);
+}
+
+// The writer has closed the target: one it stopped before the first byte of goes.
+void MainWindow::ShowWriteEnded() {
+  new_target_.RemoveIfUnwritten();
+  writePage->ShowWritten();
 }
 
 // Back to the range as the user left it, so without the page's show handler.
@@ -298,18 +315,36 @@ void MainWindow::ReturnToPageTwo() {
 }
 
 void MainWindow::onDoneClicked() {
+  KeepRangeForTargetName();
   pages->setCurrentWidget(sourcePage);
   sourcePage->ForgetTarget();
 }
 
-// A close asked for while the write holds the thread waits for its end.
+// A close asked for during a write asks first: Yes breaks the write as Cancel
+// does and the window closes at its end; No writes on.
+bool MainWindow::MayCloseNow() {
+  if (!writing_) return true;
+  if (close_when_written_ || stop_question_open_) return false;
+  stop_question_open_ = true;
+  const bool stop = AskToStopWriting(this);
+  stop_question_open_ = false;
+  // A join may have ended while the question was open.
+  if (!stop || !writing_) return stop;
+  close_when_written_ = true;
+  if (join_->IsRunning()) {
+    join_->Break();
+  } else {
+    host_->RequestBreak();
+  }
+  return false;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (writing_) {
-    close_when_written_ = true;
+  if (!MayCloseNow()) {
     event->ignore();
     return;
   }
-  StopSourceReaders();
+  ReleaseFiles();
   QWidget::closeEvent(event);
 }
 
@@ -354,7 +389,7 @@ void MainWindow::JoinFinished(const JoinOutcome& outcome) {
   } else if (splicery::IsFatal(outcome.status)) {
     AbandonWrite();
   }
-  if (pages->currentWidget() == writePage) writePage->ShowWritten();
+  if (pages->currentWidget() == writePage) ShowWriteEnded();
   if (close_when_written_) close();
 }
 

@@ -8,6 +8,7 @@
 
 #include "background_index.h"
 #include "background_join.h"
+#include "new_target.h"
 #include "picture_preview.h"
 #include "range_page.h"
 #include "source_page.h"
@@ -44,8 +45,11 @@ class MainWindow : public QWidget, public Ui::MainWindow {
   void LinkPageTabOrder();
   void ConnectHandlers();
   void ReleaseFiles();
+  void KeepRangeForTargetName();
   void AbandonWrite();
+  void ShowWriteEnded();
   void ReturnToPageTwo();
+  bool MayCloseNow();
   // What page 1 chose as the source.
   splicery::SourceChoice CurrentSource() const;
 
@@ -74,6 +78,8 @@ class MainWindow : public QWidget, public Ui::MainWindow {
   BackgroundIndex* index_;
   BackgroundJoin* join_;
   PicturePreview* preview_;
+  NewTarget new_target_;
   bool writing_ = false;
   bool close_when_written_ = false;
+  bool stop_question_open_ = false;
 };

@@ -5,7 +5,10 @@
 
 #include "disc/disc_image.h"
 #include "error_box.h"
+#include "path_verdict.h"
 #include "source_choice.h"
+#include "source_edit_text.h"
+#include "target_name.h"
 
 namespace {
 
@@ -17,6 +20,12 @@ SourcePage::SourcePage(QWidget* parent) : QWidget(parent) {
   setupUi(this);
   ApplyFonts();
   nextButton->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
+  // A refusal beside an edit reads as one at a glance.
+  for (QLabel* problem : {sourceProblemLabel, targetProblemLabel}) {
+    QPalette palette = problem->palette();
+    palette.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x20));
+    problem->setPalette(palette);
+  }
   AcceptSourceDrops(*this);
 
   auto handler = [this](void (SourcePage::*method)()) {
@@ -24,6 +33,8 @@ SourcePage::SourcePage(QWidget* parent) : QWidget(parent) {
   };
   connect(sourceBrowseButton, &QToolButton::clicked, this, handler(&SourcePage::onSourceBrowseClicked));
   connect(targetBrowseButton, &QToolButton::clicked, this, handler(&SourcePage::onTargetBrowseClicked));
+  connect(sourceEdit, &QLineEdit::textEdited, this, &SourcePage::onSourceEdited);
+  connect(targetEdit, &QLineEdit::textEdited, this, &SourcePage::onTargetEdited);
   connect(sourceEdit, &QLineEdit::textChanged, this, handler(&SourcePage::onPathEdited));
   connect(targetEdit, &QLineEdit::textChanged, this, handler(&SourcePage::onPathEdited));
 }
@@ -62,6 +73,7 @@ void SourcePage::onSourceBrowseClicked() {
 
 bool SourcePage::takeSource(const QString& file_name) {
   sourceTrack.reset();
+  rangeForName.reset();
   if (splicery::LooksLikeDiscImage(QFile::encodeName(file_name).toStdString())) {
     sourceTrack = AskForTrack(window(), file_name, true);
     if (!sourceTrack) {
@@ -71,23 +83,50 @@ bool SourcePage::takeSource(const QString& file_name) {
     }
   }
   openDialog->SetFileName(file_name);
-  sourceEdit->setText(file_name);
+  sourceEdit->setText(SourceEditText({file_name, sourceTrack ? std::optional(sourceTrack->number) : std::nullopt}));
   return true;
 }
 
+// A track typed keeps the entries of the track chosen only when it is that track.
+void SourcePage::onSourceEdited(const QString& text) {
+  const std::optional<int> track = sourceTrack ? std::optional(sourceTrack->number) : std::nullopt;
+  const NamedSource typed = TypedSource(text, {openDialog->FileName(), track});
+  if (typed.path != openDialog->FileName() || typed.track != track) rangeForName.reset();
+  openDialog->SetFileName(typed.path);
+  if (typed.track != track) {
+    sourceTrack.reset();
+    if (typed.track) sourceTrack = ChosenTrack{*typed.track, {}};
+  }
+  UpdateNext();
+}
+
+void SourcePage::onTargetEdited(const QString& text) {
+  saveDialog->SetFileName(text);
+  UpdateNext();
+}
+
 void SourcePage::onTargetBrowseClicked() {
-  if (saveDialog->Execute()) targetEdit->setText(saveDialog->FileName());
+  const std::optional<int> track = sourceTrack ? std::optional(sourceTrack->number) : std::nullopt;
+  if (saveDialog->Execute(SuggestedTargetName(openDialog->FileName(), track, rangeForName))) {
+    targetEdit->setText(saveDialog->FileName());
+  }
   UpdateNext();
 }
 
 void SourcePage::onPathEdited() { UpdateNext(); }
 
 void SourcePage::UpdateNext() {
-  nextButton->setEnabled(!sourceEdit->text().isEmpty() && !targetEdit->text().isEmpty());
+  const PathVerdict verdict(openDialog->FileName(), sourceTrack ? std::optional(sourceTrack->number) : std::nullopt,
+                            saveDialog->FileName());
+  sourceProblemLabel->setText(verdict.SourceProblem());
+  sourceProblemLabel->setVisible(!verdict.SourceProblem().isEmpty());
+  targetProblemLabel->setText(verdict.TargetProblem());
+  targetProblemLabel->setVisible(!verdict.TargetProblem().isEmpty());
+  nextButton->setEnabled(verdict.AllowsNext());
 }
 
 void SourcePage::ForgetTarget() {
-  targetEdit->clear();
   saveDialog->SetFileName(QString());
-  nextButton->setEnabled(false);
+  targetEdit->clear();
+  UpdateNext();
 }

@@ -15,12 +15,16 @@ class SourcePage : public QWidget, public Ui::SourcePage {
   explicit SourcePage(QWidget* parent = nullptr);
   ~SourcePage() override;
 
-  // The edits only show the choices; the files used are the dialogs' names.
+  // The files used are the dialogs' names: a choice sets the edit's text, a
+  // text typed sets the dialog's name. A disc image's track shows as
+  // "vcd.cue, track 3" while the dialog holds the image's path.
   FileDialog* openDialog = nullptr;
   FileDialog* saveDialog = nullptr;
   void CreateDialogs(QWidget* owner);
   // The track of a disc image source; none for a DAT or MPEG file.
   std::optional<ChosenTrack> sourceTrack;
+  // The pictures page 2 left set for this source, which name a target.
+  std::optional<std::pair<int, int>> rangeForName;
 
   // Makes `file_name` the source, asking which track when it is a disc
   // image; false, and no source chosen, when no track is chosen.
@@ -32,6 +36,9 @@ class SourcePage : public QWidget, public Ui::SourcePage {
   void ApplyFonts();
   void onSourceBrowseClicked();
   void onTargetBrowseClicked();
+  void onSourceEdited(const QString& text);
+  void onTargetEdited(const QString& text);
   void onPathEdited();
+  // The paths are checked as they change; NEXT waits for both to pass.
   void UpdateNext();
 };

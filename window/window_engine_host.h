@@ -26,6 +26,8 @@ class WindowEngineHost : public splicery::EngineHost {
   void SetProgress(int percent) override;
   void FocusBreakControl() override;
   int TakeBreakRequests() override;
+  // A break asked for other than on the break control, as Cancel's press.
+  void RequestBreak() { break_watch_.AddPress(); }
 
   // The line an operation logged last, which says why a fatal one stopped.
   QString LastLine() const { return last_line_; }

@@ -9,13 +9,13 @@ namespace splicery {
 
 namespace {
 
-// Linux lets any number of opens share a file; the exclusive lock is what
-// refuses a second one.
-int OpenHeld(const std::string& path, int flags) {
+// Linux lets any number of opens share a file; the lock is what refuses
+// one: readers share theirs, a writer holds its own alone.
+int OpenHeld(const std::string& path, int flags, int lock) {
   if (path.empty()) return -1;
   const int descriptor = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
   if (descriptor < 0) return -1;
-  if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+  if (::flock(descriptor, lock | LOCK_NB) != 0) {
     ::close(descriptor);
     return -1;
   }
@@ -35,7 +35,7 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
 // Only a regular file has a size and an end: a folder has no bytes, and a
 // device or a pipe may never end. O_NONBLOCK keeps a pipe from holding the open.
 FileHandle FileHandle::OpenForReading(const std::string& path) {
-  FileHandle handle(OpenHeld(path, O_RDONLY | O_NONBLOCK));
+  FileHandle handle(OpenHeld(path, O_RDONLY | O_NONBLOCK, LOCK_SH));
   if (!handle.IsOpen()) return handle;
   struct stat status {};
   if (::fstat(handle.descriptor_, &status) != 0 || !S_ISREG(status.st_mode) ||
@@ -48,7 +48,7 @@ FileHandle FileHandle::OpenForReading(const std::string& path) {
 // Only a file that holds bytes is emptied: on ext4 a truncation to zero makes
 // the close start writing the file back at once, which a new file need not wait for.
 FileHandle FileHandle::Create(const std::string& path) {
-  FileHandle handle(OpenHeld(path, O_RDWR | O_CREAT));
+  FileHandle handle(OpenHeld(path, O_RDWR | O_CREAT, LOCK_EX));
   if (handle.IsOpen() && handle.Size() != 0 && ::ftruncate(handle.descriptor_, 0) != 0) handle.Close();
   return handle;
 }

@@ -1,6 +1,7 @@
-// A file descriptor that closes itself. An open handle holds an exclusive
-// advisory lock on its file, so a second open of the same file fails while
-// it is held: the source can never be chosen as the target.
+// A file descriptor that closes itself. A handle for reading shares an
+// advisory lock on its file with other readers; a created one holds the
+// file alone. So a source can be read by others but never chosen as a
+// target, and a target is read by no one while it is written.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +18,10 @@ class FileHandle {
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
 
-  // An existing regular file, for reading; not open on failure or when the file is held.
+  // An existing regular file, for reading; not open on failure or when a writer holds the file.
   static FileHandle OpenForReading(const std::string& path);
   // Creates or empties a file for reading and writing; not open on failure or
-  // when the file is held. An existing file is emptied only once the hold is taken.
+  // when anyone holds the file. An existing file is emptied only once the hold is taken.
   static FileHandle Create(const std::string& path);
 
   bool IsOpen() const { return descriptor_ >= 0; }

@@ -1,4 +1,4 @@
-// A regular file as a source, held exclusively while it is open.
+// A regular file as a source, held against writers while it is open.
 #pragma once
 
 #include <memory>

@@ -9,21 +9,27 @@
 namespace splicery {
 namespace {
 
-TEST(FileHandle, AHeldFileCannotBeOpenedOrCreatedAgain) {
+// A source is shared with readers (as `info` on the window's source) but
+// refused to writers; a target is held alone while it is written.
+TEST(FileHandle, ASourceIsSharedWithReadersATargetWithNoOne) {
   TempFolder folder;
   const std::vector<std::uint8_t> original = {1, 2, 3, 4, 5};
   const std::string path = folder.Write("source.dat", original);
   {
-    const FileHandle source = FileHandle::OpenForReading(path);
+    FileHandle source = FileHandle::OpenForReading(path);
     ASSERT_TRUE(source.IsOpen());
+    const FileHandle second_reader = FileHandle::OpenForReading(path);
+    EXPECT_TRUE(second_reader.IsOpen()) << "readers share the source";
     EXPECT_FALSE(FileHandle::Create(path).IsOpen()) << "the source chosen as the target";
-    EXPECT_FALSE(FileHandle::OpenForReading(path).IsOpen());
+    source.Close();
+    EXPECT_FALSE(FileHandle::Create(path).IsOpen()) << "the other reader still holds it";
     EXPECT_EQ(TempFolder::Read(path), original) << "a refused create must not empty the file";
   }
   const FileHandle target = FileHandle::Create(path);
   ASSERT_TRUE(target.IsOpen()) << "the hold ends with the handle";
   EXPECT_TRUE(TempFolder::Read(path).empty()) << "an existing file is emptied once held";
-  EXPECT_FALSE(FileHandle::OpenForReading(path).IsOpen());
+  EXPECT_FALSE(FileHandle::OpenForReading(path).IsOpen()) << "a target being written is no source";
+  EXPECT_FALSE(FileHandle::Create(path).IsOpen()) << "nor a second target";
 }
 
 TEST(FileHandle, MissingFilesAndFoldersGiveHandlesThatAreNotOpen) {
@@ -42,7 +48,7 @@ TEST(FileHandle, AMovedHandleHoldsTheFileAloneAndClosesItOnce) {
   EXPECT_TRUE(second.IsOpen());
   EXPECT_EQ(second.Size(), 3);
   second = FileHandle();
-  EXPECT_TRUE(FileHandle::OpenForReading(path).IsOpen()) << "assigning over a handle closes it";
+  EXPECT_TRUE(FileHandle::Create(path).IsOpen()) << "assigning over a handle closes it";
 }
 
 // A folder opened as a source: its end offset reads as a huge size, so the

@@ -46,6 +46,7 @@ class DiscSourceTest : public QObject {
   void ChosenTrackConvertsAsItsDat_data();
   void ChosenTrackConvertsAsItsDat();
   void CancelledTrackChoiceLeavesNoSource();
+  void TypedTrackIsTheOneUsed();
   void EveryTrackConvertsAsRipDoes();
 };
 
@@ -82,7 +83,8 @@ void DiscSourceTest::ChosenTrackConvertsAsItsDat() {
   QCOMPARE(offered.last(), QStringLiteral("Convert every track..."));
   QVERIFY2(offered[row].startsWith(line_start), qPrintable(offered[row]));
   QVERIFY2(offered[row].endsWith(QStringLiteral(" entries")), qPrintable(offered[row]));
-  QCOMPARE(form.sourcePage->sourceEdit->text(), CorpusFile("vcd.cue"));
+  QCOMPARE(form.sourcePage->sourceEdit->text(), QStringLiteral("vcd.cue, track %1").arg(row + 2));
+  QCOMPARE(form.sourcePage->openDialog->FileName(), CorpusFile("vcd.cue"));
   QCOMPARE(wizard.Page(), form.rangePage);
   QVERIFY(wizard.AnalysisLog().contains(QStringLiteral("DAT format")));
 
@@ -116,6 +118,35 @@ void DiscSourceTest::CancelledTrackChoiceLeavesNoSource() {
   ChooseThroughDialog(form.sourcePage->sourceBrowseButton, CorpusFile("ntsc-vcd.mpg"));
   QVERIFY(!form.sourcePage->sourceTrack);
   QCOMPARE(form.sourcePage->sourceEdit->text(), CorpusFile("ntsc-vcd.mpg"));
+}
+
+// The edit shows the track chosen by its image's name; another track typed
+// there is the one NEXT opens, of the same image.
+void DiscSourceTest::TypedTrackIsTheOneUsed() {
+  Wizard wizard;
+  SourcePage& page = *wizard.form.sourcePage;
+  const QByteArray expected = CliConversion(CorpusFile("MPEGAV/AVSEQ02.DAT"), wizard.PathOf("from-dat.mpg"));
+  QVERIFY(!expected.isEmpty());
+  QStringList offered;
+  AnswerTrackChoice(0, offered);
+  const QString target = wizard.PathOf("typed-track.mpg");
+  wizard.Choose(CorpusFile("vcd.cue"), target);
+  QCOMPARE(page.sourceEdit->text(), "vcd.cue, track 2");
+
+  page.sourceEdit->selectAll();
+  QTest::keyClicks(page.sourceEdit, "vcd.cue");
+  QVERIFY(!page.nextButton->isEnabled());
+  QCOMPARE(page.sourceProblemLabel->text(), "A disc image: add \", track N\"");
+  QTest::keyClicks(page.sourceEdit, ", track 3");
+  QVERIFY(page.nextButton->isEnabled());
+  QVERIFY(!page.sourceProblemLabel->isVisible());
+  QCOMPARE(page.openDialog->FileName(), CorpusFile("vcd.cue"));
+  QCOMPARE(page.sourceTrack->number, 3);
+
+  QTest::mouseClick(page.nextButton, Qt::LeftButton);
+  QCOMPARE(wizard.Page(), wizard.form.rangePage);
+  QTest::mouseClick(wizard.form.rangePage->writeButton, Qt::LeftButton);
+  QCOMPARE(ReadWhole(target), expected);
 }
 
 // "Convert every track..." writes into the folder chosen what splicery-cli rip

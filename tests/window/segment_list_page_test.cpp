@@ -96,6 +96,9 @@ class SegmentListPageTest : public QObject {
   void ListThatCannotBeReadChangesNothing();
   void JoinWritesWhatTheEngineWritesForTheSavedList();
   void JoinThatWritesNothingReturnsToPageTwo();
+  void JoinStoppedBeforeItsFirstByteLeavesNoNewTarget();
+  void CloseDuringJoinAsksFirst_data();
+  void CloseDuringJoinAsksFirst();
 };
 
 void SegmentListPageTest::initTestCase() {
@@ -333,6 +336,58 @@ void SegmentListPageTest::JoinThatWritesNothingReturnsToPageTwo() {
   QVERIFY(!IsReleased(wizard.PathOf("target.mpg")));
   QCOMPARE(page.segments().List(), list);
   QTRY_VERIFY_WITH_TIMEOUT(page.addRangeButton->isEnabled(), kIndexWait);
+}
+
+// The join cannot read its source and stops before it creates the target:
+// the empty one NEXT made goes too.
+void SegmentListPageTest::JoinStoppedBeforeItsFirstByteLeavesNoNewTarget() {
+  Wizard wizard;
+  MainWindow& form = wizard.form;
+  const QString source = wizard.Store("film.mpg", PlainStream(kShape));
+  OpenIndexedPageTwo(wizard, source);
+  AddRange(form, 0, 10);
+  QCOMPARE(form.rangePage->segmentList->count(), 1);
+  QVERIFY(QFile::remove(source));
+
+  Click(form.rangePage->writeButton);
+  QTRY_VERIFY_WITH_TIMEOUT(form.writePage->doneButton->isEnabled(), kJoinWait);
+  QCOMPARE(wizard.WritingLog(), "[ERROR] Error reading source file: " + source);
+  QVERIFY(!QFile::exists(wizard.PathOf("target.mpg")));
+}
+
+void SegmentListPageTest::CloseDuringJoinAsksFirst_data() {
+  QTest::addColumn<bool>("stop");
+  QTest::newRow("Yes breaks the join, then closes") << true;
+  QTest::newRow("No writes on and stays") << false;
+}
+
+// The join may end before the answer comes; either way Yes closes the
+// window once the target is closed, and No leaves the join to its end.
+void SegmentListPageTest::CloseDuringJoinAsksFirst() {
+  QFETCH(bool, stop);
+  Wizard wizard;
+  MainWindow& form = wizard.form;
+  OpenIndexedPageTwo(wizard, wizard.Store("film.mpg", PlainStream({.packs = 120, .stamped = true})));
+  AddRange(form, 12, 40);
+  bool asked = false;
+  WhenModal<QMessageBox>(
+      [&asked, stop](QMessageBox* box) {
+        asked = true;
+        box->button(stop ? QMessageBox::Yes : QMessageBox::No)->click();
+      },
+      QStringLiteral("StopWritingQuestion"));
+  ErrorBoxWatch errors;
+  Click(form.rangePage->writeButton);
+  QCOMPARE(wizard.Page(), form.writePage);
+  form.close();
+
+  QVERIFY(asked);
+  QTRY_VERIFY_WITH_TIMEOUT(form.writePage->doneButton->isEnabled() || !form.isVisible(), kJoinWait);
+  QVERIFY2(!errors.seen.shown, qPrintable(errors.seen.text));
+  QTRY_COMPARE(form.isVisible(), !stop);
+  const QString target = wizard.PathOf("target.mpg");
+  QVERIFY(ReadWhole(target).endsWith(kEndCode));
+  QVERIFY(IsReleased(target));
 }
 
 QTEST_MAIN(SegmentListPageTest)

@@ -78,6 +78,11 @@ void WindowLayoutTest::SmallestWindowShowsEveryControl() {
   Wizard wizard;
   MainWindow& form = wizard.form;
   wizard.ShowPage(Named(form, page));
+  // Page 1's refusals show only beside paths they refuse; shown, they must fit too.
+  if (Named(form, page) == form.sourcePage) {
+    QTest::keyClicks(form.sourcePage->sourceEdit, "/no/such/source.mpg");
+    QTest::keyClicks(form.sourcePage->targetEdit, "/no/such/target.mpg");
+  }
   form.resize(1, 1);
   QTRY_COMPARE(form.size(), form.minimumSize());
   QVERIFY(!form.minimumSize().isEmpty());

@@ -1,7 +1,10 @@
 // The wizard's pages driven through its real widgets: file choice, the NEXT
 // gate, analysis, writing with progress and the user's break, and the error box.
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QTimer>
 #include <QtTest>
@@ -27,6 +30,41 @@ QByteArray WholeTarget(SourceKind kind, const QByteArray& source) {
   return (kind == SourceKind::Dat ? UserDataOf(source) : source) + kEndCode;
 }
 
+// splicery-cli's exit status, or -1 when it did not end.
+int RunCli(const QStringList& args) {
+  QProcess cli;
+  cli.start(QStringLiteral(SPLICERY_CLI), args);
+  return cli.waitForFinished() && cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+}
+
+struct SaveDialogSeen {
+  QString offered;
+  bool asked = false;
+};
+
+// Opens the target's save dialog and accepts what it offers, or `name` typed
+// over it; says No to any question the dialog asks.
+SaveDialogSeen AcceptTargetDialog(SourcePage& page, const QString& name = QString()) {
+  SaveDialogSeen seen;
+  WhenModal<QFileDialog>([&seen, name](QFileDialog* dialog) {
+    const QPointer<QTimer> question = WhenModal<QMessageBox>([&seen](QMessageBox* asked) {
+      seen.asked = true;
+      asked->button(QMessageBox::No)->click();
+    });
+    auto* name_edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    seen.offered = dialog->directory().filePath(name_edit->text());
+    if (!name.isEmpty()) name_edit->setText(name);
+    static_cast<QDialog*>(dialog)->accept();
+    if (dialog->isVisible()) dialog->reject();
+    if (question && question->isActive()) {
+      question->stop();
+      question->deleteLater();
+    }
+  });
+  QTest::mouseClick(page.targetBrowseButton, Qt::LeftButton);
+  return seen;
+}
+
 // Runs `action` at the write's first break poll, i.e. after the first block.
 void DuringWrite(MainWindow& form, std::function<void()> action) {
   auto once = std::make_shared<QMetaObject::Connection>();
@@ -48,14 +86,21 @@ class WizardFlowTest : public QObject {
 
   void NextFollowsBothPathEdits_data();
   void NextFollowsBothPathEdits();
-  void DialogsHoldTheChosenNames();
+  void TypedNameReplacesTheDialogsChoice();
+  void TypedPathsAreTheFilesUsed_data();
+  void TypedPathsAreTheFilesUsed();
   void WholeSourceRunsThroughAllPages_data();
   void WholeSourceRunsThroughAllPages();
   void FileThatCannotBeOpenedStaysOnPageOne_data();
   void FileThatCannotBeOpenedStaysOnPageOne();
+  void SaveDialogOffersANameAndAsksOnlyToReplace();
+  void HeldSourceIsReadByOthersButNotWritten();
+  void EmptyNewTargetIsRemoved_data();
+  void EmptyNewTargetIsRemoved();
   void BreakDuringWrite_data();
   void BreakDuringWrite();
-  void CloseDuringWriteWaitsForItsEnd();
+  void CloseDuringWriteAsksFirst_data();
+  void CloseDuringWriteAsksFirst();
   void ErrorBoxEndsWithFullStop_data();
   void ErrorBoxEndsWithFullStop();
   void WriterErrorReturnsToPageTwo_data();
@@ -66,34 +111,68 @@ class WizardFlowTest : public QObject {
   void RenderEachPage();
 };
 
+// Typed paths are checked as they are typed: a refusal shows beside its edit
+// and NEXT waits. {folder} is the wizard's folder, which holds source.mpg.
 void WizardFlowTest::NextFollowsBothPathEdits_data() {
   QTest::addColumn<QString>("source");
   QTest::addColumn<QString>("target");
   QTest::addColumn<bool>("enabled");
+  QTest::addColumn<QString>("source_problem");
+  QTest::addColumn<QString>("target_problem");
   QTest::newRow("both empty") << ""
-                              << "" << false;
-  QTest::newRow("source only") << "a.dat"
-                               << "" << false;
+                              << "" << false << ""
+                              << "";
+  QTest::newRow("source only") << "{folder}/source.mpg"
+                               << "" << false << ""
+                               << "";
   QTest::newRow("target only") << ""
-                               << "b.mpg" << false;
-  QTest::newRow("both typed") << "a.dat"
-                              << "b.mpg" << true;
-  QTest::newRow("spaces count as text") << " "
-                                        << " " << true;
+                               << "{folder}/b.mpg" << false << ""
+                               << "";
+  QTest::newRow("both typed") << "{folder}/source.mpg"
+                              << "{folder}/b.mpg" << true << ""
+                              << "";
+  QTest::newRow("spaces name no file") << " "
+                                       << " " << false << "No such file"
+                                       << "";
+  QTest::newRow("missing source") << "{folder}/a.dat"
+                                  << "{folder}/b.mpg" << false << "No such file"
+                                  << "";
+  QTest::newRow("a folder as either") << "{folder}"
+                                      << "{folder}" << false << "A folder, not a file"
+                                      << "A folder, not a file";
+  QTest::newRow("target is the source") << "{folder}/source.mpg"
+                                        << "{folder}/./source.mpg" << false << ""
+                                        << "The target is the source";
+  QTest::newRow("target in a missing folder") << "{folder}/source.mpg"
+                                              << "{folder}/no/b.mpg" << false << ""
+                                              << "No such folder";
 }
 
 void WizardFlowTest::NextFollowsBothPathEdits() {
   QFETCH(QString, source);
   QFETCH(QString, target);
   QFETCH(bool, enabled);
+  QFETCH(QString, source_problem);
+  QFETCH(QString, target_problem);
   Wizard wizard;
-  QTest::keyClicks(wizard.form.sourcePage->sourceEdit, source);
-  QTest::keyClicks(wizard.form.sourcePage->targetEdit, target);
-  QCOMPARE(wizard.form.sourcePage->nextButton->isEnabled(), enabled);
+  SourcePage& page = *wizard.form.sourcePage;
+  wizard.Store("source.mpg", PlainStream({}));
+  QTest::keyClicks(page.sourceEdit, source.replace("{folder}", wizard.folder.path()));
+  QTest::keyClicks(page.targetEdit, target.replace("{folder}", wizard.folder.path()));
+  QCOMPARE(page.nextButton->isEnabled(), enabled);
+  QCOMPARE(page.sourceProblemLabel->text(), source_problem);
+  QCOMPARE(page.sourceProblemLabel->isVisible(), !source_problem.isEmpty());
+  QCOMPARE(page.targetProblemLabel->text(), target_problem);
+  QCOMPARE(page.targetProblemLabel->isVisible(), !target_problem.isEmpty());
+
+  // A good source typed over a refused one clears its line.
+  page.sourceEdit->selectAll();
+  QTest::keyClicks(page.sourceEdit, wizard.PathOf("source.mpg"));
+  QVERIFY(!page.sourceProblemLabel->isVisible());
 }
 
-// The edits only show the choice: NEXT opens the names the dialogs hold.
-void WizardFlowTest::DialogsHoldTheChosenNames() {
+// A name typed over a dialog's choice is the one NEXT opens.
+void WizardFlowTest::TypedNameReplacesTheDialogsChoice() {
   Wizard wizard;
   const QString source = wizard.Store("held.dat", DatFile({}));
   const QString target = wizard.PathOf("held.mpg");
@@ -105,13 +184,42 @@ void WizardFlowTest::DialogsHoldTheChosenNames() {
   wizard.form.sourcePage->targetEdit->selectAll();
   QTest::keyClick(wizard.form.sourcePage->targetEdit, Qt::Key_Delete);
   QVERIFY(!wizard.form.sourcePage->nextButton->isEnabled());
-  QTest::keyClicks(wizard.form.sourcePage->targetEdit, "typed-by-hand.mpg");
+  const QString typed = wizard.PathOf("typed-by-hand.mpg");
+  QTest::keyClicks(wizard.form.sourcePage->targetEdit, typed);
   QVERIFY(wizard.form.sourcePage->nextButton->isEnabled());
+  QCOMPARE(wizard.form.sourcePage->saveDialog->FileName(), typed);
 
   QTest::mouseClick(wizard.form.sourcePage->nextButton, Qt::LeftButton);
   QCOMPARE(wizard.Page(), wizard.form.rangePage);
-  QVERIFY(QFile::exists(target));
-  QVERIFY(!QFile::exists(wizard.PathOf("typed-by-hand.mpg")));
+  QVERIFY(QFile::exists(typed));
+  QVERIFY(!QFile::exists(target));
+}
+
+void WizardFlowTest::TypedPathsAreTheFilesUsed_data() {
+  QTest::addColumn<bool>("after_done");
+  QTest::newRow("paths typed, dialogs never used") << false;
+  QTest::newRow("target typed after Done") << true;
+}
+
+void WizardFlowTest::TypedPathsAreTheFilesUsed() {
+  QFETCH(bool, after_done);
+  Wizard wizard;
+  MainWindow& form = wizard.form;
+  const QByteArray source_bytes = PlainStream({});
+  const QString source = wizard.Store("source.mpg", source_bytes);
+  const QString target = wizard.PathOf("again.mpg");
+  if (after_done) {
+    wizard.Analyse(source, wizard.PathOf("first.mpg"));
+    QTest::mouseClick(form.rangePage->writeButton, Qt::LeftButton);
+    QTest::mouseClick(form.writePage->doneButton, Qt::LeftButton);
+  } else {
+    QTest::keyClicks(form.sourcePage->sourceEdit, source);
+  }
+  QTest::keyClicks(form.sourcePage->targetEdit, target);
+  QTest::mouseClick(form.sourcePage->nextButton, Qt::LeftButton);
+  QCOMPARE(wizard.Page(), form.rangePage);
+  QTest::mouseClick(form.rangePage->writeButton, Qt::LeftButton);
+  QCOMPARE(ReadWhole(target), source_bytes + kEndCode);
 }
 
 void WizardFlowTest::WholeSourceRunsThroughAllPages_data() {
@@ -135,14 +243,13 @@ void WizardFlowTest::WholeSourceRunsThroughAllPages() {
   QCOMPARE(form.rangePage->startFrameEdit->text(), "0");
   QCOMPARE(form.rangePage->endFrameEdit->text(), form.rangePage->lastFrameLabel->text());
 
-  // Previous gives both files back and leaves the empty target behind.
+  // Previous gives both files back and takes away the empty target NEXT made.
   QTest::mouseClick(form.rangePage->previousButton, Qt::LeftButton);
   QCOMPARE(wizard.Page(), form.sourcePage);
   QVERIFY(!form.sourceHandle);
   QVERIFY(!form.targetHandle.IsOpen());
   QVERIFY(IsReleased(source));
-  QVERIFY(IsReleased(target));
-  QCOMPARE(QFileInfo(target).size(), 0);
+  QVERIFY(!QFile::exists(target));
 
   QTest::mouseClick(form.sourcePage->nextButton, Qt::LeftButton);
   QCOMPARE(wizard.Page(), form.rangePage);
@@ -186,12 +293,8 @@ void WizardFlowTest::FileThatCannotBeOpenedStaysOnPageOne_data() {
   QTest::addColumn<QString>("expected_line");
   QTest::newRow("source gone after the choice") << "gone"
                                                 << "[ERROR] Error reading source file: %source";
-  QTest::newRow("source chosen as the target") << "same"
-                                               << "[ERROR] Error writting target file: %source";
-  QTest::newRow("paths typed, dialogs never used") << "typed"
-                                                   << "[ERROR] Error reading source file: ";
-  QTest::newRow("target typed after Done") << "after done"
-                                           << "[ERROR] Error writting target file: ";
+  QTest::newRow("target held by another writer") << "held"
+                                                 << "[ERROR] Error writting target file: %target";
 }
 
 void WizardFlowTest::FileThatCannotBeOpenedStaysOnPageOne() {
@@ -203,29 +306,107 @@ void WizardFlowTest::FileThatCannotBeOpenedStaysOnPageOne() {
   const QString source = wizard.Store("source.mpg", source_bytes);
   const QString target = wizard.PathOf("target.mpg");
 
-  if (case_name == "gone") {
-    wizard.Choose(source, target);
-    QFile::remove(source);
-  } else if (case_name == "same") {
-    wizard.Choose(source, source);
-  } else if (case_name == "typed") {
-    QTest::keyClicks(form.sourcePage->sourceEdit, source);
-    QTest::keyClicks(form.sourcePage->targetEdit, target);
-  } else {
-    wizard.Analyse(source, target);
-    QTest::mouseClick(form.rangePage->writeButton, Qt::LeftButton);
-    QTest::mouseClick(form.writePage->doneButton, Qt::LeftButton);
-    QTest::keyClicks(form.sourcePage->targetEdit, wizard.PathOf("again.mpg"));
-  }
+  // As another window or splicery-cli writing the file would hold it.
+  splicery::FileHandle writer;
+  wizard.Choose(source, target);
+  if (case_name == "gone") QFile::remove(source);
+  if (case_name == "held") writer = splicery::FileHandle::Create(QFile::encodeName(target).toStdString());
   QVERIFY(form.sourcePage->nextButton->isEnabled());
   QTest::mouseClick(form.sourcePage->nextButton, Qt::LeftButton);
 
   QCOMPARE(wizard.Page(), form.sourcePage);
-  QVERIFY(wizard.AnalysisLog().endsWith(QString(expected_line).replace("%source", source)));
+  QVERIFY(wizard.AnalysisLog().endsWith(QString(expected_line).replace("%source", source).replace("%target", target)));
   QVERIFY(!form.sourceHandle);
-  if (case_name == "same") QCOMPARE(ReadWhole(source), source_bytes);
+  QCOMPARE(ReadWhole(source).size(), case_name == "gone" ? 0 : source_bytes.size());
   if (QFile::exists(source)) QVERIFY(IsReleased(source));
   if (case_name == "gone") QVERIFY(!QFile::exists(target));
+}
+
+// The dialog offers the source's name, then the range page 2 left set; a new
+// file is taken without a question, an existing one only once replacing it
+// is confirmed.
+void WizardFlowTest::SaveDialogOffersANameAndAsksOnlyToReplace() {
+  Wizard wizard;
+  MainWindow& form = wizard.form;
+  SourcePage& page = *form.sourcePage;
+  const QString source = wizard.Store("AVSEQ01.DAT", DatFile({.packs = 120}));
+  ChooseThroughDialog(page.sourceBrowseButton, source);
+  SaveDialogSeen seen = AcceptTargetDialog(page);
+  QCOMPARE(seen.offered, wizard.PathOf("AVSEQ01.mpg"));
+  QVERIFY(!seen.asked);
+  QCOMPARE(page.targetEdit->text(), wizard.PathOf("AVSEQ01.mpg"));
+
+  wizard.Activate();
+  QTest::mouseClick(page.nextButton, Qt::LeftButton);
+  QCOMPARE(wizard.Page(), form.rangePage);
+  form.rangePage->startFrameEdit->setText("10");
+  form.rangePage->endFrameEdit->setText("20");
+  QTest::mouseClick(form.rangePage->previousButton, Qt::LeftButton);
+  page.targetEdit->selectAll();
+  QTest::keyClick(page.targetEdit, Qt::Key_Delete);
+  seen = AcceptTargetDialog(page);
+  QCOMPARE(seen.offered, wizard.PathOf("AVSEQ01-000010-000020.mpg"));
+  QVERIFY(!seen.asked);
+
+  // An existing file: the dialog asks to replace it, and No keeps the choice before.
+  const QString existing = wizard.Store("existing.mpg", "old");
+  seen = AcceptTargetDialog(page, existing);
+  QVERIFY(seen.asked);
+  QCOMPARE(page.targetEdit->text(), wizard.PathOf("AVSEQ01-000010-000020.mpg"));
+  QCOMPARE(ReadWhole(existing), "old");
+}
+
+// While page 2 holds the files, the command line may read the source but
+// neither write over it nor read the target the window is to write.
+void WizardFlowTest::HeldSourceIsReadByOthersButNotWritten() {
+  Wizard wizard;
+  const QByteArray source_bytes = PlainStream({});
+  const QString source = wizard.Store("source.mpg", source_bytes);
+  const QString other = wizard.Store("other.mpg", source_bytes);
+  const QString target = wizard.PathOf("target.mpg");
+  wizard.Analyse(source, target);
+  QCOMPARE(wizard.Page(), wizard.form.rangePage);
+
+  QCOMPARE(RunCli({"info", source}), 0);
+  QCOMPARE(RunCli({"convert", other, source}), 3);
+  QCOMPARE(ReadWhole(source), source_bytes);
+  QCOMPARE(RunCli({"info", target}), 3);
+}
+
+// NEXT creates the target; one that was not there before goes again while
+// it is empty, a file the user had stays.
+void WizardFlowTest::EmptyNewTargetIsRemoved_data() {
+  QTest::addColumn<QString>("leaving");
+  QTest::addColumn<QByteArray>("target_before");  // "-": none
+  QTest::addColumn<bool>("target_after");
+  QTest::newRow("Previous, a new target") << "previous" << QByteArray("-") << false;
+  QTest::newRow("Previous, the user's file") << "previous" << QByteArray("old bytes") << true;
+  QTest::newRow("Previous, the user's empty file") << "previous" << QByteArray() << true;
+  QTest::newRow("closed on page 2, a new target") << "close" << QByteArray("-") << false;
+  QTest::newRow("closed on page 2, the user's file") << "close" << QByteArray("old bytes") << true;
+  QTest::newRow("written, then closed") << "write" << QByteArray("-") << true;
+}
+
+void WizardFlowTest::EmptyNewTargetIsRemoved() {
+  QFETCH(QString, leaving);
+  QFETCH(QByteArray, target_before);
+  QFETCH(bool, target_after);
+  Wizard wizard;
+  MainWindow& form = wizard.form;
+  const QByteArray source_bytes = PlainStream({});
+  const QString source = wizard.Store("source.mpg", source_bytes);
+  const QString target = wizard.PathOf("target.mpg");
+  if (target_before != "-") WriteWhole(target, target_before);
+  wizard.Analyse(source, target);
+  QCOMPARE(wizard.Page(), form.rangePage);
+  QCOMPARE(QFileInfo(target).size(), 0);
+
+  if (leaving == "previous") QTest::mouseClick(form.rangePage->previousButton, Qt::LeftButton);
+  if (leaving == "write") QTest::mouseClick(form.rangePage->writeButton, Qt::LeftButton);
+  if (leaving == "close" || leaving == "write") QVERIFY(form.close());
+  QCOMPARE(QFile::exists(target), target_after);
+  if (leaving == "write") QCOMPARE(ReadWhole(target), source_bytes + kEndCode);
+  QCOMPARE(ReadWhole(source), source_bytes);
 }
 
 void WizardFlowTest::BreakDuringWrite_data() {
@@ -284,16 +465,45 @@ void WizardFlowTest::BreakDuringWrite() {
   }
 }
 
-void WizardFlowTest::CloseDuringWriteWaitsForItsEnd() {
+void WizardFlowTest::CloseDuringWriteAsksFirst_data() {
+  QTest::addColumn<bool>("stop");
+  QTest::newRow("Yes breaks as Cancel does, then closes") << true;
+  QTest::newRow("No writes on and stays") << false;
+}
+
+// The question is answered by a press on its button, which the write's
+// watch over user input must let through.
+void WizardFlowTest::CloseDuringWriteAsksFirst() {
+  QFETCH(bool, stop);
   Wizard wizard;
   const QByteArray source_bytes = PlainStream({.packs = 200});
   const QString source = wizard.Store("long.mpg", source_bytes);
   const QString target = wizard.PathOf("closing.mpg");
   wizard.Analyse(source, target);
-  DuringWrite(wizard.form, [&] { wizard.form.close(); });
+  SeenBox asked;
+  bool no_by_default = false;
+  DuringWrite(wizard.form, [&] {
+    WhenModal<QMessageBox>(
+        [&, stop](QMessageBox* box) {
+          asked = {true, box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+          no_by_default = box->defaultButton() == box->button(QMessageBox::No);
+          QTest::mouseClick(box->button(stop ? QMessageBox::Yes : QMessageBox::No), Qt::LeftButton);
+        },
+        QStringLiteral("StopWritingQuestion"));
+    wizard.form.close();
+  });
   QTest::mouseClick(wizard.form.rangePage->writeButton, Qt::LeftButton);
-  QCOMPARE(ReadWhole(target), source_bytes + kEndCode);
-  QVERIFY(!wizard.form.isVisible());
+
+  QVERIFY(asked.shown);
+  QCOMPARE(asked.caption, "Splicery v1.03");
+  QCOMPARE(asked.text, "The target is still being written.\nStop writing and close?");
+  QCOMPARE(asked.icon, QMessageBox::Question);
+  QCOMPARE(asked.buttons, QMessageBox::Yes | QMessageBox::No);
+  QVERIFY(no_by_default);
+  QCOMPARE(wizard.WritingLog().count("[WARN] User break"), stop ? 1 : 0);
+  QCOMPARE(ReadWhole(target), stop ? source_bytes.left(kPlainBlock) + kEndCode : source_bytes + kEndCode);
+  QCOMPARE(wizard.form.isVisible(), !stop);
+  QVERIFY(IsReleased(target));
 }
 
 void WizardFlowTest::ErrorBoxEndsWithFullStop_data() {
@@ -403,7 +613,7 @@ void WizardFlowTest::FatalAnalysisShowsWhyAndReleasesFiles() {
   QVERIFY(!form.sourceHandle);
   QVERIFY(!form.targetHandle.IsOpen());
   QVERIFY(IsReleased(source));
-  QVERIFY(IsReleased(target));
+  QVERIFY(!QFile::exists(target));
 }
 
 void WizardFlowTest::FloatingPointErrorInAnalysisReleasesFiles() {
@@ -420,7 +630,7 @@ void WizardFlowTest::FloatingPointErrorInAnalysisReleasesFiles() {
   QVERIFY(!form.sourceHandle);
   QVERIFY(!form.targetHandle.IsOpen());
   QVERIFY(IsReleased(source));
-  QVERIFY(IsReleased(target));
+  QVERIFY(!QFile::exists(target));
 
   // Released, so a good source goes through on the next try.
   const QString good = wizard.Store("good.mpg", PlainStream({}));

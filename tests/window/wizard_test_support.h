@@ -1,6 +1,9 @@
 // A shown and active wizard window over files in a temporary folder.
 #pragma once
 
+#include <sys/file.h>
+
+#include <QFile>
 #include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QTest>
@@ -59,9 +62,11 @@ class Wizard {
   MainWindow form;
 };
 
-// True when the file can be taken again, i.e. the window holds it no longer.
+// True when the file can be held alone, i.e. the window holds it no longer:
+// a source is shared with readers, so only a hold of one's own tells.
 inline bool IsReleased(const QString& path) {
-  return splicery::FileHandle::OpenForReading(QFile::encodeName(path).toStdString()).IsOpen();
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) && ::flock(file.handle(), LOCK_EX | LOCK_NB) == 0;
 }
 
 // A file of the corpus the corpus tests make.
