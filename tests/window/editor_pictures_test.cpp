@@ -373,7 +373,8 @@ void EditorPicturesTest::StripLinesUpWithTheTrackBar() {
   page.resize(700, 120);
   page.show();
   QVERIFY(QTest::qWaitForWindowExposed(&page));
-  QVERIFY(all.wait(kWait));
+  // They may have come while the window opened.
+  QTRY_VERIFY_WITH_TIMEOUT(!all.isEmpty(), kWait);
 
   for (const std::uint32_t picture : {0u, 17u, 64u, open.Last()}) {
     const int x = strip->mapFromGlobal(bar->mapToGlobal(bar->PointOf(static_cast<int>(picture)))).x();
