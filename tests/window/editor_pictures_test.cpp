@@ -86,6 +86,12 @@ double MeanDifference(const QImage& image, const QByteArray& rgb) {
   return sum / static_cast<double>(rgb.size());
 }
 
+// How far an image is from ffmpeg's decoding of that picture of `file`, through `filter` if any.
+double DifferenceFromFfmpeg(const QImage& image, const QString& file, std::uint32_t number,
+                            const QString& filter = {}) {
+  return MeanDifference(image, FfmpegPicture(file, number, filter));
+}
+
 // The first B picture shown before its open group's I picture, past the first group.
 std::uint32_t LeadingB(const splicery::PictureIndex& index) {
   for (std::size_t g = 1; g < index.gops.size(); ++g) {
@@ -187,7 +193,7 @@ void EditorPicturesTest::ShowsTheAskedPicture() {
   current.Start(*open.bytes, open.facts, open.index);
   const QImage image = ShowInTurn(current, numbers);
   QVERIFY(!image.isNull());
-  const double difference = MeanDifference(image, FfmpegPicture(reference, numbers.back()));
+  const double difference = DifferenceFromFfmpeg(image, reference, numbers.back());
   QVERIFY2(difference <= kColourTolerance, qPrintable(QString::number(difference)));
 }
 
@@ -228,7 +234,7 @@ void EditorPicturesTest::PlaysEachPictureInTurnToTheEnd() {
   // At 29.97 pictures a second, 41 pictures take 40 periods at the least.
   QVERIFY(clock.elapsed() >= 40 * 1001 / 30 - 2);
   const double difference =
-      MeanDifference(shown.last()[1].value<QImage>(), FfmpegPicture(CorpusFile("bframes.mpg"), open.Last()));
+      DifferenceFromFfmpeg(shown.last()[1].value<QImage>(), CorpusFile("bframes.mpg"), open.Last());
   QVERIFY2(difference <= kColourTolerance, qPrintable(QString::number(difference)));
 }
 
@@ -249,7 +255,7 @@ void EditorPicturesTest::PauseEndsThePlayback() {
   // A step on from where it paused is the picture after.
   const std::uint32_t at = shown.last()[0].value<std::uint32_t>();
   const QImage next = ShowInTurn(current, {at + 1});
-  QVERIFY(MeanDifference(next, FfmpegPicture(CorpusFile("ntsc-vcd.mpg"), at + 1)) <= kColourTolerance);
+  QVERIFY(DifferenceFromFfmpeg(next, CorpusFile("ntsc-vcd.mpg"), at + 1) <= kColourTolerance);
 }
 
 void EditorPicturesTest::StopsCleanlyWhileBusy() {
@@ -301,9 +307,8 @@ void EditorPicturesTest::ThumbnailsAreTheIntraPicturesScaled() {
   for (const std::uint32_t number : {intra.front(), intra[intra.size() / 2], intra.back()}) {
     const QImage* thumbnail = thumbnails.Thumbnail(number);
     QCOMPARE(thumbnail->size(), QSize(width, kThumbnailHeight));
-    const QByteArray expected =
-        FfmpegPicture(reference, number, QStringLiteral("scale=%1:%2").arg(width).arg(kThumbnailHeight));
-    const double difference = MeanDifference(*thumbnail, expected);
+    const double difference = DifferenceFromFfmpeg(*thumbnail, reference, number,
+                                                   QStringLiteral("scale=%1:%2").arg(width).arg(kThumbnailHeight));
     QVERIFY2(difference <= kColourTolerance, qPrintable(QStringLiteral("%1: %2").arg(number).arg(difference)));
   }
 }
