@@ -44,8 +44,7 @@ void GroupDecoder::Restart(std::size_t gop) {
 
 void GroupDecoder::Feed(std::size_t first, std::size_t last) {
   const StretchSink take = [&](std::span<const std::uint8_t> bytes, const GopEntry& from, const GopEntry& to) {
-    for (const GopEntry* gop = &from; gop <= &to; ++gop) packets_->ExpectGroup(index_, *gop);
-    packets_->Append(bytes);
+    packets_->AppendGroups(bytes, index_, from, to);
     if (failure_.empty()) failure_ = packets_->Mismatch();
     return failure_.empty();
   };
@@ -55,6 +54,8 @@ void GroupDecoder::Feed(std::size_t first, std::size_t last) {
       failure_.empty()) {
     failure_ = "too much video in groups " + std::to_string(first) + " to " + std::to_string(last);
   }
+  // Pictures that came out before the video was found wanting may be under wrong numbers.
+  if (!failure_.empty()) decoded_.clear();
   fed_with_header_ = true;
   fed_ = last + 1;
 }

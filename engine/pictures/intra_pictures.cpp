@@ -36,8 +36,7 @@ bool DecodeIntraPictures(const ByteSource& source, const StreamGeometry& geometr
     }
   });
   const StretchSink feed = [&](std::span<const std::uint8_t> bytes, const GopEntry& first, const GopEntry& last) {
-    for (const GopEntry* gop = &first; gop <= &last; ++gop) packets.ExpectGroup(index, *gop);
-    packets.Append(bytes);
+    packets.AppendGroups(bytes, index, first, last);
     if (failure.empty()) failure = packets.Mismatch();
     return failure.empty() && !stopped;
   };

@@ -22,9 +22,10 @@ class NumberedPackets {
   NumberedPackets(const NumberedPackets&) = delete;
   NumberedPackets& operator=(const NumberedPackets&) = delete;
 
-  // The group's pictures come next in the bytes.
-  void ExpectGroup(const PictureIndex& index, const GopEntry& gop);
-  void Append(std::span<const std::uint8_t> bytes);
+  // The video of groups `first` to `last`, up to where the group after them
+  // starts: by then every picture of theirs but the last must have come.
+  void AppendGroups(std::span<const std::uint8_t> bytes, const PictureIndex& index, const GopEntry& first,
+                    const GopEntry& last);
   // The rest of the video is in: hands over the last packet.
   void Finish();
 
@@ -37,7 +38,8 @@ class NumberedPackets {
   void Hand(std::span<const std::uint8_t> packet);
 
   NumberedPacketSink sink_;
-  std::deque<std::uint32_t> coded_;  // the display numbers of the packets to come
+  const PictureIndex* index_ = nullptr;  // the one whose groups are expected
+  std::deque<std::uint32_t> coded_;      // the display numbers of the packets to come
   PicturePacketSplitter splitter_;
   PicturePacketSink hand_;
   std::string mismatch_;

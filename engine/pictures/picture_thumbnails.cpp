@@ -25,8 +25,10 @@ class ThumbnailDecoding {
     keep_ = [this](const AVFrame& picture) { Keep(picture); };
   }
 
-  void ExpectGroup(const PictureIndex& index, const GopEntry& gop) { packets_.ExpectGroup(index, gop); }
-  void Append(std::span<const std::uint8_t> bytes) { packets_.Append(bytes); }
+  void AppendGroups(std::span<const std::uint8_t> bytes, const PictureIndex& index, const GopEntry& first,
+                    const GopEntry& last) {
+    packets_.AppendGroups(bytes, index, first, last);
+  }
 
   // The thumbnails, once the rest of the video is in; empty on a failure.
   Thumbnails Finish(std::string& failure) {
@@ -67,8 +69,7 @@ class ThumbnailDecoding {
 bool FeedGroups(const ByteSource& source, const StreamGeometry& geometry, const PictureIndex& index,
                 const GopEntry* start, const GopEntry* end, ThumbnailDecoding& decoding) {
   const StretchSink take = [&](std::span<const std::uint8_t> bytes, const GopEntry& first, const GopEntry& last) {
-    for (const GopEntry* gop = &first; gop <= &last; ++gop) decoding.ExpectGroup(index, *gop);
-    decoding.Append(bytes);
+    decoding.AppendGroups(bytes, index, first, last);
     return !decoding.Failed();
   };
   // A failed decoding stops the reading; Finish tells why.

@@ -27,6 +27,7 @@ constexpr int kThumbnailHeight = 48;
 constexpr double kColourTolerance = 1.0;
 
 struct OpenSource {
+  QString copy;  // the file opened
   std::unique_ptr<splicery::ByteSource> bytes;
   splicery::SourceFacts facts;
   std::shared_ptr<const splicery::PictureIndex> index;
@@ -42,6 +43,7 @@ OpenSource Open(const QString& path) {
   QFile::remove(copy);
   QFile::copy(path, copy);
   OpenSource source;
+  source.copy = copy;
   splicery::QuietHost host;
   source.bytes = splicery::FileSource::Open(QFile::encodeName(copy).toStdString());
   if (!source.bytes) return source;
@@ -128,6 +130,7 @@ class EditorPicturesTest : public QObject {
   void ShowsTheAskedPicture_data();
   void ShowsTheAskedPicture();
   void TheLatestRequestWins();
+  void ShowsNoImageWhereTheVideoIsMissing();
   void PlaysEachPictureInTurnToTheEnd();
   void PauseEndsThePlayback();
   void StopsCleanlyWhileBusy();
@@ -209,6 +212,32 @@ void EditorPicturesTest::TheLatestRequestWins() {
   QCOMPARE(shown.last()[0].value<std::uint32_t>(), 33u);
   // Never one asked for before another that was already shown.
   QVERIFY(shown.size() <= 2);
+}
+
+// A group's packs gone since the index was made, as a disc read that failed:
+// its pictures come without an image, not as the pictures after them.
+void EditorPicturesTest::ShowsNoImageWhereTheVideoIsMissing() {
+  const OpenSource open = Open(CorpusFile("ntsc-vcd.mpg"));
+  QVERIFY(open.index->gops.size() > 6);
+  const splicery::GopEntry& gone = open.index->gops[3];
+  QFile copy(open.copy);
+  QVERIFY(copy.open(QIODevice::ReadWrite));
+  copy.seek(gone.pack_offset);
+  copy.write(QByteArray(open.index->gops[4].pack_offset - gone.pack_offset, '\0'));
+  copy.close();
+
+  CurrentPicture current;
+  current.Start(*open.bytes, open.facts, open.index);
+  QSignalSpy shown(&current, &CurrentPicture::Shown);
+  current.Show(gone.first_picture + 2);
+  QVERIFY(shown.wait(kWait));
+  QCOMPARE(shown.last()[0].value<std::uint32_t>(), gone.first_picture + 2);
+  QVERIFY(shown.last()[1].value<QImage>().isNull());
+  // The groups around it still show their own pictures.
+  for (const std::uint32_t number : {open.index->gops[1].first_picture + 1, open.index->gops[5].first_picture + 2}) {
+    const QImage image = ShowInTurn(current, {number});
+    QVERIFY(DifferenceFromFfmpeg(image, CorpusFile("ntsc-vcd.mpg"), number) <= kColourTolerance);
+  }
 }
 
 void EditorPicturesTest::PlaysEachPictureInTurnToTheEnd() {
