@@ -58,7 +58,10 @@ void FilmStrip::SetThumbnails(const FilmstripThumbnails* thumbnails) {
 }
 
 void FilmStrip::SetTrackBar(const TrackBar* bar) {
+  if (bar_ != nullptr) disconnect(bar_, nullptr, this, nullptr);
   bar_ = bar;
+  // A new length moves every picture's place.
+  if (bar_ != nullptr) connect(bar_, &QAbstractSlider::rangeChanged, this, qOverload<>(&QWidget::update));
   update();
 }
 
