@@ -53,6 +53,15 @@ OpenSource Open(const QString& path) {
   return source;
 }
 
+// A source opened, and the current picture started on it.
+struct StartedPicture {
+  explicit StartedPicture(const QString& path) : open(Open(path)) {
+    if (open.index) current.Start(*open.bytes, open.facts, open.index);
+  }
+  OpenSource open;
+  CurrentPicture current;
+};
+
 // ffmpeg's decoding of the picture shown `number`th, as rows of RGB, through `filter` if any.
 QByteArray FfmpegPicture(const QString& file, std::uint32_t number, const QString& filter = {}) {
   QString filters = QStringLiteral("select=eq(n\\,%1)").arg(number);
@@ -202,9 +211,8 @@ void EditorPicturesTest::ShowsTheAskedPicture() {
 
 // Requests sent faster than pictures come: the last one is what stays shown.
 void EditorPicturesTest::TheLatestRequestWins() {
-  const OpenSource open = Open(CorpusFile("bframes.mpg"));
-  CurrentPicture current;
-  current.Start(*open.bytes, open.facts, open.index);
+  StartedPicture started(CorpusFile("bframes.mpg"));
+  CurrentPicture& current = started.current;
   QSignalSpy shown(&current, &CurrentPicture::Shown);
   for (const std::uint32_t number : {90u, 10u, 60u, 33u}) current.Show(number);
   QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty() && shown.last()[0].value<std::uint32_t>() == 33, kWait);
@@ -241,9 +249,9 @@ void EditorPicturesTest::ShowsNoImageWhereTheVideoIsMissing() {
 }
 
 void EditorPicturesTest::PlaysEachPictureInTurnToTheEnd() {
-  const OpenSource open = Open(CorpusFile("bframes.mpg"));
-  CurrentPicture current;
-  current.Start(*open.bytes, open.facts, open.index);
+  StartedPicture started(CorpusFile("bframes.mpg"));
+  const OpenSource& open = started.open;
+  CurrentPicture& current = started.current;
   QSignalSpy shown(&current, &CurrentPicture::Shown);
   QSignalSpy playing(&current, &CurrentPicture::PlayingChanged);
   const std::uint32_t from = open.Last() - 40;
@@ -268,9 +276,8 @@ void EditorPicturesTest::PlaysEachPictureInTurnToTheEnd() {
 }
 
 void EditorPicturesTest::PauseEndsThePlayback() {
-  const OpenSource open = Open(CorpusFile("ntsc-vcd.mpg"));
-  CurrentPicture current;
-  current.Start(*open.bytes, open.facts, open.index);
+  StartedPicture started(CorpusFile("ntsc-vcd.mpg"));
+  CurrentPicture& current = started.current;
   QSignalSpy shown(&current, &CurrentPicture::Shown);
   QSignalSpy playing(&current, &CurrentPicture::PlayingChanged);
   current.Play(0);
@@ -288,9 +295,9 @@ void EditorPicturesTest::PauseEndsThePlayback() {
 }
 
 void EditorPicturesTest::StopsCleanlyWhileBusy() {
-  const OpenSource open = Open(CorpusFile("bframes.mpg"));
-  CurrentPicture current;
-  current.Start(*open.bytes, open.facts, open.index);
+  StartedPicture started(CorpusFile("bframes.mpg"));
+  const OpenSource& open = started.open;
+  CurrentPicture& current = started.current;
   current.Show(open.Last());
   current.Stop();
   QVERIFY(!current.IsStarted());
