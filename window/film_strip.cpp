@@ -166,6 +166,11 @@ void FilmStrip::mouseMoveEvent(QMouseEvent* event) {
   ShowTip(*picture, event->globalPosition().toPoint());
 }
 
+void FilmStrip::mousePressEvent(QMouseEvent* event) {
+  const std::optional<std::uint32_t> picture = PictureAt(static_cast<int>(event->position().x()));
+  if (event->button() == Qt::LeftButton && picture) emit PictureClicked(*picture);
+}
+
 void FilmStrip::leaveEvent(QEvent*) { HideTip(); }
 
 void FilmStrip::hideEvent(QHideEvent*) { HideTip(); }

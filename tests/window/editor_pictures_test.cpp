@@ -392,7 +392,7 @@ void EditorPicturesTest::ThumbnailsStopCleanlyWhileBusy() {
   busy->Start(*open.bytes, open.facts, open.index);
 }
 
-// Each picture stands over its place on the bar: the pointer there names it.
+// Each picture stands over its place on the bar: the pointer there names it, a click there picks it.
 void EditorPicturesTest::StripLinesUpWithTheTrackBar() {
   const OpenSource open = Open(CorpusFile("ntsc-vcd.mpg"));
   FilmstripThumbnails thumbnails(kThumbnailHeight);
@@ -427,6 +427,10 @@ void EditorPicturesTest::StripLinesUpWithTheTrackBar() {
             .arg(QString::fromStdString(splicery::MillisecondTimeText(picture, {30000, 1001})));
     QTRY_COMPARE(strip->TipText(), expected);
     QVERIFY(!strip->TipImage().isNull());
+    QSignalSpy clicked(strip, &FilmStrip::PictureClicked);
+    QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(x, 10));
+    QCOMPARE(clicked.size(), 1);
+    QCOMPARE(clicked[0][0].value<std::uint32_t>(), picture);
   }
   // The strip's first cell shows the first picture, which stands within it.
   const QImage drawn = strip->grab().toImage().convertToFormat(QImage::Format_RGB888);
