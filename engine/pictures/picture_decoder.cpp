@@ -1,7 +1,6 @@
 #include "pictures/picture_decoder.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <variant>
 
@@ -10,10 +9,7 @@
 #include "pictures/libav_handles.h"
 #include "pictures/mpeg_video_decoder.h"
 #include "pictures/picture_packets.h"
-
-extern "C" {
-#include <libavutil/imgutils.h>
-}
+#include "pictures/rgb_conversion.h"
 
 namespace splicery {
 
@@ -23,34 +19,6 @@ namespace {
 constexpr std::size_t kMaxDecodedBytes = 64 * 1024 * 1024;
 
 using Bytes = std::vector<std::uint8_t>;
-
-RgbPicture Failure(std::string error) {
-  RgbPicture picture;
-  picture.error = std::move(error);
-  return picture;
-}
-
-RgbPicture ToRgb(const AVFrame& frame) {
-  ScaleContextHandle scale(sws_getContext(frame.width, frame.height, static_cast<AVPixelFormat>(frame.format),
-                                          frame.width, frame.height, AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr,
-                                          nullptr));
-  FrameHandle rgb(av_frame_alloc());
-  if (!scale || !rgb) return Failure("no picture converter");
-  rgb->width = frame.width;
-  rgb->height = frame.height;
-  rgb->format = AV_PIX_FMT_RGB24;
-  if (av_frame_get_buffer(rgb.get(), 0) < 0) return Failure("out of memory");
-  sws_scale(scale.get(), frame.data, frame.linesize, 0, frame.height, rgb->data, rgb->linesize);
-  RgbPicture picture;
-  picture.width = frame.width;
-  picture.height = frame.height;
-  const std::size_t row = static_cast<std::size_t>(frame.width) * 3;
-  picture.rgb.resize(row * static_cast<std::size_t>(frame.height));
-  for (int y = 0; y < frame.height; ++y) {
-    std::memcpy(picture.rgb.data() + row * static_cast<std::size_t>(y), rgb->data[0] + y * rgb->linesize[0], row);
-  }
-  return picture;
-}
 
 // The group's picture decoded first.
 std::uint32_t FirstCoded(const PictureIndex& index, const GopEntry& gop) {
@@ -86,21 +54,21 @@ struct DecodeRange {
 
 std::variant<DecodeRange, RgbPicture> DecodeRangeOf(const PictureIndex& index, std::int64_t stream_end,
                                                     std::uint32_t number) {
-  if (number >= index.pictures.size()) return Failure("no picture " + std::to_string(number) + " in the index");
+  if (number >= index.pictures.size()) return FailedPicture("no picture " + std::to_string(number) + " in the index");
   const GopEntry* gop = index.GopOf(number);
-  if (gop == nullptr) return Failure("picture " + std::to_string(number) + " is in no group of pictures");
+  if (gop == nullptr) return FailedPicture("picture " + std::to_string(number) + " is in no group of pictures");
   const PictureEntry& target = index.pictures[number];
 
   // A B picture shown before its open group's first picture refers to the group before.
   const GopEntry* start = gop;
   if (target.Type() == PictureCodingType::Bidirectional && !gop->closed && number < FirstCoded(index, *gop)) {
     if (gop == index.gops.data()) {
-      return Failure("picture " + std::to_string(number) + " refers to pictures before the stream's start");
+      return FailedPicture("picture " + std::to_string(number) + " refers to pictures before the stream's start");
     }
     start = gop - 1;
   }
   if (start->sequence_header >= index.sequence_headers.size()) {
-    return Failure("no sequence header before picture " + std::to_string(number));
+    return FailedPicture("no sequence header before picture " + std::to_string(number));
   }
   return DecodeRange{start, gop, &index.sequence_headers[start->sequence_header],
                      EndOfPicture(index, gop, target.PictureOffset(), stream_end)};
@@ -123,17 +91,17 @@ RgbPicture DecodePackets(const std::vector<Bytes>& packets, const std::vector<st
                          std::uint32_t number) {
   std::string failure;
   const std::unique_ptr<MpegVideoDecoder> decoder = MpegVideoDecoder::Open(failure);
-  if (!decoder) return Failure(failure);
-  RgbPicture found = Failure("the decoder gave no picture " + std::to_string(number));
+  if (!decoder) return FailedPicture(failure);
+  RgbPicture found = FailedPicture("the decoder gave no picture " + std::to_string(number));
   const DecodedPictureSink take = [&](const AVFrame& picture) {
-    if (picture.pts == static_cast<std::int64_t>(number)) found = ToRgb(picture);
+    if (picture.pts == static_cast<std::int64_t>(number)) found = RgbConverter().Convert(picture);
   };
   for (std::size_t k = 0; k < packets.size(); ++k) {
     // A damaged picture is the decoder's to conceal; only the asked-for one must come out.
     if (!decoder->Send(packets[k], coded[k], take, failure)) break;
   }
   decoder->Finish(take);
-  if (!found.error.empty() && !failure.empty()) return Failure(failure);
+  if (!found.error.empty() && !failure.empty()) return FailedPicture(failure);
   return found;
 }
 
@@ -147,12 +115,12 @@ RgbPicture DecodePicture(const ByteSource& source, const StreamGeometry& geometr
 
   Bytes bytes;
   if (!GatherRangeBytes(source, geometry, index, range, bytes)) {
-    return Failure("too much video before picture " + std::to_string(number) + " to decode");
+    return FailedPicture("too much video before picture " + std::to_string(number) + " to decode");
   }
   const std::vector<Bytes> packets = PicturePackets(bytes);
   const std::vector<std::uint32_t> coded = CodedOrder(index, *range.start, *range.gop, range.end);
   if (packets.size() != coded.size()) {
-    return Failure("the video before picture " + std::to_string(number) + " no longer matches the index");
+    return FailedPicture("the video before picture " + std::to_string(number) + " no longer matches the index");
   }
   return DecodePackets(packets, coded, number);
 }

@@ -34,6 +34,18 @@ void PicturePacketSplitter::Finish(const PicturePacketSink& sink) {
   holds_picture_ = false;
 }
 
+std::optional<PictureCodingType> PictureTypeOfPacket(std::span<const std::uint8_t> packet) {
+  // The prefix and code, then the temporal reference's first 8 bits, then 2 more beside the type.
+  constexpr std::size_t kTypeByte = 5;
+  for (std::optional<std::size_t> at = FindStartCodePrefix(packet, 0, packet.size()); at;
+       at = FindStartCodePrefix(packet, *at + 1, packet.size())) {
+    if (packet[*at + kStartCodePrefix.size()] != kPictureCode) continue;
+    if (*at + kTypeByte >= packet.size()) return std::nullopt;
+    return static_cast<PictureCodingType>((packet[*at + kTypeByte] >> 3) & 0x07);
+  }
+  return std::nullopt;
+}
+
 std::vector<std::vector<std::uint8_t>> PicturePackets(std::span<const std::uint8_t> bytes) {
   std::vector<std::vector<std::uint8_t>> packets;
   const PicturePacketSink keep = [&](std::span<const std::uint8_t> packet) {

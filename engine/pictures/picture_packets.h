@@ -5,8 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
+
+#include "index/picture_index.h"
 
 namespace splicery {
 
@@ -25,6 +28,10 @@ class PicturePacketSplitter {
   std::size_t searched_ = 0;           // where in `pending_` the search for start codes goes on
   bool holds_picture_ = false;
 };
+
+// The coding type the packet's picture header gives; none when it holds no
+// whole picture header.
+std::optional<PictureCodingType> PictureTypeOfPacket(std::span<const std::uint8_t> packet);
 
 // The packets of a whole stretch of video bytes.
 std::vector<std::vector<std::uint8_t>> PicturePackets(std::span<const std::uint8_t> bytes);
