@@ -52,6 +52,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
 
   index_ = new BackgroundIndex(this);
   preview_ = new PicturePreview(this);
+  editor_ = new EditorPictures(*rangePage, this);
   host_ = std::make_unique<WindowEngineHost>(EngineFacingWidgets{rangePage->analysisLog, writePage->writingLog,
                                                                  writePage->writeProgress, writePage->cancelButton});
   join_ = new BackgroundJoin(*host_, this);
@@ -74,6 +75,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
 MainWindow::~MainWindow() {
   delete join_;
   StopSourceReaders();
+  delete editor_;
   pages->disconnect(this);
 }
 
@@ -170,6 +172,7 @@ void MainWindow::onNextClicked() {
       splicery::OpenSourceAndTarget(CurrentSource(), PathOf(sourcePage->saveDialog->FileName()), *host_);
   if (!files) return;
   preview_->Stop();
+  editor_->Stop();
   index_->Clear();
   rangePage->ClearPictures();
   sourceHandle = std::move(files->source);
@@ -203,6 +206,7 @@ void MainWindow::IndexFinished() {
   rangePage->ShowIndexed(index_->Index()->pictures.size());
   rangePage->ApplyFrameCount();
   preview_->Start(*sourceHandle, facts, index_->Index());
+  editor_->Start(*sourceHandle, facts, index_->Index());
   RequestPictures();
 }
 
@@ -214,12 +218,14 @@ void MainWindow::RequestPictures() {
 
 void MainWindow::StopSourceReaders() {
   preview_->Stop();
+  editor_->Stop();
   index_->Stop();
 }
 
 void MainWindow::ReleaseFiles() {
   // The index and the pictures read the source; they stop before it goes.
   preview_->Stop();
+  editor_->Stop();
   index_->Clear();
   rangePage->ClearIndexStatus();
   rangePage->ClearPictures();

@@ -8,6 +8,7 @@
 
 #include "background_index.h"
 #include "background_join.h"
+#include "editor_pictures.h"
 #include "new_target.h"
 #include "picture_preview.h"
 #include "range_page.h"
@@ -78,6 +79,7 @@ class MainWindow : public QWidget, public Ui::MainWindow {
   BackgroundIndex* index_;
   BackgroundJoin* join_;
   PicturePreview* preview_;
+  EditorPictures* editor_;
   NewTarget new_target_;
   bool writing_ = false;
   bool close_when_written_ = false;

@@ -68,6 +68,11 @@ class RangePage : public QWidget, public Ui::RangePage {
   void ShowPictures(const PreviewPicture& first, const PreviewPicture& last);
   void ClearPictures();
 
+  // How the track bar's positions stand for frames.
+  FrameScale TrackScale() const { return Scale(); }
+  // Makes a frame the current one, as a click on the filmstrip does.
+  void GoToFrame(std::int64_t frame) { MoveCurrent(frame); }
+
   // The current picture: the frame the cursor stands on, and its picture
   // once decoded. While playing, each picture shown moves the cursor.
   std::int64_t CurrentFrame() const { return current_; }

@@ -50,7 +50,9 @@ TEST_P(RemoveEmptyFileTest, RemovesOnlyAnEmptyFileNoWriterHolds) {
 
   EXPECT_EQ(RemoveEmptyFile(path), file_case.removed);
   EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(path)), existed && !file_case.removed);
-  if (file_case.place == Place::LinkToAnEmptyFile) EXPECT_TRUE(std::filesystem::exists(folder.Path("other.mpg")));
+  if (file_case.place == Place::LinkToAnEmptyFile) {
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("other.mpg")));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -142,57 +142,49 @@ void PictureEditorTest::initTestCase() {
 
 void PictureEditorTest::KeysMoveTheCurrentPicture_data() {
   QTest::addColumn<QString>("source");
-  QTest::addColumn<QString>("keys");
-  QTest::addColumn<QString>("expect");  // a number, or what ffprobe's listing names
-  for (const char* source : {"ntsc-vcd.mpg", "bframes.mpg"}) {
-    const QByteArray name(source);
-    QTest::newRow(name + ": one on") << QString(source) << "Right"
-                                     << "1";
-    QTest::newRow(name + ": on and back") << QString(source) << "Right Right Right Left"
-                                          << "2";
-    QTest::newRow(name + ": not before the first") << QString(source) << "Left Home"
-                                                   << "0";
-    QTest::newRow(name + ": next I") << QString(source) << "S+Right"
-                                     << "next I";
-    QTest::newRow(name + ": next I twice, previous I") << QString(source) << "S+Right S+Right S+Left"
-                                                       << "next I";
-    QTest::newRow(name + ": a second on") << QString(source) << "PageDown"
-                                          << "a second on";
-    QTest::newRow(name + ": end") << QString(source) << "End"
-                                  << "last";
-    QTest::newRow(name + ": not past the end") << QString(source) << "End Right"
-                                               << "last";
-    QTest::newRow(name + ": a second before the end") << QString(source) << "End PageUp"
-                                                      << "a second before the end";
-  }
+  QTest::newRow("plain Video CD") << "ntsc-vcd.mpg";
+  QTest::newRow("B pictures in open groups") << "bframes.mpg";
 }
 
 // The caption of the current picture names its number, type and time as
-// ffprobe reads them, and the cursor stands on it.
+// ffprobe reads them, and the cursor stands on it. Each line of keys
+// starts from the first picture.
 void PictureEditorTest::KeysMoveTheCurrentPicture() {
   QFETCH(QString, source);
-  QFETCH(QString, keys);
-  QFETCH(QString, expect);
   const Probed probed = Probe(CorpusFile(source));
   QVERIFY(probed.Count() > 60);
   QCOMPARE(static_cast<int>(probed.times.size()), probed.Count());
-  int expected = expect.toInt();
-  if (expect == "next I") expected = probed.IntraAfter(0);
-  if (expect == "a second on") expected = probed.SecondFrom(0, 1);
-  if (expect == "last") expected = probed.Count() - 1;
-  if (expect == "a second before the end") expected = probed.SecondFrom(probed.Count() - 1, -1);
-
+  const int last = probed.Count() - 1;
+  const int next_intra = probed.IntraAfter(0);
+  const std::vector<std::pair<QString, int>> moves = {
+      {"Right", 1},
+      {"Right Right Right Left", 2},
+      {"Left", 0},
+      {"S+Right", next_intra},
+      {"S+Right S+Right S+Left", next_intra},
+      {"S+Right Left S+Left", probed.IntraBefore(next_intra - 1)},
+      {"PageDown", probed.SecondFrom(0, 1)},
+      {"End", last},
+      {"End Right", last},
+      {"End PageUp", probed.SecondFrom(last, -1)},
+      {"End S+Right", last},
+  };
   Wizard wizard;
   QVERIFY(OpenIndexed(wizard, CorpusFile(source)));
   RangePage* page = wizard.form.rangePage;
-  Press(page, keys);
-  QCOMPARE(page->CurrentFrame(), expected);
-  QCOMPARE(page->rangeTrack->Cursor(), std::optional<int>(expected));
-  const QString caption =
-      QStringLiteral("Picture %1: %2, %3").arg(expected).arg(QChar(probed.types[expected])).arg(probed.TimeText(expected));
-  QVERIFY2(page->currentPictureCaption->text().startsWith(caption), qPrintable(page->currentPictureCaption->text()));
+  for (const auto& [keys, expected] : moves) {
+    Press(page, "Home " + keys);
+    QVERIFY2(page->CurrentFrame() == expected,
+             qPrintable(keys + QStringLiteral(": %1, not %2").arg(page->CurrentFrame()).arg(expected)));
+    QCOMPARE(page->rangeTrack->Cursor(), std::optional<int>(expected));
+    const QString caption = QStringLiteral("Picture %1: %2, %3")
+                                .arg(expected)
+                                .arg(QChar(probed.types[expected]))
+                                .arg(probed.TimeText(expected));
+    QVERIFY2(page->currentPictureCaption->text().startsWith(caption), qPrintable(page->currentPictureCaption->text()));
+  }
   // The marks stay where they were.
-  QCOMPARE(RangeOf(page), (Range{"0", QString::number(probed.Count() - 1)}));
+  QCOMPARE(RangeOf(page), (Range{"0", QString::number(last)}));
 }
 
 void PictureEditorTest::TimesAgreeWithFfprobe_data() {

@@ -551,8 +551,13 @@ void WizardFlowTest::WriterErrorReturnsToPageTwo() {
   const QString target = wizard.PathOf("target.mpg");
   wizard.Analyse(source, target);
   const QString full_range_end = form.rangePage->endFrameEdit->text();
-  form.rangePage->startFrameEdit->setText(start_text);
-  form.rangePage->endFrameEdit->setText(end_text);
+  // As if typed, for NEXT follows what is typed, but with the focus
+  // elsewhere, so that only the writer reads the texts.
+  for (auto [edit, text] : {std::pair(form.rangePage->startFrameEdit, start_text),
+                            std::pair(form.rangePage->endFrameEdit, end_text)}) {
+    edit->setText(text);
+    emit edit->textEdited(text);
+  }
 
   SeenBox box;
   CloseNextErrorBox(box);
