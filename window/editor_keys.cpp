@@ -89,8 +89,8 @@ const std::vector<KeyHelpRow>& EditorKeyRows() {
 QString KeysHelpHtml() {
   QString html = QStringLiteral("<table cellpadding=\"3\">");
   for (const KeyHelpRow& row : EditorKeyRows()) {
-    html += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>").arg(row.keys.toHtmlEscaped(),
-                                                                        row.action.toHtmlEscaped());
+    html += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>")
+                .arg(row.keys.toHtmlEscaped(), row.action.toHtmlEscaped());
   }
   return html + QStringLiteral("</table>");
 }

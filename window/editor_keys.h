@@ -3,8 +3,8 @@
 // frames; the I pictures come from the index, when there is one.
 #pragma once
 
-#include <Qt>
 #include <QString>
+#include <Qt>
 #include <cstdint>
 #include <optional>
 #include <vector>

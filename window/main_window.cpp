@@ -88,12 +88,11 @@ void MainWindow::ApplyFonts() {
 // Each page orders its own controls; the window orders them once more across
 // the pages, so that Tab goes round each page as it did on a single form.
 void MainWindow::LinkPageTabOrder() {
-  const QList<QWidget*> order = {sourcePage->sourceEdit, sourcePage->targetEdit,    sourcePage->aboutText,
-                                 sourcePage->nextButton, rangePage->startFrameEdit, rangePage->endFrameEdit,
-                                 rangePage->rangeTrack,  rangePage->currentPicture, rangePage->writeButton,
-                                 rangePage->previousButton,
-                                 rangePage->analysisLog, writePage->writingLog,     writePage->cancelButton,
-                                 writePage->doneButton};
+  const QList<QWidget*> order = {sourcePage->sourceEdit,    sourcePage->targetEdit,    sourcePage->aboutText,
+                                 sourcePage->nextButton,    rangePage->startFrameEdit, rangePage->endFrameEdit,
+                                 rangePage->rangeTrack,     rangePage->currentPicture, rangePage->writeButton,
+                                 rangePage->previousButton, rangePage->analysisLog,    writePage->writingLog,
+                                 writePage->cancelButton,   writePage->doneButton};
   for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
@@ -124,8 +123,12 @@ void MainWindow::ConnectHandlers() {
 }
 
 RangeRun MainWindow::Run() const {
-  RangeRun run{FrameCount(), splicery::PictureRateOfCode(facts.FrameRateCode), {}, index_->Index(),
-               rangePage->exactCutCheck->isChecked(), RangeEnds() == CutEnds::FrameExact};
+  RangeRun run{FrameCount(),
+               splicery::PictureRateOfCode(facts.FrameRateCode),
+               {},
+               index_->Index(),
+               rangePage->exactCutCheck->isChecked(),
+               RangeEnds() == CutEnds::FrameExact};
   const std::optional<ChosenTrack>& track = sourcePage->sourceTrack;
   if (track) run.entry_fractions = track->entry_fractions;
   return run;

@@ -4,8 +4,8 @@
 #include <QKeyEvent>
 #include <QStyle>
 
-#include "error_box.h"
 #include "bytes/engine_errors.h"
+#include "error_box.h"
 
 RangePage::RangePage(QWidget* parent) : QWidget(parent) {
   setupUi(this);
@@ -260,8 +260,7 @@ void RangePage::ShowPictures(const PreviewPicture& first, const PreviewPicture& 
   UpdateWriteButton();
 }
 
-void RangePage::ShowPicture(PictureLabel* image, QLabel* caption, const QString& title,
-                            const PreviewPicture& picture) {
+void RangePage::ShowPicture(PictureLabel* image, QLabel* caption, const QString& title, const PreviewPicture& picture) {
   image->SetImage(picture.image);
   if (!picture.number) {
     caption->setText(title + QStringLiteral(": none"));

@@ -8,14 +8,14 @@
 #include <QImage>
 #include <QWidget>
 #include <cstdint>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include "file_dialog.h"
 #include "editor_keys.h"
+#include "file_dialog.h"
 #include "frame_scale.h"
 #include "index/picture_index.h"
 #include "mark_rules.h"
@@ -31,10 +31,10 @@
 struct RangeRun {
   std::int32_t frames = 0;  // the frames the range selector counts
   std::optional<splicery::PictureRate> rate;
-  std::vector<double> entry_fractions;  // a disc track's entry points
+  std::vector<double> entry_fractions;                  // a disc track's entry points
   std::shared_ptr<const splicery::PictureIndex> index;  // once read
-  bool by_index = false;     // the frames are the index's pictures
-  bool frame_exact = false;  // a cut encodes again up to the nearest I picture
+  bool by_index = false;                                // the frames are the index's pictures
+  bool frame_exact = false;                             // a cut encodes again up to the nearest I picture
 };
 
 class RangePage : public QWidget, public Ui::RangePage {

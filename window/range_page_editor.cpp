@@ -96,11 +96,11 @@ void RangePage::ShowCursor() {
     rangeTrack->SetCursor(std::nullopt);
   }
   if (run.index) {
-    currentPictureCaption->setText(PictureDescription(*run.index, static_cast<std::uint32_t>(current_), run.rate,
-                                                      run.frame_exact));
+    currentPictureCaption->setText(
+        PictureDescription(*run.index, static_cast<std::uint32_t>(current_), run.rate, run.frame_exact));
   } else {
-    currentPictureCaption->setText(QStringLiteral("Picture %1  %2").arg(current_).arg(
-        TimeOfFrame(QString::number(current_))));
+    currentPictureCaption->setText(
+        QStringLiteral("Picture %1  %2").arg(current_).arg(TimeOfFrame(QString::number(current_))));
   }
 }
 

@@ -38,9 +38,8 @@ void LogFocusTest::TabGoesRoundThePage_data() {
   QTest::addColumn<int>("page");
   QTest::addColumn<QStringList>("order");
   QTest::newRow("page 1") << 1 << QStringList{"sourceEdit", "targetEdit", "aboutText", "nextButton", "sourceEdit"};
-  QTest::newRow("page 2") << 2 << QStringList{"startFrameEdit", "endFrameEdit",   "rangeTrack",
-                                              "currentPicture", "writeButton",    "previousButton",
-                                              "analysisLog",    "startFrameEdit"};
+  QTest::newRow("page 2") << 2 << QStringList{"startFrameEdit", "endFrameEdit",   "rangeTrack",  "currentPicture",
+                                              "writeButton",    "previousButton", "analysisLog", "startFrameEdit"};
   // Cancel is off once the write is done.
   QTest::newRow("page 3") << 3 << QStringList{"writingLog", "doneButton", "writingLog"};
 }

@@ -85,10 +85,9 @@ bool OpenIndexed(Wizard& wizard, const QString& source) {
 // Presses keys on the current picture: "Right", "S+Right" (with Shift), "PageDown", "I"...
 void Press(RangePage* page, const QString& keys) {
   static const QHash<QString, Qt::Key> names = {
-      {"Left", Qt::Key_Left},         {"Right", Qt::Key_Right}, {"PageUp", Qt::Key_PageUp},
-      {"PageDown", Qt::Key_PageDown}, {"Home", Qt::Key_Home},   {"End", Qt::Key_End},
-      {"I", Qt::Key_I},               {"O", Qt::Key_O},         {"Space", Qt::Key_Space},
-      {"F1", Qt::Key_F1}};
+      {"Left", Qt::Key_Left},   {"Right", Qt::Key_Right}, {"PageUp", Qt::Key_PageUp}, {"PageDown", Qt::Key_PageDown},
+      {"Home", Qt::Key_Home},   {"End", Qt::Key_End},     {"I", Qt::Key_I},           {"O", Qt::Key_O},
+      {"Space", Qt::Key_Space}, {"F1", Qt::Key_F1}};
   page->currentPicture->setFocus();
   for (QString key : keys.split(' ', Qt::SkipEmptyParts)) {
     const bool shift = key.startsWith("S+");
@@ -189,8 +188,8 @@ void PictureEditorTest::KeysMoveTheCurrentPicture() {
 
 void PictureEditorTest::TimesAgreeWithFfprobe_data() {
   QTest::addColumn<QString>("source");
-  for (const char* name : {"ntsc-vcd.mpg", "pal-vcd.mpg", "MPEGAV/AVSEQ01.DAT", "bframes.mpg", "film.mpg",
-                           "generic.mpg"}) {
+  for (const char* name :
+       {"ntsc-vcd.mpg", "pal-vcd.mpg", "MPEGAV/AVSEQ01.DAT", "bframes.mpg", "film.mpg", "generic.mpg"}) {
     QTest::newRow(name) << QString::fromLatin1(name);
   }
 }

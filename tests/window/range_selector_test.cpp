@@ -221,7 +221,7 @@ void RangeSelectorTest::TypedFrameMovesItsMark_data() {
   QTest::addColumn<QString>("kept_text");
   QTest::addColumn<int>("start");
   QTest::addColumn<int>("end");
-  QTest::addColumn<int>("thumb");    // on the START mark, START's mode being chosen
+  QTest::addColumn<int>("thumb");      // on the START mark, START's mode being chosen
   QTest::addColumn<bool>("writable");  // NEXT follows the range typed
   QTest::newRow("start below 0 stays as typed") << 1000 << ""
                                                 << "" << false << "-5"

@@ -553,8 +553,8 @@ void WizardFlowTest::WriterErrorReturnsToPageTwo() {
   const QString full_range_end = form.rangePage->endFrameEdit->text();
   // As if typed, for NEXT follows what is typed, but with the focus
   // elsewhere, so that only the writer reads the texts.
-  for (auto [edit, text] : {std::pair(form.rangePage->startFrameEdit, start_text),
-                            std::pair(form.rangePage->endFrameEdit, end_text)}) {
+  for (auto [edit, text] :
+       {std::pair(form.rangePage->startFrameEdit, start_text), std::pair(form.rangePage->endFrameEdit, end_text)}) {
     edit->setText(text);
     emit edit->textEdited(text);
   }
