@@ -14,6 +14,7 @@
 #include "exact/exact_cut.h"
 #include "exit_status.h"
 #include "index_commands.h"
+#include "join/picture_mark_text.h"
 #include "join/picture_ranges.h"
 #include "join/source_text.h"
 #include "join_commands.h"
@@ -226,6 +227,19 @@ std::optional<int> RefuseImageWithoutTrack(const Arguments& args) {
   return opened.image ? kExitUsage : kExitFailed;
 }
 
+// A mark given as a time, h:mm:ss.mmm, names the frame shown then; any
+// other text goes to the cut as it was given.
+CutRequest WithTimesAsFrames(CutRequest cut, const SourceFacts& facts) {
+  const std::optional<PictureRate> rate = PictureRateOfCode(facts.FrameRateCode);
+  if (!rate) return cut;
+  const auto take = [&](std::string& text) {
+    if (const std::optional<std::int64_t> picture = PictureAtTimeText(text, *rate)) text = std::to_string(*picture);
+  };
+  take(cut.start_frame_text);
+  if (cut.end_frame_text) take(*cut.end_frame_text);
+  return cut;
+}
+
 // Opens, analyses and, unless only the analysis is asked for, writes.
 int RunStreamCommand(const Arguments& args) {
   const ReencodeFunction reencode = args.cut.frame_exact ? ReencoderLoadedAlongside() : nullptr;
@@ -238,11 +252,12 @@ int RunStreamCommand(const Arguments& args) {
     SourceFacts facts;
     const EngineStatus analysed = AnalyzeSource(files->source, facts, host);
     if (analysed != EngineStatus::Completed || args.command == "info") return ExitStatusOf(analysed);
-    if (args.cut.exact) return ExitStatusOf(WriteExactCut(files->source, files->target, facts, args.cut, host));
-    if (args.cut.frame_exact) {
-      return ExitStatusOf(WriteFrameExactCut(files->source, files->target, facts, args.cut, nullptr, reencode, host));
+    const CutRequest cut = WithTimesAsFrames(args.cut, facts);
+    if (cut.exact) return ExitStatusOf(WriteExactCut(files->source, files->target, facts, cut, host));
+    if (cut.frame_exact) {
+      return ExitStatusOf(WriteFrameExactCut(files->source, files->target, facts, cut, nullptr, reencode, host));
     }
-    return ExitStatusOf(WriteCut(files->source, files->target, facts, args.cut, host));
+    return ExitStatusOf(WriteCut(files->source, files->target, facts, cut, host));
   } catch (const PlatformError& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return kExitFailed;

@@ -57,9 +57,10 @@ std::optional<std::pair<int, int>> MarkRules::PictureRange(const QString& start_
 }
 
 std::optional<QString> MarkRules::FrameOfTypedTime(const QString& text, std::optional<splicery::PictureRate> rate) {
-  const std::optional<splicery::PictureMark> mark = splicery::PictureMarkOfText(text.trimmed().toStdString());
-  if (!rate || !mark || mark->unit != splicery::PictureMark::Unit::Millisecond) return std::nullopt;
-  return QString::number(splicery::PictureAtMilliseconds(mark->value, *rate));
+  if (!rate) return std::nullopt;
+  const std::optional<std::int64_t> picture = splicery::PictureAtTimeText(text.trimmed().toStdString(), *rate);
+  if (!picture) return std::nullopt;
+  return QString::number(*picture);
 }
 
 QString MarkRules::TimeOfFrame(const QString& frame_text, std::optional<splicery::PictureRate> rate) {

@@ -70,4 +70,10 @@ std::optional<PictureMark> PictureMarkOfText(std::string_view text) {
   return TimeOfText(text);
 }
 
+std::optional<std::int64_t> PictureAtTimeText(std::string_view text, PictureRate rate) {
+  const std::optional<PictureMark> mark = TimeOfText(text);
+  if (!mark) return std::nullopt;
+  return PictureAtMilliseconds(mark->value, rate);
+}
+
 }  // namespace splicery

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "join/edit_list.h"
+#include "mpeg/frame_time_text.h"
 
 namespace splicery {
 
@@ -15,5 +16,8 @@ std::string PictureMarkText(const PictureMark& mark);
 // The reverse: digits only, a picture number within 32 bits, or a time as
 // written above; none for anything else.
 std::optional<PictureMark> PictureMarkOfText(std::string_view text);
+// The picture shown at a time written as above, at `rate`; none for a text
+// that is not such a time.
+std::optional<std::int64_t> PictureAtTimeText(std::string_view text, PictureRate rate);
 
 }  // namespace splicery
