@@ -30,10 +30,7 @@ FilmstripThumbnails::~FilmstripThumbnails() { Stop(); }
 void FilmstripThumbnails::Start(const splicery::ByteSource& source, const splicery::SourceFacts& facts,
                                 std::shared_ptr<const splicery::PictureIndex> index) {
   Stop();
-  intra_.clear();
-  for (std::uint32_t number = 0; number < index->pictures.size(); ++number) {
-    if (index->pictures[number].Type() == splicery::PictureCodingType::Intra) intra_.push_back(number);
-  }
+  intra_ = splicery::IntraPictureNumbers(*index);
   slots_.assign(intra_.size(), QImage());
   ready_ = std::make_unique<std::atomic<bool>[]>(intra_.size());
   stopping_ = false;

@@ -39,15 +39,7 @@ void RangePage::ConnectEditorKeys() {
 
 PictureLine RangePage::Line() const {
   const RangeRun run = run_();
-  PictureLine line{run.frames, run.rate, {}};
-  if (run.index) {
-    for (std::size_t n = 0; n < run.index->pictures.size(); ++n) {
-      if (run.index->pictures[n].Type() == splicery::PictureCodingType::Intra) {
-        line.intra_pictures.push_back(static_cast<std::uint32_t>(n));
-      }
-    }
-  }
-  return line;
+  return {run.frames, run.rate, run.index ? splicery::IntraPictureNumbers(*run.index) : std::vector<std::uint32_t>{}};
 }
 
 bool RangePage::HandleEditorKey(int key, Qt::KeyboardModifiers modifiers) {

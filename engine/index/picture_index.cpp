@@ -247,4 +247,12 @@ std::optional<std::uint32_t> IntraPictureAtCutStart(const PictureIndex& index, s
   return after;
 }
 
+std::vector<std::uint32_t> IntraPictureNumbers(const PictureIndex& index) {
+  std::vector<std::uint32_t> numbers;
+  for (std::uint32_t n = 0; n < index.pictures.size(); ++n) {
+    if (index.pictures[n].Type() == PictureCodingType::Intra) numbers.push_back(n);
+  }
+  return numbers;
+}
+
 }  // namespace splicery

@@ -91,6 +91,9 @@ using IndexProgress = std::function<void(std::int64_t done, std::int64_t total)>
 // after it; none when no I picture follows.
 std::optional<std::uint32_t> IntraPictureAtCutStart(const PictureIndex& index, std::int64_t cut_start);
 
+// The display numbers of the I pictures, in order.
+std::vector<std::uint32_t> IntraPictureNumbers(const PictureIndex& index);
+
 PictureIndex BuildPictureIndex(const ByteSource& source, const StreamGeometry& geometry,
                                const std::atomic<bool>* cancel = nullptr, const IndexProgress& progress = {});
 

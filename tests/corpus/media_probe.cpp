@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -225,6 +227,14 @@ std::vector<double> ProbeVideoFrameTimes(const std::filesystem::path& file) {
   std::vector<double> times;
   for (const DecodedFrame& frame : ProbeDecodedFrames(file, "v:0")) times.push_back(frame.time);
   return times;
+}
+
+std::string TimeSinceFirstText(const std::vector<double>& times, std::size_t n) {
+  const long milliseconds = std::lround((times[n] - times[0]) * 1000);
+  char text[32];
+  std::snprintf(text, sizeof text, "%ld:%02ld:%02ld.%03ld", milliseconds / 3600000, milliseconds / 60000 % 60,
+                milliseconds / 1000 % 60, milliseconds % 1000);
+  return text;
 }
 
 std::vector<VideoPacket> ProbeVideoPackets(const std::filesystem::path& file) {

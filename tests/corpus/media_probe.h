@@ -55,6 +55,10 @@ std::vector<DecodedFrame> ProbeDecodedFrames(const std::filesystem::path& file, 
 // seconds, in display order, as ffprobe reads them; empty when it fails.
 std::vector<double> ProbeVideoFrameTimes(const std::filesystem::path& file);
 
+// Picture n's time since the first picture, of times as ProbeVideoFrameTimes
+// gives them, as h:mm:ss.mmm rounded to the millisecond.
+std::string TimeSinceFirstText(const std::vector<double>& times, std::size_t n);
+
 // A packet of the first video stream as the demuxer splits it: the position of
 // the packet it starts in, and whether it holds an I picture.
 struct VideoPacket {

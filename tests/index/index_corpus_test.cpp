@@ -215,16 +215,6 @@ std::vector<std::string> Lines(const std::string& text) {
 
 class IndexCommands : public IndexedSource {};
 
-// h:mm:ss.mmm of picture n from ffprobe's times: the time since the first
-// picture, rounded to the millisecond.
-std::string TimeTextOfFfprobe(const std::vector<double>& times, std::size_t n) {
-  const auto milliseconds = std::lround((times[n] - times[0]) * 1000);
-  char text[32];
-  std::snprintf(text, sizeof text, "%ld:%02ld:%02ld.%03ld", milliseconds / 3600000, milliseconds / 60000 % 60,
-                milliseconds / 1000 % 60, milliseconds % 1000);
-  return text;
-}
-
 TEST_P(IndexCommands, FramesListsEveryPictureInDisplayOrder) {
   const CommandResult run = RunCommand({CliPath().string(), "frames", cli_source_.string()});
   ASSERT_EQ(run.exit_status, 0) << run.err;
@@ -239,7 +229,7 @@ TEST_P(IndexCommands, FramesListsEveryPictureInDisplayOrder) {
     fields >> number >> type >> time >> cut_start;
     EXPECT_EQ(number, std::to_string(n));
     EXPECT_EQ(type, std::string(1, PictureTypeLetter(index_.pictures[n].Type())));
-    EXPECT_EQ(time, TimeTextOfFfprobe(times, n)) << "picture " << n;
+    EXPECT_EQ(time, TimeSinceFirstText(times, n)) << "picture " << n;
     EXPECT_EQ(cut_start, index_.pictures[n].CutStart());
   }
   EXPECT_EQ(lines.back().rfind("Pictures: " + std::to_string(index_.pictures.size()) + " (I ", 0), 0u) << lines.back();
@@ -270,7 +260,7 @@ TEST_P(IndexCommands, PreviewWritesTheCutsFirstPictureAsPng) {
   const std::vector<double> times = ProbeVideoFrameTimes(path_);
   ASSERT_LT(number, times.size());
   EXPECT_EQ(preview_line,
-            "[INFO] Preview: picture " + std::to_string(number) + " (I, " + TimeTextOfFfprobe(times, number) + ")");
+            "[INFO] Preview: picture " + std::to_string(number) + " (I, " + TimeSinceFirstText(times, number) + ")");
   // The PNG holds exactly the decoded picture.
   const CommandResult png_pixels =
       RunCommand({"ffmpeg", "-nostdin", "-v", "error", "-i", png.string(), "-pix_fmt", "rgb24", "-f", "rawvideo", "-"});

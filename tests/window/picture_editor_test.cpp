@@ -44,12 +44,7 @@ struct Probed {
   }
   // h:mm:ss.mmm since the first picture.
   QString TimeText(int n) const {
-    const auto ms = std::lround((times[n] - times[0]) * 1000);
-    return QStringLiteral("%1:%2:%3.%4")
-        .arg(ms / 3600000)
-        .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
-        .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
-        .arg(ms % 1000, 3, 10, QLatin1Char('0'));
+    return QString::fromStdString(splicery::corpus::TimeSinceFirstText(times, static_cast<std::size_t>(n)));
   }
 };
 
