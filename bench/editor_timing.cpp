@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "bytes/file_source.h"
-#include "current_picture.h"
+#include "editor/current_picture.h"
 #include "faithful/facts_geometry.h"
-#include "filmstrip_thumbnails.h"
+#include "jobs/filmstrip_thumbnails.h"
 #include "mpeg/frame_time_text.h"
 #include "recording_host.h"
 #include "stream_engine.h"

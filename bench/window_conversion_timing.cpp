@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <thread>
 
-#include "application_identity.h"
-#include "main_window.h"
+#include "util/application_identity.h"
+#include "main_window/main_window.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);

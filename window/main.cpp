@@ -2,10 +2,10 @@
 #include <QApplication>
 #include <exception>
 
-#include "application_identity.h"
-#include "error_box.h"
-#include "main_window.h"
-#include "source_choice.h"
+#include "util/application_identity.h"
+#include "util/error_box.h"
+#include "main_window/main_window.h"
+#include "pages/source_choice.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);

@@ -1,6 +1,6 @@
 // The window as the desktop knows it: the icon it shows is the installed
 // one, and its desktop file name names the installed desktop entry.
-#include "application_identity.h"
+#include "util/application_identity.h"
 
 #include <QFile>
 #include <QtTest>

@@ -2,7 +2,7 @@
 // that follows it for DAT sources.
 #include <QtTest>
 
-#include "application_identity.h"
+#include "util/application_identity.h"
 #include "wizard_test_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <QProcess>
 #include <QtTest>
 
-#include "application_identity.h"
+#include "util/application_identity.h"
 #include "wizard_test_support.h"
 
 namespace {

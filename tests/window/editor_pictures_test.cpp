@@ -8,14 +8,14 @@
 
 #include "bytes/file_source.h"
 #include "bytes/quiet_host.h"
-#include "current_picture.h"
+#include "editor/current_picture.h"
 #include "faithful/facts_geometry.h"
-#include "film_strip.h"
-#include "filmstrip_thumbnails.h"
+#include "editor/film_strip.h"
+#include "jobs/filmstrip_thumbnails.h"
 #include "index/picture_index.h"
 #include "mpeg/frame_time_text.h"
 #include "stream_engine.h"
-#include "track_bar.h"
+#include "editor/track_bar.h"
 #include "wizard_test_support.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // when a playback's pictures are due, and the words for a picture.
 #include <QtTest>
 
-#include "playback_schedule.h"
-#include "strip_cells.h"
-#include "strip_picture_text.h"
+#include "rules/playback_schedule.h"
+#include "rules/strip_cells.h"
+#include "rules/strip_picture_text.h"
 
 using Places = std::vector<StripPlace>;
 using Pictures = QList<std::uint32_t>;

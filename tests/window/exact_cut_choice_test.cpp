@@ -8,7 +8,7 @@
 #include <QStandardPaths>
 #include <QtTest>
 
-#include "application_identity.h"
+#include "util/application_identity.h"
 #include "bytes/file_source.h"
 #include "bytes/quiet_host.h"
 #include "faithful/facts_geometry.h"

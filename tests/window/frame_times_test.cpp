@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QtTest>
 
-#include "application_identity.h"
+#include "util/application_identity.h"
 #include "wizard_test_support.h"
 
 class FrameTimesTest : public QObject {

@@ -1,6 +1,6 @@
 // An exact range as a segment names it: the index's pictures, the end kept
 // to the last of them.
-#include "indexed_range.h"
+#include "rules/indexed_range.h"
 
 #include <QtTest>
 

@@ -4,7 +4,7 @@
 #include <QPlainTextEdit>
 #include <QtTest>
 
-#include "application_identity.h"
+#include "util/application_identity.h"
 #include "wizard_test_support.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Page 2's rules for the frame range, without the widgets: the mode, the
 // thumb against the other mark, typed frames, a new frame count, the
 // picture range and the frame times.
-#include "mark_rules.h"
+#include "rules/mark_rules.h"
 
 #include <QtTest>
 

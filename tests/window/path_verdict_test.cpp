@@ -1,5 +1,5 @@
 // Page 1's check of its two paths, on files in a temporary folder.
-#include "path_verdict.h"
+#include "rules/path_verdict.h"
 
 #include <unistd.h>
 

@@ -9,7 +9,7 @@
 #include <QtTest>
 #include <cmath>
 
-#include "application_identity.h"
+#include "util/application_identity.h"
 #include "media_probe.h"
 #include "wizard_test_support.h"
 

@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QtTest>
 
-#include "application_identity.h"
+#include "util/application_identity.h"
 #include "bytes/file_source.h"
 #include "bytes/quiet_host.h"
 #include "cut_pictures.h"

@@ -6,7 +6,7 @@
 #include <QtTest>
 #include <cmath>
 
-#include "application_identity.h"
+#include "util/application_identity.h"
 #include "wizard_test_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <QStandardPaths>
 #include <QtTest>
 
-#include "application_identity.h"
+#include "util/application_identity.h"
 #include "join/cut_list.h"
 #include "join_files.h"
 #include "recording_host.h"

@@ -1,6 +1,6 @@
 // Page 2's segment list without the widgets: the rows moved and removed, the
 // row after each change, what each row says and when NEXT may go on.
-#include "segment_list.h"
+#include "rules/segment_list.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
 // What the Source edit shows of a source and what a text typed there names.
-#include "source_edit_text.h"
+#include "rules/source_edit_text.h"
 
 #include <QtTest>
 

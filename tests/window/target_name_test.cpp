@@ -1,5 +1,5 @@
 // The target name the save dialog offers, from the source and the range.
-#include "target_name.h"
+#include "rules/target_name.h"
 
 #include <unistd.h>
 

@@ -4,7 +4,7 @@
 // keep to the corner.
 #include <QtTest>
 
-#include "application_identity.h"
+#include "util/application_identity.h"
 #include "wizard_test_support.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "application_identity.h"
+#include "util/application_identity.h"
 #include "engine_run.h"
-#include "error_box.h"
+#include "util/error_box.h"
 #include "wizard_test_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "main_window.h"
+#include "main_window/main_window.h"
 #include "modal_driver.h"
 #include "mpeg_fixture.h"
 

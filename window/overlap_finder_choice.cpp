@@ -1,5 +1,0 @@
-#include "overlap_finder_choice.h"
-
-#include "pictures/overlap_finder.h"
-
-splicery::FindOverlapFunction LinkedOverlapFinder() { return &splicery::FindOverlap; }

@@ -1,0 +1,280 @@
+#include "pages/range_page.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QStyle>
+
+#include "bytes/engine_errors.h"
+#include "util/error_box.h"
+
+RangePage::RangePage(QWidget* parent) : QWidget(parent) {
+  setupUi(this);
+  writeButton->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
+  previousButton->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+  ConnectHandlers();
+  ConnectSegmentHandlers();
+  ConnectEditorKeys();
+  UpdateSegmentButtons();
+}
+
+// Handlers reach into the children, which Qt destroys after this body.
+RangePage::~RangePage() {
+  startFrameEdit->removeEventFilter(this);
+  endFrameEdit->removeEventFilter(this);
+  currentPicture->removeEventFilter(this);
+  startFrameEdit->disconnect(this);
+  endFrameEdit->disconnect(this);
+}
+
+void RangePage::ConnectHandlers() {
+  auto handler = [this](void (RangePage::*method)()) {
+    return [this, method] { RunHandler(window(), [&] { (this->*method)(); }); };
+  };
+  connect(markToggleButton, &QToolButton::clicked, this, handler(&RangePage::onMarkToggleClicked));
+  connect(rangeTrack, &TrackBar::Scrolled, this, handler(&RangePage::onRangeTrackScrolled));
+  // The edits follow the marks too, so their changes cover every move.
+  connect(startFrameEdit, &QLineEdit::textChanged, this, [this] {
+    startFrameTime->setText(TimeOfFrame(startFrameEdit->text()));
+    pictures_contradict_ = false;
+    emit RangeEdited();
+  });
+  connect(endFrameEdit, &QLineEdit::textChanged, this, [this] {
+    endFrameTime->setText(TimeOfFrame(endFrameEdit->text()));
+    pictures_contradict_ = false;
+    emit RangeEdited();
+  });
+  // Only the user's typing moves a mark before the edit is left: a text set
+  // from a mark's position already stands for it.
+  connect(startFrameEdit, &QLineEdit::textEdited, this, [this] { onFrameEdited(startFrameEdit); });
+  connect(endFrameEdit, &QLineEdit::textEdited, this, [this] { onFrameEdited(endFrameEdit); });
+  // Leaving a frame edit runs its exit handler.
+  startFrameEdit->installEventFilter(this);
+  endFrameEdit->installEventFilter(this);
+}
+
+RangeMarks RangePage::Marks() const { return {rangeTrack->SelStart(), rangeTrack->SelEnd()}; }
+
+QString RangePage::TimeOfFrame(const QString& frame_text) const {
+  return MarkRules::TimeOfFrame(frame_text, run_().rate);
+}
+
+void RangePage::onRangePageShown() {
+  const FrameScale scale = Scale();
+  lastFrameLabel->setText(QString::number(run_().frames));
+  firstFrameTime->setText(TimeOfFrame(firstFrameLabel->text()));
+  lastFrameTime->setText(TimeOfFrame(lastFrameLabel->text()));
+  ApplyScale(scale);
+  rangeTrack->SetSelEnd(scale.Maximum());
+  rangeTrack->SetPosition(0);
+  rangeTrack->SetSelStart(0);
+  ShowEntryMarks();
+  startFrameEdit->setText(firstFrameLabel->text());
+  endFrameEdit->setText(lastFrameLabel->text());
+  mark_rules_.StartOver();
+  markToggleButton->setText(mark_rules_.ModeText());
+  startFrameEdit->setFocus(Qt::TabFocusReason);
+  pictures_contradict_ = false;
+  playing_ = false;
+  MoveCurrent(0);
+  history_.Restart(Edits());
+  UpdateWriteButton();
+}
+
+void RangePage::ApplyFrameCount() {
+  const std::int32_t count = run_().frames;
+  const QString old_end = lastFrameLabel->text();
+  if (old_end == QString::number(count)) return;
+  const FrameScale scale = Scale();
+  lastFrameLabel->setText(QString::number(count));
+  lastFrameTime->setText(TimeOfFrame(lastFrameLabel->text()));
+  ApplyScale(scale);
+  auto keep = [&](QLineEdit* edit, std::int32_t unreadable) {
+    edit->setText(MarkRules::KeptFrameText(edit->text(), unreadable, old_end, count));
+    return scale.PositionOf(edit->text());
+  };
+  const int start = keep(startFrameEdit, 0);
+  const int end = keep(endFrameEdit, count);
+  rangeTrack->SetSelStart(start);
+  rangeTrack->SetSelEnd(end);
+  rangeTrack->SetPosition(mark_rules_.EditingStart() ? start : end);
+  ShowEntryMarks();
+  // The frames count other pictures now: what was done before cannot be undone in them.
+  history_.Restart(Edits());
+  MoveCurrent(std::min<std::int64_t>(current_, count));
+  UpdateWriteButton();
+}
+
+void RangePage::ApplyScale(const FrameScale& scale) {
+  rangeTrack->SetMaximum(scale.Maximum());
+  rangeTrack->SetTickSpacing(scale.TickSpacing());
+  rangeTrack->SetPageSize(scale.TickSpacing());
+}
+
+// An entry point's frame is taken in proportion to its place in the track's file.
+void RangePage::ShowEntryMarks() {
+  const RangeRun run = run_();
+  const FrameScale scale(run.frames);
+  std::vector<int> positions;
+  for (const double fraction : run.entry_fractions) {
+    positions.push_back(scale.PositionOf(QString::number(static_cast<qint64>(fraction * run.frames))));
+  }
+  rangeTrack->SetEntryMarks(std::move(positions));
+}
+
+std::optional<std::pair<int, int>> RangePage::PictureRange() const {
+  return MarkRules::PictureRange(startFrameEdit->text(), endFrameEdit->text());
+}
+
+void RangePage::onMarkToggleClicked() {
+  mark_rules_.ToggleMode();
+  markToggleButton->setText(mark_rules_.ModeText());
+  PutThumbOnModeMark();
+  RecordEdits();
+}
+
+void RangePage::PutThumbOnModeMark() {
+  rangeTrack->SetPosition(mark_rules_.EditingStart() ? rangeTrack->SelStart() : rangeTrack->SelEnd());
+  QLineEdit* edit = mark_rules_.EditingStart() ? startFrameEdit : endFrameEdit;
+  bool whole = false;
+  const qlonglong frame = edit->text().trimmed().toLongLong(&whole);
+  if (whole) MoveCurrent(frame);
+}
+
+// The thumb moves the mark the toggle chose, which cannot pass the other one.
+void RangePage::onRangeTrackScrolled() {
+  const ThumbMove move = mark_rules_.MoveThumb(Scale(), Marks(), rangeTrack->Position());
+  if (move.thumb_back) rangeTrack->SetPosition(*move.thumb_back);
+  if (move.start_text) {
+    rangeTrack->SetSelStart(move.marks.start);
+    startFrameEdit->setText(*move.start_text);
+  }
+  if (move.end_text) {
+    rangeTrack->SetSelEnd(move.marks.end);
+    endFrameEdit->setText(*move.end_text);
+  }
+  MoveCurrent(Scale().FrameText(rangeTrack->Position()).toLongLong());
+  UpdateWriteButton();
+  // A drag is one change, kept when the mouse lets go.
+  if (!rangeTrack->isSliderDown()) RecordEdits();
+}
+
+void RangePage::UpdateWriteButton() {
+  const bool range_writable = MarkRules::CanWrite(Marks(), run_().by_index) && !pictures_contradict_;
+  writeButton->setEnabled(segments_.NextMayGoOn(range_writable));
+}
+
+void RangePage::TakeTypedTime(QLineEdit* edit) {
+  const std::optional<QString> frame = MarkRules::FrameOfTypedTime(edit->text(), run_().rate);
+  if (frame) edit->setText(*frame);
+}
+
+// The band's end follows what is typed, as far as it names a frame yet.
+void RangePage::onFrameEdited(QLineEdit* edit) {
+  const QString text = MarkRules::FrameOfTypedTime(edit->text(), run_().rate).value_or(edit->text());
+  try {
+    const int position = Scale().PositionOf(text);
+    edit == startFrameEdit ? rangeTrack->SetSelStart(position) : rangeTrack->SetSelEnd(position);
+  } catch (const splicery::ConversionError&) {
+    return;
+  }
+  UpdateWriteButton();
+}
+
+// A text that names no frame leaves the mark where the last change put it.
+TypedMark RangePage::TypedMarkOf(QLineEdit* edit) {
+  TakeTypedTime(edit);
+  const bool start = edit == startFrameEdit;
+  try {
+    return start ? MarkRules::TypedStart(Scale(), edit->text(), rangeTrack->SelEnd())
+                 : MarkRules::TypedEnd(Scale(), edit->text(), rangeTrack->SelStart());
+  } catch (const splicery::ConversionError&) {
+    const RangeEdits& kept = history_.Recorded();
+    const int position = Scale().PositionOf(start ? kept.start_text : kept.end_text);
+    start ? rangeTrack->SetSelStart(position) : rangeTrack->SetSelEnd(position);
+    throw;
+  }
+}
+
+void RangePage::onStartFrameLeft() {
+  const TypedMark start = TypedMarkOf(startFrameEdit);
+  if (start.corrected_text) startFrameEdit->setText(*start.corrected_text);
+  rangeTrack->SetSelStart(start.position);
+  if (mark_rules_.EditingStart()) PutThumbOnModeMark();
+  UpdateWriteButton();
+  RecordEdits();
+}
+
+void RangePage::onEndFrameLeft() {
+  const TypedMark end = TypedMarkOf(endFrameEdit);
+  if (end.corrected_text) endFrameEdit->setText(*end.corrected_text);
+  rangeTrack->SetSelEnd(end.position);
+  if (!mark_rules_.EditingStart()) PutThumbOnModeMark();
+  UpdateWriteButton();
+  RecordEdits();
+}
+
+// The focus leaves an edit also when its page is left by NEXT or Previous,
+// so the writer reads texts that have been through the exit handler. Losing
+// the focus to another window or a popup is not leaving the edit.
+bool RangePage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == currentPicture && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    bool taken = false;
+    RunHandler(window(), [&] { taken = HandleEditorKey(key->key(), key->modifiers()); });
+    if (taken) return true;
+  }
+  if (event->type() == QEvent::FocusOut && (watched == startFrameEdit || watched == endFrameEdit)) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+      RunHandler(window(), [&] { watched == startFrameEdit ? onStartFrameLeft() : onEndFrameLeft(); });
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// A range is added to the segment list by the index's pictures.
+void RangePage::ShowIndexing() {
+  indexStatus->setText(QStringLiteral("Indexing pictures..."));
+  addRangeButton->setEnabled(false);
+}
+
+void RangePage::ShowIndexProgress(int percent) {
+  indexStatus->setText(QStringLiteral("Indexing pictures: %1%").arg(percent));
+}
+
+void RangePage::ShowIndexed(std::size_t pictures) {
+  indexStatus->setText(QStringLiteral("%1 pictures indexed").arg(pictures));
+  addRangeButton->setEnabled(true);
+}
+
+void RangePage::ClearIndexStatus() {
+  indexStatus->clear();
+  addRangeButton->setEnabled(false);
+}
+
+// A range whose first picture comes after its last, or that shows none, holds nothing to write.
+void RangePage::ShowPictures(const PreviewPicture& first, const PreviewPicture& last) {
+  ShowPicture(firstPicture, firstPictureCaption, QStringLiteral("First picture"), first);
+  ShowPicture(lastPicture, lastPictureCaption, QStringLiteral("Last picture"), last);
+  pictures_contradict_ = !first.number || !last.number || *first.number > *last.number;
+  UpdateWriteButton();
+}
+
+void RangePage::ShowPicture(PictureLabel* image, QLabel* caption, const QString& title, const PreviewPicture& picture) {
+  image->SetImage(picture.image);
+  if (!picture.number) {
+    caption->setText(title + QStringLiteral(": none"));
+    return;
+  }
+  const QString number = QString::number(*picture.number);
+  caption->setText(QStringLiteral("%1: %2  %3").arg(title, number, TimeOfFrame(number)));
+}
+
+void RangePage::ClearPictures() {
+  firstPicture->ClearImage();
+  lastPicture->ClearImage();
+  currentPicture->ClearImage();
+  currentPictureCaption->clear();
+  firstPictureCaption->setText(QStringLiteral("First picture"));
+  lastPictureCaption->setText(QStringLiteral("Last picture"));
+}
