@@ -8,8 +8,8 @@
 
 #include "background_index.h"
 #include "background_join.h"
+#include "bytes/new_target.h"
 #include "editor_pictures.h"
-#include "new_target.h"
 #include "picture_preview.h"
 #include "range_page.h"
 #include "source_page.h"
@@ -80,7 +80,7 @@ class MainWindow : public QWidget, public Ui::MainWindow {
   BackgroundJoin* join_;
   PicturePreview* preview_;
   EditorPictures* editor_;
-  NewTarget new_target_;
+  splicery::NewTarget new_target_;
   bool writing_ = false;
   bool close_when_written_ = false;
   bool stop_question_open_ = false;
