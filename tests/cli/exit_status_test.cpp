@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -50,6 +51,26 @@ TEST(CliExitStatus, MissingSourceIs3) {
   EXPECT_EQ(result.status, 3);
   EXPECT_EQ(result.out, "[ERROR] Error reading source file: " + source + "\n");
   EXPECT_FALSE(std::filesystem::exists(folder.Path("target.mpg"))) << "no target before the source is open";
+}
+
+// A write that stops before its first byte leaves no target it created; a
+// file that was there stays, emptied as the command opened it.
+TEST(CliExitStatus, AWriteThatWritesNothingLeavesNoNewTarget) {
+  const std::vector<std::vector<std::string>> refused_cuts = {{"--start", "12a"}, {"--exact", "--start", "100000"}};
+  for (const std::vector<std::string>& options : refused_cuts) {
+    for (const bool existed : {false, true}) {
+      SCOPED_TRACE(options[1] + (existed ? ", over a file" : ", a new target"));
+      TempFolder folder;
+      const std::string source = folder.Write("source.mpg", bad_source::Cuttable());
+      const std::string target = existed ? folder.Write("target.mpg", Bytes{'o', 'l', 'd'}) : folder.Path("target.mpg");
+      std::vector<std::string> args{"cut", source, target};
+      args.insert(args.end(), options.begin(), options.end());
+      const CliResult result = RunCli(args, folder);
+      ASSERT_TRUE(result.exited);
+      EXPECT_EQ(result.status, 3) << result.out << result.err;
+      EXPECT_EQ(std::filesystem::exists(target), existed);
+    }
+  }
 }
 
 // Only a regular file is a source: a folder has no bytes to read and a
