@@ -299,6 +299,7 @@ EngineStatus WriteJoin(const EditList& list, const std::string& target_path, con
                        EngineHost& host) {
   if (list.segments.empty()) throw JoinError("Join: the list names no segment");
   host.FocusBreakControl();
+  host.SetProgress(0);
   JoinSources opened;
   if (const std::optional<EngineStatus> stopped = PrepareParts(list, options, opened, host)) return *stopped;
   return WriteTarget(opened.parts, target_path, StepsOf(options).encoded, host);

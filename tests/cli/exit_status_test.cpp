@@ -110,15 +110,6 @@ INSTANTIATE_TEST_SUITE_P(Cli, CliUsageTest,
                                            std::vector<std::string>{"cut", "a.dat", "b.mpg", "--start"},
                                            std::vector<std::string>{"info", "a.dat", "--start", "3"}));
 
-// Whether the process has a handler for SIGINT, from the SigCgt mask in /proc.
-bool CatchesInterrupt(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGINT - 1)) & 1;
-  }
-  return false;
-}
-
 // Ctrl-C counts as the break only once the copy has begun; before that it
 // would end the program. The source is large (sparse) so that the copy is
 // still running when the break arrives.
