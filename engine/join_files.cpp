@@ -38,14 +38,16 @@ constexpr std::chrono::milliseconds kOverlapPollInterval{50};
 struct JoinSteps {
   int opened = 0;
   int trimmed = 0;
+  int checked = 0;
   int encoded = 0;
 };
 
 JoinSteps StepsOf(const JoinOptions& options) {
   JoinSteps steps;
-  steps.opened = 15;
+  steps.opened = 10;
   steps.trimmed = steps.opened + (options.trim_overlap && options.find_overlap != nullptr ? 15 : 0);
-  steps.encoded = steps.trimmed + (options.reencode != nullptr ? 35 : 0);
+  steps.checked = steps.trimmed + 5;
+  steps.encoded = steps.checked + (options.reencode != nullptr ? 35 : 0);
   return steps;
 }
 
@@ -227,6 +229,19 @@ bool TrimOverlaps(std::vector<JoinPart>& parts, const JoinOptions& options, Prog
   return true;
 }
 
+// Each part's format, read near its cut's start, checked against the first
+// one's (JoinError when they differ); false after a user break.
+bool CheckFormats(const std::vector<JoinPart>& parts, ProgressSlice& progress) {
+  std::vector<SegmentFormat> formats;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    progress.SetStepsDone(i, parts.size());
+    if (TakeUserBreak(progress)) return false;
+    formats.push_back(FormatOf(parts[i]));
+  }
+  RefuseUnlikeSegments(formats);
+  return true;
+}
+
 // Every part's ends encoded again; false after a user break.
 bool MakePartsFrameExact(std::vector<JoinPart>& parts, ReencodeFunction reencode, ProgressSlice& progress) {
   progress.AppendLogLine(LogKind::Writing, "[INFO] Frame-exact: encoding the ends of " +
@@ -254,10 +269,9 @@ std::optional<EngineStatus> PrepareParts(const EditList& list, const JoinOptions
   if (options.trim_overlap && options.find_overlap != nullptr && !TrimOverlaps(opened.parts, options, trimming)) {
     return EngineStatus::UserBreak;
   }
-  std::vector<SegmentFormat> formats;
-  for (const JoinPart& part : opened.parts) formats.push_back(FormatOf(part));
-  RefuseUnlikeSegments(formats);
-  ProgressSlice encoding(host, steps.trimmed, steps.encoded);
+  ProgressSlice checking(host, steps.trimmed, steps.checked);
+  if (!CheckFormats(opened.parts, checking)) return EngineStatus::UserBreak;
+  ProgressSlice encoding(host, steps.checked, steps.encoded);
   if (options.reencode != nullptr && !MakePartsFrameExact(opened.parts, options.reencode, encoding)) {
     return EngineStatus::UserBreak;
   }

@@ -60,10 +60,15 @@ void TakeFrameExactRanges(const PreparedCut& prepared, CutInputs& cut) {
 std::optional<PreparedCut> PrepareFrameExact(const ByteSource& source, const StreamGeometry& geometry,
                                              const PictureIndex& index, FrameExactPlan plan, ReencodeFunction reencode,
                                              EngineHost& host) {
+  const auto stopped = [&host] { return TakeUserBreak(host); };
   for (;;) {
-    if (TakeUserBreak(host)) return std::nullopt;
     CopyPart part = CopyPartOf(source, geometry, index, plan);
-    std::variant<EncodedRuns, Misfit> encoded = EncodeRuns(source, geometry, index, plan, part, reencode);
+    std::variant<EncodedRuns, Misfit> encoded;
+    try {
+      encoded = EncodeRuns(source, geometry, index, plan, part, reencode, stopped);
+    } catch (const EncodingStopped&) {
+      return std::nullopt;
+    }
     if (const Misfit* misfit = std::get_if<Misfit>(&encoded)) {
       plan = WiderRuns(index, plan, *misfit);
       continue;
