@@ -34,7 +34,8 @@ constexpr std::chrono::milliseconds kOverlapPollInterval{50};
 
 // Where each step before the first byte ends in the join's progress, in
 // percent: the sources opened and indexed with the segments planned, the
-// overlaps looked for, the segments' ends encoded again. The write takes the rest.
+// overlaps looked for, the segments' formats checked, their ends encoded
+// again. The write takes the rest.
 struct JoinSteps {
   int opened = 0;
   int trimmed = 0;
@@ -278,6 +279,21 @@ std::optional<EngineStatus> PrepareParts(const EditList& list, const JoinOptions
   return std::nullopt;
 }
 
+// Writes the parts to the open target, the write's progress from `from` on, and closes it.
+EngineStatus WriteParts(const std::vector<JoinPart>& parts, FileHandle& target, int from, EngineHost& host) {
+  std::unique_ptr<ByteSource> no_source;
+  const std::unique_ptr<TargetOutput> output = TargetOutput::Open(target.Descriptor());
+  if (!output) return RefuseForMemory(no_source, target, host);
+  try {
+    ProgressSlice writing(host, from, 99);
+    const bool done = WriteJoinedParts(parts, *output, writing);
+    return FinishWrite(*output, no_source, target, host, WriteEndOf(!done));
+  } catch (const PlatformError& error) {
+    host.AppendLogLine(LogKind::Writing, std::string("[ERROR] ") + error.what());
+    return FinishWrite(*output, no_source, target, host, WriteEnd::Failed);
+  }
+}
+
 // Creates the target and writes the parts; a target this created and wrote
 // nothing to is removed again.
 EngineStatus WriteTarget(const std::vector<JoinPart>& parts, const std::string& target_path, int from,
@@ -288,21 +304,7 @@ EngineStatus WriteTarget(const std::vector<JoinPart>& parts, const std::string& 
     host.AppendLogLine(LogKind::Writing, "[ERROR] Error writting target file: " + target_path);
     return EngineStatus::WriteFailed;
   }
-  std::unique_ptr<ByteSource> no_source;
-  const std::unique_ptr<TargetOutput> output = TargetOutput::Open(target.Descriptor());
-  EngineStatus status = EngineStatus::NotEnoughMemory;
-  if (!output) {
-    status = RefuseForMemory(no_source, target, host);
-  } else {
-    try {
-      ProgressSlice writing(host, from, 99);
-      const bool done = WriteJoinedParts(parts, *output, writing);
-      status = FinishWrite(*output, no_source, target, host, WriteEndOf(!done));
-    } catch (const PlatformError& error) {
-      host.AppendLogLine(LogKind::Writing, std::string("[ERROR] ") + error.what());
-      status = FinishWrite(*output, no_source, target, host, WriteEnd::Failed);
-    }
-  }
+  const EngineStatus status = WriteParts(parts, target, from, host);
   new_target.RemoveIfUnwritten();
   return status;
 }
