@@ -18,6 +18,12 @@ constexpr int kBarWidth = 40;
 
 }  // namespace
 
+void PrintLogLine(const std::string& line) {
+  std::fprintf(stdout, "%s\n", line.c_str());
+  std::fflush(stdout);
+  if (line.starts_with("[ERROR]")) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 ConsoleHost::ConsoleHost() : shows_progress_(::isatty(STDERR_FILENO) == 1) {}
 
 ConsoleHost::~ConsoleHost() {
@@ -27,8 +33,7 @@ ConsoleHost::~ConsoleHost() {
 
 void ConsoleHost::AppendLogLine(LogKind, const std::string& line) {
   ClearProgressBar();
-  std::fprintf(stdout, "%s\n", line.c_str());
-  std::fflush(stdout);
+  PrintLogLine(line);
 }
 
 void ConsoleHost::SetProgress(int percent) {

@@ -1,5 +1,6 @@
-// The engine's services on a terminal: log lines on standard output, a
-// progress bar on a terminal's standard error, and Ctrl-C as the break.
+// The engine's services on a terminal: log lines on standard output (error
+// lines on standard error too), a progress bar on a terminal's standard
+// error, and Ctrl-C as the break.
 #pragma once
 
 #include <string>
@@ -7,6 +8,10 @@
 #include "bytes/engine_host.h"
 
 namespace splicery {
+
+// A log line on standard output, where scripts read the log; an error line
+// goes to standard error too, where a caller looks for why a command failed.
+void PrintLogLine(const std::string& line);
 
 class ConsoleHost : public EngineHost {
  public:

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "bytes/new_target.h"
 #include "console_host.h"
 #include "disc/disc_image.h"
 #include "disc_commands.h"
@@ -126,7 +127,7 @@ std::variant<bool, Refusal> TakeRipOption(const std::vector<std::string>& args, 
   const bool has_value = i + 1 < args.size();
   if (option == "--to" && has_value && rip.folder.empty()) {
     rip.folder = args[++i];
-  } else if (option == "--name" && has_value && rip.name_template.empty()) {
+  } else if (option == "--name" && has_value && !rip.name_template) {
     rip.name_template = args[++i];
   } else if (option == "--resume") {
     rip.resume = true;
@@ -240,11 +241,10 @@ CutRequest WithTimesAsFrames(CutRequest cut, const SourceFacts& facts) {
   return cut;
 }
 
-// Opens, analyses and, unless only the analysis is asked for, writes.
-int RunStreamCommand(const Arguments& args) {
+// Opens, analyses and, unless only the analysis is asked for, writes to
+// `target`; both files are closed when it returns.
+int OpenAnalyseAndWrite(const Arguments& args, const std::optional<std::string>& target, EngineHost& host) {
   const ReencodeFunction reencode = args.cut.frame_exact ? ReencoderLoadedAlongside() : nullptr;
-  ConsoleHost host;
-  const std::optional<std::string> target = args.command == "info" ? std::nullopt : std::optional(args.files[1]);
   std::optional<OpenFiles> files = OpenSourceAndTarget({args.files[0], args.track}, target, host);
   if (!files) return kExitFailed;
 
@@ -262,6 +262,17 @@ int RunStreamCommand(const Arguments& args) {
     std::fprintf(stderr, "%s\n", error.what());
     return kExitFailed;
   }
+}
+
+// A target this command created and wrote nothing to goes again, however the command ends.
+int RunStreamCommand(const Arguments& args) {
+  ConsoleHost host;
+  const std::optional<std::string> target = args.command == "info" ? std::nullopt : std::optional(args.files[1]);
+  NewTarget new_target;
+  if (target) new_target.Creating(*target);
+  const int status = OpenAnalyseAndWrite(args, target, host);
+  new_target.RemoveIfUnwritten();
+  return status;
 }
 
 // join, and cut by --keep or --remove: an edit list for the engine's join.

@@ -1,11 +1,18 @@
 #include "rip_command.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
 
+#include "console_host.h"
 #include "exit_status.h"
 #include "rip/disc_rip.h"
 #include "rip/output_name.h"
@@ -29,8 +36,7 @@ class RipConsole {
 
   void Log(const std::string& line) {
     ClearProgress();
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
+    PrintLogLine(line);
   }
 
   void Progress(int track_index, int track_count, std::int64_t done, std::int64_t total) {
@@ -58,15 +64,37 @@ class RipConsole {
   int shown_disc_ = -1;
 };
 
+// Makes the folder when nothing is there; why it cannot, or none. A folder
+// made meanwhile by another rip into it is taken as it is.
+std::optional<std::string> MakeMissingFolder(const std::string& folder) {
+  struct stat status {};
+  if (::lstat(folder.c_str(), &status) == 0 || errno != ENOENT) return std::nullopt;
+  if (::mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST) return std::nullopt;
+  const int error = errno;
+  std::filesystem::path named = std::filesystem::path(folder).lexically_normal();
+  if (!named.has_filename()) named = named.parent_path();  // "ripped/" names "ripped"
+  const std::string parent = named.parent_path().string();
+  if (error == ENOENT) {
+    return "Can't make the folder " + folder + ": there is no folder " + (parent.empty() ? "." : parent) +
+           " to make it in";
+  }
+  return "Can't make the folder " + folder + ": " + std::strerror(error);
+}
+
 }  // namespace
 
 int RunRip(const RipArguments& args) {
-  const std::string name_template = args.name_template.empty() ? kDefaultRipNameTemplate : args.name_template;
+  const std::string name_template = args.name_template.value_or(kDefaultRipNameTemplate);
   if (const auto fault = RipNameTemplateFault(name_template)) {
-    std::fprintf(stderr, "[ERROR] --name %s: %s\n", name_template.c_str(), fault->c_str());
+    std::fprintf(stderr, "[ERROR] --name %s: %s\n", name_template.empty() ? "\"\"" : name_template.c_str(),
+                 fault->c_str());
     return kExitUsage;
   }
   RipConsole console;
+  if (const std::optional<std::string> fault = MakeMissingFolder(args.folder)) {
+    console.Log("[ERROR] " + *fault);
+    return kExitFailed;
+  }
   std::signal(SIGINT, AskStop);
   bool failed = false;
   bool damaged = false;

@@ -26,7 +26,10 @@ struct JoinOptions {
 // Logs each segment and the total. Sources that cannot be opened are logged
 // and give WriteFailed; segments that cannot be joined raise JoinError (and
 // picture texts that name no cut ExactCutError), all before the target is
-// created. Once created, the target is always closed by an end code.
+// created. Every step polls the user's break and tells the progress; a break
+// before the target is created gives UserBreak and no target. Once bytes
+// were written, the target is always closed by an end code; a target the
+// join created and wrote nothing to is removed again.
 EngineStatus WriteJoin(const EditList& list, const std::string& target_path, const JoinOptions& options,
                        EngineHost& host);
 

@@ -140,7 +140,9 @@ EngineStatus WriteByIndex(std::unique_ptr<ByteSource>& source, FileHandle& targe
                           const PictureIndex* index, EngineHost& host, const IndexedWrite& write) {
   const std::unique_ptr<TargetOutput> output = TargetOutput::Open(target.Descriptor());
   if (!output) return RefuseForMemory(source, target, host);
-  const auto finish = [&](bool user_break) { return FinishWrite(*output, source, target, host, user_break); };
+  const auto finish = [&](bool user_break) {
+    return FinishWrite(*output, source, target, host, WriteEndOf(user_break));
+  };
   host.FocusBreakControl();
   std::optional<PictureIndex> built;
   if (index == nullptr) {
@@ -151,11 +153,12 @@ EngineStatus WriteByIndex(std::unique_ptr<ByteSource>& source, FileHandle& targe
   return finish(!write(*index, *output));
 }
 
-std::optional<PictureIndex> IndexForExactCut(const ByteSource& source, const SourceFacts& facts, EngineHost& host) {
+std::optional<PictureIndex> IndexForExactCut(const ByteSource& source, const SourceFacts& facts, EngineHost& host,
+                                             int share) {
   std::atomic<bool> cancel = false;
   PictureIndex index =
       BuildPictureIndex(source, GeometryOf(facts), &cancel, [&](std::int64_t done, std::int64_t total) {
-        host.SetProgress(static_cast<int>(done * kIndexShare / std::max<std::int64_t>(total, 1)));
+        host.SetProgress(static_cast<int>(done * share / std::max<std::int64_t>(total, 1)));
         if (TakeUserBreak(host)) cancel = true;
       });
   if (cancel) return std::nullopt;

@@ -15,6 +15,7 @@
 #include "bytes/engine_host.h"
 #include "bytes/engine_status.h"
 #include "bytes/file_handle.h"
+#include "exact/cut_inputs.h"
 #include "exact/exact_cut_error.h"
 #include "exact/exact_cut_plan.h"
 #include "faithful/cut_request.h"
@@ -33,10 +34,11 @@ struct RequestedPictures {
 };
 RequestedPictures RequestedPicturesOf(const CutRequest& request);
 
-// Reads the whole source into a picture index, telling the host the
-// progress an exact cut gives its index and polling the user's break; none
-// after a break.
-std::optional<PictureIndex> IndexForExactCut(const ByteSource& source, const SourceFacts& facts, EngineHost& host);
+// Reads the whole source into a picture index, telling the host its
+// progress up to `share` percent (by default what an exact cut gives its
+// index) and polling the user's break; none after a break.
+std::optional<PictureIndex> IndexForExactCut(const ByteSource& source, const SourceFacts& facts, EngineHost& host,
+                                             int share = kIndexShare);
 
 // The plan of a cut from display number `start` to `end` (none: the last
 // picture) of an indexed MPEG-1 source; the log says where it ends short of

@@ -121,7 +121,7 @@ EngineStatus WriteCut(std::unique_ptr<ByteSource>& source, FileHandle& target, c
                               ? CopyPlainFileBlocks(layout, *source, start, end, *output, host)
                               : CopyBlocks(layout, start, end, *input, *output, host);
 
-  return FinishWrite(*output, source, target, host, user_break);
+  return FinishWrite(*output, source, target, host, WriteEndOf(user_break));
 }
 
 }  // namespace splicery

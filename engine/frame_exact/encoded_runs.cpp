@@ -88,7 +88,7 @@ struct FittedRun {
 // picture. None when no encoding fits.
 std::optional<FittedRun> EncodeRun(RunJob run_job, double first_delay, std::optional<double> next_delay,
                                    std::size_t trailing, std::span<const std::uint8_t> appended,
-                                   ReencodeFunction reencode) {
+                                   ReencodeFunction reencode, const std::function<bool()>& stopped) {
   ReencodeJob& job = run_job.job;
   const double ticks = kTicksPerSecond * job.format.rate_denominator / job.format.rate_numerator;
   const VideoBuffer buffer{static_cast<double>(job.format.bit_rate), ticks,
@@ -101,6 +101,7 @@ std::optional<FittedRun> EncodeRun(RunJob run_job, double first_delay, std::opti
   for (const EncodingTry& attempt : kTries) {
     job.format.bit_rate = std::llround(static_cast<double>(rate) * attempt.rate_share);
     job.initial_occupancy_bits = std::llround(occupancy * attempt.buffer_share);
+    if (stopped()) throw EncodingStopped{};
     std::string failure;
     const std::optional<ReencodedGroup> group = reencode(job, failure);
     if (!group) throw ExactCutError("Frame-exact cut: pictures " + pictures + ": " + failure);
@@ -135,12 +136,13 @@ std::size_t FirstCopiedBytes(const SourceVideo& video, const CopyPart& part, std
 
 std::variant<EncodedRuns, Misfit> EncodeRuns(const ByteSource& source, const StreamGeometry& geometry,
                                              const PictureIndex& index, const FrameExactPlan& plan,
-                                             const CopyPart& part, ReencodeFunction reencode) {
+                                             const CopyPart& part, ReencodeFunction reencode,
+                                             const std::function<bool()>& stopped) {
   const SourceVideo video{source, geometry, index};
   EncodedRuns runs;
   if (!part.copies_video) {
     const RunJob job = ReencodeJobFor(source, geometry, index, *plan.head);
-    std::optional<FittedRun> whole = EncodeRun(job, StartDelay(job), std::nullopt, 0, {}, reencode);
+    std::optional<FittedRun> whole = EncodeRun(job, StartDelay(job), std::nullopt, 0, {}, reencode, stopped);
     if (!whole) {
       throw ExactCutError("Frame-exact cut: pictures " + IntegerText(plan.head->first) + "-" +
                           IntegerText(plan.head->last) + " do not fit the stream's video buffer");
@@ -171,7 +173,8 @@ std::variant<EncodedRuns, Misfit> EncodeRuns(const ByteSource& source, const Str
       appended.assign(header.begin(), header.end());
     }
     const std::size_t trailing = video.Count(part.plan.first_pack, part.plan.video_start, first_offset);
-    std::optional<FittedRun> fitted = EncodeRun(job, StartDelay(job), first_delay, trailing, appended, reencode);
+    std::optional<FittedRun> fitted =
+        EncodeRun(job, StartDelay(job), first_delay, trailing, appended, reencode, stopped);
     if (!fitted) return Misfit::Head;
     runs.head = std::move(fitted->run);
     first_delay = fitted->next_delay;
@@ -197,7 +200,7 @@ std::variant<EncodedRuns, Misfit> EncodeRuns(const ByteSource& source, const Str
       bytes += kGopHeaderSize;  // the run's own, before its first picture
       tail_delay = last_delay + ticks - 8.0 * static_cast<double>(bytes) * bits_ticks;
     }
-    std::optional<FittedRun> fitted = EncodeRun(job, tail_delay, std::nullopt, 0, {}, reencode);
+    std::optional<FittedRun> fitted = EncodeRun(job, tail_delay, std::nullopt, 0, {}, reencode, stopped);
     if (!fitted) return Misfit::Tail;
     runs.tail = std::move(fitted->run);
   }

@@ -4,6 +4,7 @@
 // the last copied picture's.
 #pragma once
 
+#include <functional>
 #include <variant>
 
 #include "bytes/byte_source.h"
@@ -28,10 +29,16 @@ struct EncodedRuns {
 // Which run found no encoding that fits the buffer where it lies.
 enum class Misfit { Head, Tail };
 
-// Raises ExactCutError when the video cannot be read, the re-encoder fails,
-// or a run that is the whole cut does not fit the buffer.
+// Raised when the encoding is to stop, as after a user's break.
+struct EncodingStopped {};
+
+// `stopped` is asked before each encoding, of which a run may take several
+// tries: when it holds, EncodingStopped is raised. Raises ExactCutError when
+// the video cannot be read, the re-encoder fails, or a run that is the whole
+// cut does not fit the buffer.
 std::variant<EncodedRuns, Misfit> EncodeRuns(const ByteSource& source, const StreamGeometry& geometry,
                                              const PictureIndex& index, const FrameExactPlan& plan,
-                                             const CopyPart& part, ReencodeFunction reencode);
+                                             const CopyPart& part, ReencodeFunction reencode,
+                                             const std::function<bool()>& stopped);
 
 }  // namespace splicery

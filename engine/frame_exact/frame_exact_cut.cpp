@@ -48,15 +48,16 @@ EngineStatus WriteFrameExactCut(std::unique_ptr<ByteSource>& source, FileHandle&
   return WriteByIndex(source, target, facts, index, host, [&](const PictureIndex& indexed, TargetOutput& output) {
     const ExactCutPlan checked = PlanForPictures(indexed, asked.start, asked.end, host);
     const StreamGeometry geometry = GeometryOf(facts);
-    PreparedCut prepared = PrepareFrameExact(*source, geometry, indexed,
-                                             PlanFrameExact(indexed, asked.start, checked.last_picture), reencode);
-    CutInputs cut = FrameExactInputs(*source, geometry, indexed, prepared);
+    std::optional<PreparedCut> prepared = PrepareFrameExact(
+        *source, geometry, indexed, PlanFrameExact(indexed, asked.start, checked.last_picture), reencode, host);
+    if (!prepared) return false;
+    CutInputs cut = FrameExactInputs(*source, geometry, indexed, *prepared);
     PlanSurveyEnds(cut);
     try {
-      return WriteRuns(prepared, cut, output, host);
+      return WriteRuns(*prepared, cut, output, host);
     } catch (const ExactCutError&) {
-      // What was written still ends as a stream does.
-      output.Write(kEndCodeBytes);
+      // What was written still ends as a stream does; a target nothing reached stays empty.
+      if (output.Written() > 0) output.Write(kEndCodeBytes);
       output.Flush();
       throw;
     }

@@ -36,16 +36,18 @@ class FrameExactRefit : public PartRefit {
 
 }  // namespace
 
-void MakeFrameExact(JoinPart& part, ReencodeFunction reencode) {
-  PreparedCut prepared =
+bool MakeFrameExact(JoinPart& part, ReencodeFunction reencode, EngineHost& host) {
+  std::optional<PreparedCut> prepared =
       PrepareFrameExact(*part.source, part.geometry, *part.index,
-                        PlanFrameExact(*part.index, part.first_asked, part.plan.last_picture), reencode);
-  part.plan = prepared.part.plan;
-  part.leading_pictures = prepared.part.skip;
-  part.first_shown = prepared.plan.start;
-  part.last_shown = prepared.plan.end;
-  part.shown_pictures = prepared.plan.end - prepared.plan.start + 1;
-  part.refit = std::make_shared<FrameExactRefit>(std::move(prepared));
+                        PlanFrameExact(*part.index, part.first_asked, part.plan.last_picture), reencode, host);
+  if (!prepared) return false;
+  part.plan = prepared->part.plan;
+  part.leading_pictures = prepared->part.skip;
+  part.first_shown = prepared->plan.start;
+  part.last_shown = prepared->plan.end;
+  part.shown_pictures = prepared->plan.end - prepared->plan.start + 1;
+  part.refit = std::make_shared<FrameExactRefit>(std::move(*prepared));
+  return true;
 }
 
 }  // namespace splicery

@@ -3,13 +3,15 @@
 // encoded again as a frame-exact cut encodes them.
 #pragma once
 
+#include "bytes/engine_host.h"
 #include "frame_exact/picture_reencoder.h"
 #include "join/join_part.h"
 
 namespace splicery {
 
-// Encodes the segment's runs and gives it their refit. Raises ExactCutError
-// when they cannot be encoded.
-void MakeFrameExact(JoinPart& part, ReencodeFunction reencode);
+// Encodes the segment's runs and gives it their refit; false after a user
+// break, polled before each encoding. Raises ExactCutError when they cannot
+// be encoded.
+bool MakeFrameExact(JoinPart& part, ReencodeFunction reencode, EngineHost& host);
 
 }  // namespace splicery

@@ -12,6 +12,7 @@
 #include "mpeg/packet_header.h"
 #include "mpeg/stream_syntax.h"
 #include "numbers/number_text.h"
+#include "output/write_ending.h"
 
 namespace splicery {
 
@@ -56,11 +57,18 @@ void TakeFrameExactRanges(const PreparedCut& prepared, CutInputs& cut) {
   cut.audio_pictures = {prepared.plan.start, prepared.plan.end};
 }
 
-PreparedCut PrepareFrameExact(const ByteSource& source, const StreamGeometry& geometry, const PictureIndex& index,
-                              FrameExactPlan plan, ReencodeFunction reencode) {
+std::optional<PreparedCut> PrepareFrameExact(const ByteSource& source, const StreamGeometry& geometry,
+                                             const PictureIndex& index, FrameExactPlan plan, ReencodeFunction reencode,
+                                             EngineHost& host) {
+  const auto stopped = [&host] { return TakeUserBreak(host); };
   for (;;) {
     CopyPart part = CopyPartOf(source, geometry, index, plan);
-    std::variant<EncodedRuns, Misfit> encoded = EncodeRuns(source, geometry, index, plan, part, reencode);
+    std::variant<EncodedRuns, Misfit> encoded;
+    try {
+      encoded = EncodeRuns(source, geometry, index, plan, part, reencode, stopped);
+    } catch (const EncodingStopped&) {
+      return std::nullopt;
+    }
     if (const Misfit* misfit = std::get_if<Misfit>(&encoded)) {
       plan = WiderRuns(index, plan, *misfit);
       continue;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bytes/byte_source.h"
+#include "bytes/engine_host.h"
 #include "exact/cut_inputs.h"
 #include "exact/pack_survey.h"
 #include "frame_exact/copy_part.h"
@@ -29,9 +30,11 @@ struct PreparedCut {
   HeadRoom head_room;  // where the copy starts at the latest, for the run before it
 };
 
-// Raises ExactCutError as EncodeRuns does.
-PreparedCut PrepareFrameExact(const ByteSource& source, const StreamGeometry& geometry, const PictureIndex& index,
-                              FrameExactPlan plan, ReencodeFunction reencode);
+// Polls the user's break before each encoding: none after one. Raises
+// ExactCutError as EncodeRuns does.
+std::optional<PreparedCut> PrepareFrameExact(const ByteSource& source, const StreamGeometry& geometry,
+                                             const PictureIndex& index, FrameExactPlan plan, ReencodeFunction reencode,
+                                             EngineHost& host);
 
 // The inputs of the copy, with the audio that plays with all the pictures.
 CutInputs FrameExactInputs(const ByteSource& source, const StreamGeometry& geometry, const PictureIndex& index,

@@ -15,8 +15,10 @@ namespace {
 // Bytes from a start code's first byte that the header fields read take: a
 // GOP header's flags and a sequence header's picture rate are in its eighth.
 constexpr std::size_t kHeaderLookahead = 8;
-// Progress is told about this often.
-constexpr std::int64_t kProgressStep = 4 * 1024 * 1024;
+// Progress is told, and with it a write's break polled, about this often: a
+// busy machine reads a few megabytes a second, and a break waits no longer
+// than half a second.
+constexpr std::int64_t kProgressStep = 512 * 1024;
 
 struct PendingPicture {
   int temporal_reference;

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "bytes/progress_slice.h"
 #include "disc/cd_sector.h"
 #include "exact/cut_inputs.h"
 #include "exact/exact_lead_in.h"
@@ -38,24 +39,6 @@ struct JoinClock {
   std::uint8_t video_stream_code = kVideoStream0Code;
   DecodeOrder decode_order;
   std::vector<std::uint8_t> system_header;  // for the first segment's lead-in
-};
-
-// Shares the progress of one segment's write out among all of them.
-class SegmentProgressHost : public EngineHost {
- public:
-  SegmentProgressHost(EngineHost& host, std::size_t segment, std::size_t segments)
-      : host_(host), segment_(segment), segments_(segments) {}
-  void AppendLogLine(LogKind log, const std::string& line) override { host_.AppendLogLine(log, line); }
-  void SetProgress(int percent) override {
-    host_.SetProgress(static_cast<int>((static_cast<std::size_t>(percent) + segment_ * 100) / segments_));
-  }
-  void FocusBreakControl() override { host_.FocusBreakControl(); }
-  int TakeBreakRequests() override { return host_.TakeBreakRequests(); }
-
- private:
-  EngineHost& host_;
-  std::size_t segment_;
-  std::size_t segments_;
 };
 
 // Moves each pack's times as it is copied, remembering the last clock reference.
@@ -226,7 +209,7 @@ bool WriteJoinedParts(const std::vector<JoinPart>& parts, TargetOutput& output, 
   }
   clock.system_header = CoveringSystemHeader(system_headers);
   for (std::size_t i = 0; i < parts.size() && !output.Failed(); ++i) {
-    SegmentProgressHost progress(host, i, parts.size());
+    ProgressSlice progress(host, i, parts.size());
     if (!WritePart(parts[i], i + 1, clock, output, progress)) return false;
   }
   WriteClosingPack(clock, output);

@@ -3,6 +3,7 @@
 // picture module does; the join asks through this function type.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +21,8 @@ struct OverlapSide {
   const PictureIndex& index;
   std::uint32_t first = 0;
   std::uint32_t last = 0;
+  // Raised to stop the search early, as after a user break; none: never.
+  const std::atomic<bool>* stop = nullptr;
 };
 
 // Pictures later_first..later_last of the later source repeat
@@ -32,7 +35,8 @@ struct Overlap {
 };
 
 // Looks for the start of `later` at the end of `earlier`; none when it is not
-// there. On a failure to decode, none and `failure` says why.
+// there. On a failure to decode, or a search stopped by either side's
+// `stop`, none and `failure` says why.
 using FindOverlapFunction = std::optional<Overlap> (*)(const OverlapSide& earlier, const OverlapSide& later,
                                                        std::string& failure);
 

@@ -21,14 +21,14 @@ EngineStatus RefuseForMemory(std::unique_ptr<ByteSource>& source, FileHandle& ta
 }
 
 EngineStatus FinishWrite(TargetOutput& output, std::unique_ptr<ByteSource>& source, FileHandle& target,
-                         EngineHost& host, bool user_break) {
-  output.FinishWithEndCode();
+                         EngineHost& host, WriteEnd end) {
+  if (end == WriteEnd::Done || output.Written() > 0) output.FinishWithEndCode();
   target.Close();
   source.reset();
   if (output.Failed()) host.AppendLogLine(LogKind::Writing, "[ERROR] Can't write TARGET file!");
   host.AppendLogLine(LogKind::Writing, "[INFO] Wrote " + IntegerText(output.Written()) + " bytes");
-  if (output.Failed()) return EngineStatus::WriteFailed;
-  return user_break ? EngineStatus::UserBreak : EngineStatus::Completed;
+  if (output.Failed() || end == WriteEnd::Failed) return EngineStatus::WriteFailed;
+  return end == WriteEnd::UserBreak ? EngineStatus::UserBreak : EngineStatus::Completed;
 }
 
 }  // namespace splicery

@@ -19,9 +19,16 @@ bool TakeUserBreak(EngineHost& host);
 // No memory for the write: logs it and closes both files.
 EngineStatus RefuseForMemory(std::unique_ptr<ByteSource>& source, FileHandle& target, EngineHost& host);
 
-// Writes the end code (also after a break, so that an interrupted target is
-// still a closed stream), closes both files and logs what was written.
+// How a write ends: every byte written, stopped by the user's break, or stopped by an error.
+enum class WriteEnd { Done, UserBreak, Failed };
+
+inline WriteEnd WriteEndOf(bool user_break) { return user_break ? WriteEnd::UserBreak : WriteEnd::Done; }
+
+// Writes the end code (also after a break or an error, so that an
+// interrupted target is still a closed stream), closes both files and logs
+// what was written. A write stopped before its first byte leaves the target
+// empty, for the one who created it to remove: an end code alone is no stream.
 EngineStatus FinishWrite(TargetOutput& output, std::unique_ptr<ByteSource>& source, FileHandle& target,
-                         EngineHost& host, bool user_break);
+                         EngineHost& host, WriteEnd end);
 
 }  // namespace splicery

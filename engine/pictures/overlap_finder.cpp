@@ -48,7 +48,7 @@ bool SameRate(PictureRate a, PictureRate b) {
 
 Thumbnails ThumbnailsOfSide(const OverlapSide& side, std::uint32_t first, std::uint32_t last, const char* name,
                             std::string& failure) {
-  Thumbnails thumbnails = ThumbnailsOfPictures(side.source, side.geometry, side.index, first, last, failure);
+  Thumbnails thumbnails = ThumbnailsOfPictures(side.source, side.geometry, side.index, first, last, failure, side.stop);
   if (!failure.empty()) failure = std::string("the ") + name + " source: " + failure;
   return thumbnails;
 }

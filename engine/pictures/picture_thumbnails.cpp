@@ -16,10 +16,11 @@ std::string RangeText(std::uint32_t first, std::uint32_t last) {
 // it, and keeps the thumbnails of the run's pictures that come out.
 class ThumbnailDecoding {
  public:
-  ThumbnailDecoding(MpegVideoDecoder& decoder, std::uint32_t first, std::uint32_t last)
+  ThumbnailDecoding(MpegVideoDecoder& decoder, std::uint32_t first, std::uint32_t last, const std::atomic<bool>* stop)
       : decoder_(decoder),
         first_(first),
         last_(last),
+        stop_(stop),
         thumbnails_(last - first + 1),
         packets_([this](std::span<const std::uint8_t> packet, std::uint32_t number) { Send(packet, number); }) {
     keep_ = [this](const AVFrame& picture) { Keep(picture); };
@@ -46,6 +47,9 @@ class ThumbnailDecoding {
 
  private:
   void Send(std::span<const std::uint8_t> packet, std::uint32_t number) {
+    if (failure_.empty() && stop_ != nullptr && stop_->load(std::memory_order_relaxed)) {
+      failure_ = "the decoding of " + RangeText(first_, last_) + " was stopped";
+    }
     if (failure_.empty()) decoder_.Send(packet, number, keep_, failure_);
   }
 
@@ -59,6 +63,7 @@ class ThumbnailDecoding {
   MpegVideoDecoder& decoder_;
   std::uint32_t first_;
   std::uint32_t last_;
+  const std::atomic<bool>* stop_;
   Thumbnails thumbnails_;
   NumberedPackets packets_;
   DecodedPictureSink keep_;
@@ -79,7 +84,8 @@ bool FeedGroups(const ByteSource& source, const StreamGeometry& geometry, const 
 }  // namespace
 
 Thumbnails ThumbnailsOfPictures(const ByteSource& source, const StreamGeometry& geometry, const PictureIndex& index,
-                                std::uint32_t first, std::uint32_t last, std::string& failure) {
+                                std::uint32_t first, std::uint32_t last, std::string& failure,
+                                const std::atomic<bool>* stop) {
   if (first > last || last >= index.pictures.size()) {
     failure = "no " + RangeText(first, last) + " in the index";
     return {};
@@ -97,7 +103,7 @@ Thumbnails ThumbnailsOfPictures(const ByteSource& source, const StreamGeometry& 
   }
   const std::unique_ptr<MpegVideoDecoder> decoder = MpegVideoDecoder::Open(failure);
   if (!decoder) return {};
-  ThumbnailDecoding decoding(*decoder, first, last);
+  ThumbnailDecoding decoding(*decoder, first, last, stop);
   if (!FeedGroups(source, geometry, index, start, end, decoding)) {
     failure = "too much video in a stretch of " + RangeText(first, last);
     return {};

@@ -2,6 +2,7 @@
 // one pass from the group of pictures before the run to its end.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -15,8 +16,10 @@ namespace splicery {
 // One thumbnail for each of pictures `first` to `last` (display numbers), in
 // display order; none for a picture the decoder did not give, as a leading
 // B picture whose reference lies before the stream's start. On a failure,
-// an empty list and why in `failure`.
+// an empty list and why in `failure`; a raised `stop` ends the decoding as a
+// failure, at the next picture.
 Thumbnails ThumbnailsOfPictures(const ByteSource& source, const StreamGeometry& geometry, const PictureIndex& index,
-                                std::uint32_t first, std::uint32_t last, std::string& failure);
+                                std::uint32_t first, std::uint32_t last, std::string& failure,
+                                const std::atomic<bool>* stop = nullptr);
 
 }  // namespace splicery

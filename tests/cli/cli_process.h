@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -102,6 +103,15 @@ class CliProcess {
   std::string err_path_;
   pid_t pid_ = -1;
 };
+
+// Whether the process has a handler for SIGINT, from the SigCgt mask in /proc.
+inline bool CatchesInterrupt(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGINT - 1)) & 1;
+  }
+  return false;
+}
 
 inline CliResult RunCli(const std::vector<std::string>& args, const TempFolder& folder, CliLimits limits = {},
                         std::chrono::seconds deadline = std::chrono::seconds(120)) {

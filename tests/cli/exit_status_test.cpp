@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -52,6 +53,26 @@ TEST(CliExitStatus, MissingSourceIs3) {
   EXPECT_FALSE(std::filesystem::exists(folder.Path("target.mpg"))) << "no target before the source is open";
 }
 
+// A write that stops before its first byte leaves no target it created; a
+// file that was there stays, emptied as the command opened it.
+TEST(CliExitStatus, AWriteThatWritesNothingLeavesNoNewTarget) {
+  const std::vector<std::vector<std::string>> refused_cuts = {{"--start", "12a"}, {"--exact", "--start", "100000"}};
+  for (const std::vector<std::string>& options : refused_cuts) {
+    for (const bool existed : {false, true}) {
+      SCOPED_TRACE(options[1] + (existed ? ", over a file" : ", a new target"));
+      TempFolder folder;
+      const std::string source = folder.Write("source.mpg", bad_source::Cuttable());
+      const std::string target = existed ? folder.Write("target.mpg", Bytes{'o', 'l', 'd'}) : folder.Path("target.mpg");
+      std::vector<std::string> args{"cut", source, target};
+      args.insert(args.end(), options.begin(), options.end());
+      const CliResult result = RunCli(args, folder);
+      ASSERT_TRUE(result.exited);
+      EXPECT_EQ(result.status, 3) << result.out << result.err;
+      EXPECT_EQ(std::filesystem::exists(target), existed);
+    }
+  }
+}
+
 // Only a regular file is a source: a folder has no bytes to read and a
 // device such as /dev/zero never ends, so the analysis would never finish.
 class CliNotARegularFileTest : public ::testing::TestWithParam<std::string> {};
@@ -88,15 +109,6 @@ INSTANTIATE_TEST_SUITE_P(Cli, CliUsageTest,
                                            std::vector<std::string>{"convert", "a.dat", "b.mpg", "c.mpg"},
                                            std::vector<std::string>{"cut", "a.dat", "b.mpg", "--start"},
                                            std::vector<std::string>{"info", "a.dat", "--start", "3"}));
-
-// Whether the process has a handler for SIGINT, from the SigCgt mask in /proc.
-bool CatchesInterrupt(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGINT - 1)) & 1;
-  }
-  return false;
-}
 
 // Ctrl-C counts as the break only once the copy has begun; before that it
 // would end the program. The source is large (sparse) so that the copy is

@@ -169,6 +169,17 @@ TEST_F(RipTest, EachTrackIsTheConversionOfItsDatFileWithTheDigestSha256sumGives)
   }
 }
 
+// --to names a folder that is not there yet: made, one level, as mkdir makes it.
+TEST_F(RipTest, AMissingFolderIsMade) {
+  const fs::path made = out_;
+  ASSERT_FALSE(fs::exists(made));
+  const CliResult ripped = Rip({CuePath(ThreeTracks()).string(), "--to", made.string() + "/"});
+  ASSERT_EQ(ripped.status, 0) << ripped.out << ripped.err;
+  EXPECT_TRUE(fs::is_directory(made));
+  EXPECT_TRUE(fs::exists(made / "disc.report.json"));
+  EXPECT_TRUE(fs::exists(made / TrackName("disc", 2)));
+}
+
 // The entry sectors vcd-info lists for the disc, and the first sector of its first MPEG track.
 std::vector<std::int64_t> ListedEntrySectors(const fs::path& cue, std::int64_t& track_start) {
   const corpus::CommandResult run = RunCommand({"vcd-info", "--no-banner", "--cue-file=" + cue.string()});
@@ -371,7 +382,11 @@ TEST_F(RipTest, BadInputGivesAClearErrorAndNothingHalfWrittenIsReportedAsDone) {
   const std::vector<Case> cases = {
       {"missing BIN", {(images / "missing.cue").string(), "--to", folder}, 3, "[ERROR] Can't open the disc image"},
       {"truncated BIN", {truncated.string(), "--to", folder}, 3, "past the end of the data"},
-      {"no such folder", {cue, "--to", folder + "/absent"}, 3, "[ERROR] No folder at " + folder + "/absent"},
+      {"no parent folder",
+       {cue, "--to", folder + "/absent/deeper"},
+       3,
+       "[ERROR] Can't make the folder " + folder + "/absent/deeper: there is no folder " + folder +
+           "/absent to make it in"},
       {"a file for a folder", {cue, "--to", (images / "missing.cue").string()}, 3, "[ERROR] No folder at"},
       {"writes that fail", {cue, "--to", folder}, 3, "[ERROR] Track 2: Can't write", CliLimits{100000}},
       {"no folder given", {cue}, 64, "rip IMAGE..."},

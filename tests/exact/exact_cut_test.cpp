@@ -94,9 +94,9 @@ TEST(ExactCut, GivenIndexWritesWhatTheWriteReadingItsOwnWrites) {
   }
 }
 
-// A break while the write reads the index: no index, and the target still
-// ends as a closed stream.
-TEST(ExactCut, BreakWhileIndexingLeavesAnEndCodeOnly) {
+// A break while the write reads the index: no index, and the target stays
+// empty, for the one who created it to remove; an end code alone would be no stream.
+TEST(ExactCut, BreakWhileIndexingLeavesTheTargetEmpty) {
   EngineRun indexing(LaterIntraStream());
   ASSERT_EQ(indexing.Analyze(), EngineStatus::Completed);
   indexing.host.breaks_per_poll = {1};
@@ -108,8 +108,8 @@ TEST(ExactCut, BreakWhileIndexingLeavesAnEndCodeOnly) {
   CutRequest request{"2", std::nullopt, "target.mpg"};
   request.exact = true;
   EXPECT_EQ(WriteExactCut(run.source, run.target, run.facts, request, run.host), EngineStatus::UserBreak);
-  EXPECT_EQ(run.Target(), fixture::EndCode());
-  EXPECT_EQ(run.host.writing_log, (std::vector<std::string>{"[WARN] User break", "[INFO] Wrote 4 bytes"}));
+  EXPECT_EQ(run.Target(), Bytes{});
+  EXPECT_EQ(run.host.writing_log, (std::vector<std::string>{"[WARN] User break", "[INFO] Wrote 0 bytes"}));
 }
 
 // Packets of a second video stream become padding of their size, and the log says so.

@@ -117,8 +117,9 @@ TEST_F(JoinCorpus, TwoPartsOfOneEncodeShowBothInOrder) {
   const fs::path source = Copy("bframes.mpg");
   ExpectJoinedPictures({{source, 0, 51}, {source, 63, 119}});
   ExpectContinuousTimes(kNtscPicture);
-  EXPECT_EQ(host_.writing_log.front(),
-            "[INFO] Segment 1: " + source.string() + " pictures 0-51 (0:00:00.000-0:00:01.702)");
+  ASSERT_GE(host_.writing_log.size(), 2u);
+  EXPECT_EQ(host_.writing_log[0], "[INFO] Indexing segment 1 of 2: " + source.string());
+  EXPECT_EQ(host_.writing_log[1], "[INFO] Segment 1: " + source.string() + " pictures 0-51 (0:00:00.000-0:00:01.702)");
   EXPECT_EQ(host_.writing_log.back(), "[INFO] Wrote " + std::to_string(fs::file_size(target_)) + " bytes");
 }
 

@@ -9,7 +9,7 @@
 #include "jobs/background_index.h"
 #include "jobs/background_join.h"
 #include "pages/editor_pictures.h"
-#include "rules/new_target.h"
+#include "bytes/new_target.h"
 #include "jobs/picture_preview.h"
 #include "pages/range_page.h"
 #include "pages/source_page.h"
@@ -80,7 +80,7 @@ class MainWindow : public QWidget, public Ui::MainWindow {
   BackgroundJoin* join_;
   PicturePreview* preview_;
   EditorPictures* editor_;
-  NewTarget new_target_;
+  splicery::NewTarget new_target_;
   bool writing_ = false;
   bool close_when_written_ = false;
   bool stop_question_open_ = false;

@@ -1,10 +1,12 @@
-#include "rules/new_target.h"
+#include "bytes/new_target.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
 
 #include "bytes/empty_file.h"
+
+namespace splicery {
 
 // Only a name that leads nowhere, not even a dangling link, is new.
 void NewTarget::Creating(const std::string& path) {
@@ -14,6 +16,8 @@ void NewTarget::Creating(const std::string& path) {
 }
 
 void NewTarget::RemoveIfUnwritten() {
-  if (created_) splicery::RemoveEmptyFile(*created_);
+  if (created_) RemoveEmptyFile(*created_);
   created_.reset();
 }
+
+}  // namespace splicery
