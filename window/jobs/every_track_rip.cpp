@@ -94,7 +94,8 @@ void ConvertEveryTrack(QWidget* parent, const QString& image_path) {
   progress.close();
 
   // The report's path goes in the box's own text, which the box is made as
-  // wide as (up to its limit); an informative text would be cut to the width of a short outcome.
+  // wide as (up to its limit): an informative text is cut to the width of the
+  // outcome, which left the path unreadable behind a short one.
   QString text = OutcomeText(result.outcome);
   if (!result.report_path.empty()) {
     text += QStringLiteral("\nReport: %1").arg(QString::fromStdString(result.report_path));
