@@ -4,16 +4,18 @@
 // Usage: window_conversion_timing SOURCE TARGET [CANCEL_AFTER_MS]
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QSignalBlocker>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
-#include "util/application_identity.h"
 #include "main_window/main_window.h"
+#include "util/application_identity.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -23,7 +25,17 @@ int main(int argc, char** argv) {
     std::fputs("Usage: window_conversion_timing SOURCE TARGET [CANCEL_AFTER_MS]\n", stderr);
     return 64;
   }
+  // The window would ask before replacing it, and no one here answers.
+  if (QFileInfo::exists(args[2])) {
+    std::fputs("TARGET exists: remove it first\n", stderr);
+    return 64;
+  }
   MainWindow form;
+  // A conversion is the faithful cut of the whole; the user's kept choice is left as it is.
+  {
+    const QSignalBlocker keep_choice(form.rangePage->exactCutCheck);
+    form.rangePage->exactCutCheck->setChecked(false);
+  }
   form.show();
   form.sourcePage->openDialog->SetFileName(args[1]);
   form.sourcePage->saveDialog->SetFileName(args[2]);

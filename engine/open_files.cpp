@@ -49,7 +49,7 @@ std::variant<std::unique_ptr<ByteSource>, std::string> OpenTrack(const SourceCho
 }  // namespace
 
 std::optional<OpenFiles> OpenSourceAndTarget(const SourceChoice& choice, const std::optional<std::string>& target_path,
-                                             EngineHost& host) {
+                                             EngineHost& host, ExistingTarget existing) {
   OpenFiles files;
   if (LooksLikeDiscImage(choice.path)) {
     auto track = OpenTrack(choice);
@@ -66,7 +66,8 @@ std::optional<OpenFiles> OpenSourceAndTarget(const SourceChoice& choice, const s
     }
   }
   if (target_path) {
-    files.target = FileHandle::Create(*target_path);
+    files.target = existing == ExistingTarget::Emptied ? FileHandle::Create(*target_path)
+                                                       : FileHandle::CreateKeepingBytes(*target_path);
     if (!files.target.IsOpen()) {
       host.AppendLogLine(LogKind::Analysis, "[ERROR] Error writting target file: " + *target_path);
       return std::nullopt;

@@ -19,11 +19,16 @@ struct OpenFiles {
   FileHandle target;
 };
 
+// What creating the target does to a file already there: emptied at once, or
+// kept whole until the write empties it as it begins, so that a front end
+// that holds the target before the user writes can let it go unharmed.
+enum class ExistingTarget { Emptied, KeptUntilWritten };
+
 // Opens the source for reading and, when a target is named, creates it. Other
 // readers may share the source but no writer may take it (an image's track
 // holds the image and its data file so); no one else may open the target.
 // On failure logs why to the analysis log and holds neither.
 std::optional<OpenFiles> OpenSourceAndTarget(const SourceChoice& choice, const std::optional<std::string>& target_path,
-                                             EngineHost& host);
+                                             EngineHost& host, ExistingTarget existing = ExistingTarget::Emptied);
 
 }  // namespace splicery

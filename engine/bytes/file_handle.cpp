@@ -48,9 +48,13 @@ FileHandle FileHandle::OpenForReading(const std::string& path) {
 // Only a file that holds bytes is emptied: on ext4 a truncation to zero makes
 // the close start writing the file back at once, which a new file need not wait for.
 FileHandle FileHandle::Create(const std::string& path) {
-  FileHandle handle(OpenHeld(path, O_RDWR | O_CREAT, LOCK_EX));
+  FileHandle handle = CreateKeepingBytes(path);
   if (handle.IsOpen() && handle.Size() != 0 && ::ftruncate(handle.descriptor_, 0) != 0) handle.Close();
   return handle;
+}
+
+FileHandle FileHandle::CreateKeepingBytes(const std::string& path) {
+  return FileHandle(OpenHeld(path, O_RDWR | O_CREAT, LOCK_EX));
 }
 
 std::int64_t FileHandle::Size() const {

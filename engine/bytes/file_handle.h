@@ -23,6 +23,10 @@ class FileHandle {
   // Creates or empties a file for reading and writing; not open on failure or
   // when anyone holds the file. An existing file is emptied only once the hold is taken.
   static FileHandle Create(const std::string& path);
+  // As Create, but an existing file keeps its bytes: the write that takes the
+  // handle empties it as it begins (TargetOutput::Open), so that a target let
+  // go before its write is left as it was.
+  static FileHandle CreateKeepingBytes(const std::string& path);
 
   bool IsOpen() const { return descriptor_ >= 0; }
   int Descriptor() const { return descriptor_; }

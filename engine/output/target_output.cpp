@@ -1,6 +1,7 @@
 #include "output/target_output.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,7 +16,13 @@ namespace splicery {
 std::unique_ptr<TargetOutput> TargetOutput::Open(int handle) {
   std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[kBufferSize]);
   if (!buffer) return nullptr;
-  return std::unique_ptr<TargetOutput>(new (std::nothrow) TargetOutput(handle, std::move(buffer)));
+  std::unique_ptr<TargetOutput> output(new (std::nothrow) TargetOutput(handle, std::move(buffer)));
+  if (!output) return nullptr;
+  // Only a file that holds bytes is emptied, as FileHandle::Create empties one.
+  struct stat status {};
+  const bool holds_bytes = ::fstat(handle, &status) == 0 && S_ISREG(status.st_mode) && status.st_size != 0;
+  if (holds_bytes && ::ftruncate(handle, 0) != 0) output->failed_ = true;
+  return output;
 }
 
 void TargetOutput::AddPiece(const std::uint8_t* bytes, std::size_t count) {

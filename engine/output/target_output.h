@@ -20,7 +20,9 @@ class TargetOutput {
   static constexpr int kMaxPieces = 1024;
 
   // Null when the heap has no room for the buffer. Writes go to the
-  // descriptor from offset 0 on; the caller keeps it open.
+  // descriptor from offset 0 on; the caller keeps it open. The write begins
+  // here: a regular file that still holds bytes (a target held with them
+  // until now) is emptied, and one that cannot be counts as a failed write.
   static std::unique_ptr<TargetOutput> Open(int handle);
 
   // Copies the bytes; ignored once a write has failed.

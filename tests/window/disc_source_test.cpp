@@ -2,6 +2,7 @@
 // track as it converts the track's DAT file, and marks its entry points.
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QProcess>
@@ -42,6 +43,8 @@ class DiscSourceTest : public QObject {
 
  private slots:
   void initTestCase();
+  // The conversions compared here are the faithful cut's.
+  void init() { ChooseFaithfulCutForNewWindows(); }
 
   void ChosenTrackConvertsAsItsDat_data();
   void ChosenTrackConvertsAsItsDat();
@@ -82,7 +85,10 @@ void DiscSourceTest::ChosenTrackConvertsAsItsDat() {
   QCOMPARE(offered.size(), 3);
   QCOMPARE(offered.last(), QStringLiteral("Convert every track..."));
   QVERIFY2(offered[row].startsWith(line_start), qPrintable(offered[row]));
-  QVERIFY2(offered[row].endsWith(QStringLiteral(" entries")), qPrintable(offered[row]));
+  // The length as every other time the window shows, and the entries counted in words.
+  static const QRegularExpression kLineEnd(
+      QStringLiteral(", \\d+:\\d\\d:\\d\\d\\.\\d\\d\\d, (1 entry|([02-9]|\\d\\d+) entries)$"));
+  QVERIFY2(kLineEnd.match(offered[row]).hasMatch(), qPrintable(offered[row]));
   QCOMPARE(form.sourcePage->sourceEdit->text(), QStringLiteral("vcd.cue, track %1").arg(row + 2));
   QCOMPARE(form.sourcePage->openDialog->FileName(), CorpusFile("vcd.cue"));
   QCOMPARE(wizard.Page(), form.rangePage);
@@ -173,16 +179,27 @@ void DiscSourceTest::EveryTrackConvertsAsRipDoes() {
         static_cast<QDialog*>(dialog)->accept();
       },
       QStringLiteral("EveryTrackFolder"));
+  const QString report = QDir(by_window).filePath(QStringLiteral("vcd.report.json"));
   QString outcome;
+  int report_label_width = 0;
+  int report_text_width = -1;
   WhenModal<QMessageBox>(
-      [&outcome](QMessageBox* box) {
+      [&](QMessageBox* box) {
         outcome = box->text() + QLatin1Char(' ') + box->informativeText();
+        // Readable: the label that names the report is as wide as its path.
+        for (const QLabel* label : box->findChildren<QLabel*>()) {
+          if (!label->text().contains(report)) continue;
+          report_label_width = label->width();
+          report_text_width = label->fontMetrics().horizontalAdvance(report);
+        }
         box->accept();
       },
       QStringLiteral("EveryTrackDone"));
   wizard.Choose(CorpusFile("vcd.cue"), wizard.PathOf("target.mpg"));
   QVERIFY2(outcome.startsWith(QStringLiteral("Every track is written.")), qPrintable(outcome));
-  QVERIFY2(outcome.endsWith(QDir(by_window).filePath(QStringLiteral("vcd.report.json"))), qPrintable(outcome));
+  QVERIFY2(outcome.trimmed().endsWith(report), qPrintable(outcome));
+  QVERIFY2(report_label_width >= report_text_width,
+           qPrintable(QStringLiteral("%1 px for %2 px of text").arg(report_label_width).arg(report_text_width)));
   QVERIFY(form.sourcePage->sourceEdit->text().isEmpty());
   QVERIFY(!form.sourcePage->sourceTrack);
 

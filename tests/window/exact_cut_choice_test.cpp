@@ -8,13 +8,13 @@
 #include <QStandardPaths>
 #include <QtTest>
 
-#include "util/application_identity.h"
 #include "bytes/file_source.h"
 #include "bytes/quiet_host.h"
 #include "faithful/facts_geometry.h"
 #include "index/picture_index.h"
 #include "mpeg/stream_geometry.h"
 #include "stream_engine.h"
+#include "util/application_identity.h"
 #include "wizard_test_support.h"
 
 namespace {
@@ -55,8 +55,10 @@ void ExactCutChoiceTest::initTestCase() {
   NameApplication(*qApp);
 }
 
+// With no choice saved, as for a new user, the exact cut is checked.
 void ExactCutChoiceTest::ChoiceIsRememberedBetweenRuns() {
-  for (const bool expected : {false, true, false}) {
+  QVERIFY(!QSettings().contains(QStringLiteral("ExactCut")));
+  for (const bool expected : {true, false, true}) {
     Wizard wizard;
     QCOMPARE(wizard.form.rangePage->exactCutCheck->isChecked(), expected);
     QTest::mouseClick(wizard.form.rangePage->exactCutCheck, Qt::LeftButton);
@@ -87,8 +89,8 @@ void ExactCutChoiceTest::ExactCutWritesTheCliExactCut() {
   const QString target = wizard.PathOf("window-cut.mpg");
   wizard.Analyse(source, target);
   QCOMPARE(wizard.Page(), form.rangePage);
-  QTest::mouseClick(cut == "--exact" ? form.rangePage->exactCutCheck : form.rangePage->frameExactCheck,
-                    Qt::LeftButton);
+  QVERIFY(form.rangePage->exactCutCheck->isChecked());
+  if (cut == "--frame-exact") QTest::mouseClick(form.rangePage->frameExactCheck, Qt::LeftButton);
   // Pictures count from 0: the last one is the range's end.
   QTRY_COMPARE_WITH_TIMEOUT(form.rangePage->lastFrameLabel->text(), QString::number(pictures - 1), kIndexWait);
   QCOMPARE(form.rangePage->endFrameEdit->text(), QString::number(pictures - 1));
@@ -118,6 +120,7 @@ void ExactCutChoiceTest::FaithfulCutKeepsTheEstimatedCount() {
   if (!QFile::exists(source)) QSKIP("no corpus: run ctest -R corpus.make first");
   Wizard wizard;
   MainWindow& form = wizard.form;
+  form.rangePage->exactCutCheck->setChecked(false);
   wizard.Analyse(source, wizard.PathOf("target.mpg"));
   const QString estimated = form.rangePage->lastFrameLabel->text();
   QTest::mouseClick(form.rangePage->exactCutCheck, Qt::LeftButton);
@@ -133,6 +136,7 @@ void ExactCutChoiceTest::FaithfulCutKeepsTheEstimatedCount() {
 void ExactCutChoiceTest::FrameExactNeedsTheIndexCount() {
   Wizard wizard;
   RangePage& page = *wizard.form.rangePage;
+  page.exactCutCheck->setChecked(false);
   QTest::mouseClick(page.frameExactCheck, Qt::LeftButton);
   QVERIFY(page.frameExactCheck->isChecked());
   QVERIFY(page.exactCutCheck->isChecked());

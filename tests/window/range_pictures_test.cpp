@@ -65,6 +65,8 @@ class RangePicturesTest : public QObject {
 
  private slots:
   void initTestCase();
+  // The pictures expected are those at the faithful cut's ends.
+  void init() { ChooseFaithfulCutForNewWindows(); }
 
   void PicturesFollowTheMarks_data();
   void PicturesFollowTheMarks();

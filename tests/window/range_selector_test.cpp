@@ -50,6 +50,8 @@ class RangeSelectorTest : public QObject {
 
  private slots:
   void initTestCase() { NameApplication(*qApp); }
+  // The range is counted and written here as the faithful cut takes it.
+  void init() { ChooseFaithfulCutForNewWindows(); }
 
   void PageTwoOpensOnTheFullRange_data();
   void PageTwoOpensOnTheFullRange();

@@ -7,10 +7,10 @@
 #include <QStandardPaths>
 #include <QtTest>
 
-#include "util/application_identity.h"
 #include "join/cut_list.h"
 #include "join_files.h"
 #include "recording_host.h"
+#include "util/application_identity.h"
 #include "wizard_test_support.h"
 
 using splicery::Segment;
@@ -37,7 +37,7 @@ void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton);
 // Page 2 of `source` with its pictures indexed, counted by the index.
 void OpenIndexedPageTwo(Wizard& wizard, const QString& source) {
   wizard.Analyse(source, wizard.PathOf("target.mpg"));
-  QTest::mouseClick(wizard.form.rangePage->exactCutCheck, Qt::LeftButton);
+  wizard.form.rangePage->exactCutCheck->setChecked(true);
   QTRY_VERIFY_WITH_TIMEOUT(wizard.form.rangePage->addRangeButton->isEnabled(), kIndexWait);
 }
 
@@ -127,7 +127,7 @@ void SegmentListPageTest::AddRangeTakesTheIndexedPictures() {
   wizard.Analyse(source, wizard.PathOf("target.mpg"));
   // Before the index there are no pictures to name.
   QVERIFY(!form.rangePage->addRangeButton->isEnabled());
-  QTest::mouseClick(form.rangePage->exactCutCheck, Qt::LeftButton);
+  form.rangePage->exactCutCheck->setChecked(true);
   QTRY_VERIFY_WITH_TIMEOUT(form.rangePage->addRangeButton->isEnabled(), kIndexWait);
   // One picture a pack, counted from 0.
   QCOMPARE(form.rangePage->lastFrameLabel->text(), QString::number(kShape.packs - 1));
@@ -145,6 +145,7 @@ void SegmentListPageTest::FaithfulRangeTakesThePicturesItShows() {
   Wizard wizard;
   MainWindow& form = wizard.form;
   RangePage& page = *form.rangePage;
+  page.exactCutCheck->setChecked(false);
   wizard.Analyse(wizard.Store("film.mpg", PlainStream(kShape)), wizard.PathOf("target.mpg"));
   QTRY_VERIFY_WITH_TIMEOUT(page.addRangeButton->isEnabled(), kIndexWait);
   // "First picture: 41  0:00:01.11"
@@ -213,7 +214,7 @@ void SegmentListPageTest::NextGoesOnWithAListWhateverTheRange() {
   MainWindow& form = wizard.form;
   RangePage& page = *form.rangePage;
   OpenIndexedPageTwo(wizard, wizard.Store("film.mpg", PlainStream(kShape)));
-  QTest::mouseClick(page.exactCutCheck, Qt::LeftButton);
+  page.exactCutCheck->setChecked(false);
   page.rangeTrack->SetPosition(0);
   page.markToggleButton->click();
   page.rangeTrack->setFocus();

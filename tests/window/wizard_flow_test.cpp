@@ -4,13 +4,14 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QTimer>
 #include <QtTest>
 
+#include "rules/segment_list.h"
 #include "util/application_identity.h"
-#include "engine_run.h"
 #include "util/error_box.h"
 #include "wizard_test_support.h"
 
@@ -65,6 +66,32 @@ SaveDialogSeen AcceptTargetDialog(SourcePage& page, const QString& name = QStrin
   return seen;
 }
 
+// Answers each question NEXT asks before it takes a file as the target, and
+// counts them, while it lives.
+struct ReplaceQuestions {
+  explicit ReplaceQuestions(QMessageBox::StandardButton answer) {
+    QObject::connect(&poll, &QTimer::timeout, &poll, [this, answer] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || box->objectName() != QStringLiteral("ReplaceTargetQuestion") || box == answered) return;
+      answered = box;
+      ++asked;
+      seen = {true, box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+      no_by_default = box->defaultButton() == box->button(QMessageBox::No);
+      QMetaObject::invokeMethod(
+          box, [box, answer] { box->button(answer)->click(); }, Qt::QueuedConnection);
+    });
+    poll.start(5);
+  }
+
+  QTimer poll;
+  QPointer<QMessageBox> answered;
+  int asked = 0;
+  SeenBox seen;
+  bool no_by_default = false;
+};
+
+splicery::SourceChoice ChoiceOf(const QString& path) { return {QFile::encodeName(path).toStdString(), std::nullopt}; }
+
 // Runs `action` at the write's first break poll, i.e. after the first block.
 void DuringWrite(MainWindow& form, std::function<void()> action) {
   auto once = std::make_shared<QMetaObject::Connection>();
@@ -83,6 +110,8 @@ class WizardFlowTest : public QObject {
 
  private slots:
   void initTestCase() { NameApplication(*qApp); }
+  // The writes compared here are the faithful cut's.
+  void init() { ChooseFaithfulCutForNewWindows(); }
 
   void NextFollowsBothPathEdits_data();
   void NextFollowsBothPathEdits();
@@ -94,9 +123,13 @@ class WizardFlowTest : public QObject {
   void FileThatCannotBeOpenedStaysOnPageOne_data();
   void FileThatCannotBeOpenedStaysOnPageOne();
   void SaveDialogOffersANameAndAsksOnlyToReplace();
+  void TypedTargetOverAFileAsksFirst_data();
+  void TypedTargetOverAFileAsksFirst();
   void HeldSourceIsReadByOthersButNotWritten();
   void EmptyNewTargetIsRemoved_data();
   void EmptyNewTargetIsRemoved();
+  void WritePageSaysHowTheWriteEnded_data();
+  void WritePageSaysHowTheWriteEnded();
   void BreakDuringWrite_data();
   void BreakDuringWrite();
   void CloseDuringWriteAsksFirst_data();
@@ -259,13 +292,9 @@ void WizardFlowTest::WholeSourceRunsThroughAllPages() {
   QCOMPARE(ReadWhole(target), expected);
   QVERIFY(wizard.WritingLog().startsWith("[INFO] Start writting target file " + target));
   QVERIFY(wizard.WritingLog().endsWith("[INFO] Wrote " + QString::number(expected.size()) + " bytes"));
-  // The bar follows the writer only when the window paints, but ends on the
-  // writer's last percent.
-  splicery::EngineRun run(splicery::fixture::Bytes(source_bytes.begin(), source_bytes.end()));
-  run.Analyze();
-  run.WriteWhole();
-  QCOMPARE(form.writePage->writeProgress->value(), run.host.progress.back());
-  QVERIFY(form.writePage->writeProgress->value() < 100);
+  // The bar follows the writer only when the window paints, but is full once it is done.
+  QCOMPARE(form.writePage->writeProgress->value(), 100);
+  QCOMPARE(form.writePage->writingLabel->text(), "New MPEG file written");
   QVERIFY(!form.writePage->cancelButton->isEnabled());
   QVERIFY(form.writePage->doneButton->isEnabled());
   QVERIFY(IsReleased(source));
@@ -312,7 +341,10 @@ void WizardFlowTest::FileThatCannotBeOpenedStaysOnPageOne() {
   if (case_name == "gone") QFile::remove(source);
   if (case_name == "held") writer = splicery::FileHandle::Create(QFile::encodeName(target).toStdString());
   QVERIFY(form.sourcePage->nextButton->isEnabled());
+  // The held file came after the dialog's choice: NEXT asks before it tries it.
+  ReplaceQuestions questions(QMessageBox::Yes);
   QTest::mouseClick(form.sourcePage->nextButton, Qt::LeftButton);
+  QCOMPARE(questions.asked, case_name == "held" ? 1 : 0);
 
   QCOMPARE(wizard.Page(), form.sourcePage);
   QVERIFY(wizard.AnalysisLog().endsWith(QString(expected_line).replace("%source", source).replace("%target", target)));
@@ -356,6 +388,69 @@ void WizardFlowTest::SaveDialogOffersANameAndAsksOnlyToReplace() {
   QCOMPARE(ReadWhole(existing), "old");
 }
 
+// A typed target that names a file asks as the dialog does, before anything
+// touches the file; a file the user agreed to replace keeps its bytes until
+// the write begins.
+void WizardFlowTest::TypedTargetOverAFileAsksFirst_data() {
+  QTest::addColumn<bool>("replace");
+  QTest::addColumn<QString>("then");
+  QTest::newRow("No keeps the file and page 1") << false << "";
+  QTest::newRow("Yes, then Previous leaves the file whole") << true << "previous";
+  QTest::newRow("Yes, then quitting leaves the file whole") << true << "close";
+  QTest::newRow("Yes, then a write replaces the file") << true << "write";
+}
+
+void WizardFlowTest::TypedTargetOverAFileAsksFirst() {
+  QFETCH(bool, replace);
+  QFETCH(QString, then);
+  Wizard wizard;
+  MainWindow& form = wizard.form;
+  const QByteArray source_bytes = PlainStream({});
+  const QString source = wizard.Store("source.mpg", source_bytes);
+  const QByteArray old_bytes("the user's own file, longer than nothing");
+  const QString target = wizard.Store("existing.mpg", old_bytes);
+  QTest::keyClicks(form.sourcePage->sourceEdit, source);
+  QTest::keyClicks(form.sourcePage->targetEdit, target);
+
+  ReplaceQuestions questions(replace ? QMessageBox::Yes : QMessageBox::No);
+  QTest::mouseClick(form.sourcePage->nextButton, Qt::LeftButton);
+  QCOMPARE(questions.asked, 1);
+  QCOMPARE(questions.seen.caption, "Splicery v1.03");
+  QCOMPARE(questions.seen.text, target + " already exists.\nDo you want to replace it?");
+  QCOMPARE(questions.seen.buttons, QMessageBox::Yes | QMessageBox::No);
+  QVERIFY(questions.no_by_default);
+  QCOMPARE(ReadWhole(target), old_bytes);
+  if (!replace) {
+    QCOMPARE(wizard.Page(), form.sourcePage);
+    QVERIFY(!form.sourceHandle);
+    QVERIFY(IsReleased(source));
+    QVERIFY(IsReleased(target));
+    QVERIFY(wizard.AnalysisLog().isEmpty());
+    return;
+  }
+  QCOMPARE(wizard.Page(), form.rangePage);
+  QVERIFY(!IsReleased(target));
+
+  if (then == "previous") {
+    QTest::mouseClick(form.rangePage->previousButton, Qt::LeftButton);
+    QCOMPARE(ReadWhole(target), old_bytes);
+    // Agreed to once for this name: NEXT takes it again without a question.
+    QTest::mouseClick(form.sourcePage->nextButton, Qt::LeftButton);
+    QCOMPARE(wizard.Page(), form.rangePage);
+    QCOMPARE(questions.asked, 1);
+    QCOMPARE(ReadWhole(target), old_bytes);
+  }
+  if (then == "close") {
+    QVERIFY(form.close());
+    QCOMPARE(ReadWhole(target), old_bytes);
+  }
+  if (then == "write") {
+    QTest::mouseClick(form.rangePage->writeButton, Qt::LeftButton);
+    QCOMPARE(ReadWhole(target), source_bytes + kEndCode);
+  }
+  QCOMPARE(ReadWhole(source), source_bytes);
+}
+
 // While page 2 holds the files, the command line may read the source but
 // neither write over it nor read the target the window is to write.
 void WizardFlowTest::HeldSourceIsReadByOthersButNotWritten() {
@@ -385,6 +480,7 @@ void WizardFlowTest::EmptyNewTargetIsRemoved_data() {
   QTest::newRow("closed on page 2, a new target") << "close" << QByteArray("-") << false;
   QTest::newRow("closed on page 2, the user's file") << "close" << QByteArray("old bytes") << true;
   QTest::newRow("written, then closed") << "write" << QByteArray("-") << true;
+  QTest::newRow("written over the user's file") << "write" << QByteArray("old bytes") << true;
 }
 
 void WizardFlowTest::EmptyNewTargetIsRemoved() {
@@ -399,14 +495,65 @@ void WizardFlowTest::EmptyNewTargetIsRemoved() {
   if (target_before != "-") WriteWhole(target, target_before);
   wizard.Analyse(source, target);
   QCOMPARE(wizard.Page(), form.rangePage);
-  QCOMPARE(QFileInfo(target).size(), 0);
+  // The user's file keeps its bytes until the write begins.
+  QCOMPARE(ReadWhole(target), target_before == "-" ? QByteArray() : target_before);
 
   if (leaving == "previous") QTest::mouseClick(form.rangePage->previousButton, Qt::LeftButton);
   if (leaving == "write") QTest::mouseClick(form.rangePage->writeButton, Qt::LeftButton);
   if (leaving == "close" || leaving == "write") QVERIFY(form.close());
   QCOMPARE(QFile::exists(target), target_after);
   if (leaving == "write") QCOMPARE(ReadWhole(target), source_bytes + kEndCode);
+  if (leaving != "write" && target_after) QCOMPARE(ReadWhole(target), target_before);
   QCOMPARE(ReadWhole(source), source_bytes);
+}
+
+// Page 3's heading says how the write ended; the bar stays where a write
+// that stopped or failed left it, and is full for one that is done.
+void WizardFlowTest::WritePageSaysHowTheWriteEnded_data() {
+  QTest::addColumn<QString>("ending");
+  QTest::addColumn<QString>("heading");
+  QTest::newRow("done") << "done"
+                        << "New MPEG file written";
+  QTest::newRow("stopped by Cancel") << "cancel"
+                                     << "Writing stopped: the log below says what was written";
+  QTest::newRow("a list naming a missing source") << "missing source"
+                                                  << "Writing failed: the log below says why";
+}
+
+void WizardFlowTest::WritePageSaysHowTheWriteEnded() {
+  QFETCH(QString, ending);
+  QFETCH(QString, heading);
+  Wizard wizard;
+  MainWindow& form = wizard.form;
+  const QString source = wizard.Store("source.mpg", PlainStream({.packs = 200}));
+  const QString missing = wizard.PathOf("gone.mpg");
+  wizard.Analyse(source, wizard.PathOf("target.mpg"));
+  QString heading_while_writing;
+  DuringWrite(form, [&] {
+    heading_while_writing = form.writePage->writingLabel->text();
+    if (ending == "cancel") QTest::mouseClick(form.writePage->cancelButton, Qt::LeftButton);
+  });
+  if (ending == "missing source") {
+    form.rangePage->AddSegment(SegmentList::WholeSource(ChoiceOf(source)));
+    form.rangePage->AddSegment(SegmentList::WholeSource(ChoiceOf(missing)));
+  }
+  QTest::mouseClick(form.rangePage->writeButton, Qt::LeftButton);
+  QCOMPARE(wizard.Page(), form.writePage);
+  QTRY_VERIFY_WITH_TIMEOUT(form.writePage->doneButton->isEnabled(), 30000);
+
+  QCOMPARE(heading_while_writing, "Writting new MPEG file");
+  QCOMPARE(form.writePage->writingLabel->text(), heading);
+  const int bar = form.writePage->writeProgress->value();
+  if (ending == "done") {
+    QCOMPARE(bar, 100);
+  } else {
+    QVERIFY2(bar < 100, qPrintable(QString::number(bar)));
+  }
+  if (ending == "missing source") {
+    // The first source was read before the second was missed.
+    QVERIFY(bar > 0);
+    QVERIFY(wizard.WritingLog().endsWith(missing));
+  }
 }
 
 void WizardFlowTest::BreakDuringWrite_data() {

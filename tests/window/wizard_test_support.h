@@ -4,6 +4,7 @@
 #include <sys/file.h>
 
 #include <QFile>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,6 +69,10 @@ inline bool IsReleased(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) && ::flock(file.handle(), LOCK_EX | LOCK_NB) == 0;
 }
+
+// For suites on the faithful cut: the windows they open from now on have
+// "Exact cut" unchecked, which a new user's window has checked.
+inline void ChooseFaithfulCutForNewWindows() { QSettings().setValue(QStringLiteral("ExactCut"), false); }
 
 // A file of the corpus the corpus tests make.
 inline QString CorpusFile(const QString& name) { return QStringLiteral(SPLICERY_CORPUS_DIR "/") + name; }

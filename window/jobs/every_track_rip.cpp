@@ -93,12 +93,16 @@ void ConvertEveryTrack(QWidget* parent, const QString& image_path) {
   const splicery::DiscRipResult result = RipBehindProgress(progress, request, log);
   progress.close();
 
-  QMessageBox done(result.outcome == splicery::DiscRipOutcome::Failed ? QMessageBox::Warning : QMessageBox::Information,
-                   parent ? parent->windowTitle() : QString(), OutcomeText(result.outcome), QMessageBox::Ok, parent);
-  done.setObjectName(QStringLiteral("EveryTrackDone"));
+  // The report's path goes in the box's own text, which the box is made as
+  // wide as (up to its limit): an informative text is cut to the width of the
+  // outcome, which left the path unreadable behind a short one.
+  QString text = OutcomeText(result.outcome);
   if (!result.report_path.empty()) {
-    done.setInformativeText(QStringLiteral("Report: %1").arg(QString::fromStdString(result.report_path)));
+    text += QStringLiteral("\nReport: %1").arg(QString::fromStdString(result.report_path));
   }
+  QMessageBox done(result.outcome == splicery::DiscRipOutcome::Failed ? QMessageBox::Warning : QMessageBox::Information,
+                   parent ? parent->windowTitle() : QString(), text, QMessageBox::Ok, parent);
+  done.setObjectName(QStringLiteral("EveryTrackDone"));
   done.setDetailedText(log.join(QLatin1Char('\n')));
   done.exec();
 }

@@ -5,8 +5,8 @@
 #include <QString>
 #include <optional>
 
-#include "jobs/break_watch.h"
 #include "bytes/engine_host.h"
+#include "jobs/break_watch.h"
 
 class QPlainTextEdit;
 class QProgressBar;
@@ -32,12 +32,13 @@ class WindowEngineHost : public splicery::EngineHost {
   // The line an operation logged last, which says why a fatal one stopped.
   QString LastLine() const { return last_line_; }
 
- private:
   // A progress bar paints itself at once on every change, which would cost a
   // large copy more than the copy; it follows the latest value when the
-  // window gets to paint anyway, and before every log line.
+  // window gets to paint anyway, before every log line, and when this is
+  // called at an operation's end.
   void ShowProgress();
 
+ private:
   EngineFacingWidgets widgets_;
   BreakWatch break_watch_;
   QString last_line_;

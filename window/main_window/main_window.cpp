@@ -8,17 +8,17 @@
 #include <QTabBar>
 #include <algorithm>
 
-#include "util/banner_art.h"
-#include "util/error_box.h"
 #include "exact/exact_cut.h"
 #include "faithful/facts_geometry.h"
-#include "rules/indexed_range.h"
 #include "jobs/overlap_finder_choice.h"
 #include "pictures/group_reencoder.h"
-#include "util/screen_scale.h"
+#include "rules/indexed_range.h"
 #include "splicery_version.h"
-#include "util/stop_writing_question.h"
 #include "stream_engine.h"
+#include "util/banner_art.h"
+#include "util/error_box.h"
+#include "util/screen_scale.h"
+#include "util/stop_writing_question.h"
 
 using splicery::EngineStatus;
 
@@ -57,7 +57,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
                                                                  writePage->writeProgress, writePage->cancelButton});
   join_ = new BackgroundJoin(*host_, this);
   rangePage->trimOverlapCheck->setEnabled(LinkedOverlapFinder() != nullptr);
-  rangePage->exactCutCheck->setChecked(QSettings().value(QLatin1String(kExactCutSetting), false).toBool());
+  // A new user gets the clean cut; the command line's default stays the faithful one.
+  rangePage->exactCutCheck->setChecked(QSettings().value(QLatin1String(kExactCutSetting), true).toBool());
   rangePage->frameExactCheck->setChecked(rangePage->exactCutCheck->isChecked() &&
                                          QSettings().value(QLatin1String(kFrameExactSetting), false).toBool());
   rangePage->SetRun([this] { return Run(); });
@@ -170,9 +171,9 @@ void MainWindow::startOver() {
 
 // The files used are the dialogs' names, which what is typed in the edits sets too.
 void MainWindow::onNextClicked() {
+  if (!sourcePage->MayReplaceTarget()) return;
   new_target_.Creating(PathOf(sourcePage->saveDialog->FileName()));
-  std::optional<splicery::OpenFiles> files =
-      splicery::OpenSourceAndTarget(CurrentSource(), PathOf(sourcePage->saveDialog->FileName()), *host_);
+  std::optional<splicery::OpenFiles> files = OpenRunFiles();
   if (!files) return;
   preview_->Stop();
   editor_->Stop();
@@ -250,6 +251,13 @@ void MainWindow::onPreviousClicked() {
   pages->setCurrentWidget(sourcePage);
 }
 
+// A file the user agreed to replace keeps its bytes until the write begins,
+// so that going back or quitting before it leaves the file whole.
+std::optional<splicery::OpenFiles> MainWindow::OpenRunFiles() {
+  return splicery::OpenSourceAndTarget(CurrentSource(), PathOf(sourcePage->saveDialog->FileName()), *host_,
+                                       splicery::ExistingTarget::KeptUntilWritten);
+}
+
 splicery::SourceChoice MainWindow::CurrentSource() const {
   const std::optional<ChosenTrack>& track = sourcePage->sourceTrack;
   return {PathOf(sourcePage->openDialog->FileName()), track ? std::optional(track->number) : std::nullopt};
@@ -295,7 +303,7 @@ void MainWindow::onWriteClicked() {
     ReturnToPageTwo();
   }
   if (splicery::IsFatal(written)) AbandonWrite();
-  if (pages->currentWidget() == writePage) ShowWriteEnded();
+  if (pages->currentWidget() == writePage) ShowWriteEnded(written);
   if (close_when_written_) close();
 }
 
@@ -307,9 +315,10 @@ void MainWindow::AbandonWrite() {
 }
 
 // The writer has closed the target: one it stopped before the first byte of goes.
-void MainWindow::ShowWriteEnded() {
+void MainWindow::ShowWriteEnded(EngineStatus written) {
   new_target_.RemoveIfUnwritten();
-  writePage->ShowWritten();
+  host_->ShowProgress();
+  writePage->ShowWritten(written);
 }
 
 // Back to the range as the user left it, so without the page's show handler.
@@ -398,15 +407,14 @@ void MainWindow::JoinFinished(const JoinOutcome& outcome) {
   } else if (splicery::IsFatal(outcome.status)) {
     AbandonWrite();
   }
-  if (pages->currentWidget() == writePage) ShowWriteEnded();
+  if (pages->currentWidget() == writePage) ShowWriteEnded(outcome.status);
   if (close_when_written_) close();
 }
 
 // Page 2 needs the files the join was given back; when they cannot be had
 // again, the wizard starts over.
 void MainWindow::ReturnAfterFailedJoin() {
-  std::optional<splicery::OpenFiles> files =
-      splicery::OpenSourceAndTarget(CurrentSource(), PathOf(sourcePage->saveDialog->FileName()), *host_);
+  std::optional<splicery::OpenFiles> files = OpenRunFiles();
   if (!files) {
     AbandonWrite();
     return;

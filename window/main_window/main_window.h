@@ -6,17 +6,17 @@
 #include <QWidget>
 #include <memory>
 
+#include "bytes/new_target.h"
 #include "jobs/background_index.h"
 #include "jobs/background_join.h"
-#include "pages/editor_pictures.h"
-#include "bytes/new_target.h"
 #include "jobs/picture_preview.h"
+#include "jobs/window_engine_host.h"
+#include "pages/editor_pictures.h"
 #include "pages/range_page.h"
 #include "pages/source_page.h"
+#include "pages/write_page.h"
 #include "stream_engine.h"
 #include "ui_main_window.h"
-#include "jobs/window_engine_host.h"
-#include "pages/write_page.h"
 
 class MainWindow : public QWidget, public Ui::MainWindow {
   Q_OBJECT
@@ -48,11 +48,13 @@ class MainWindow : public QWidget, public Ui::MainWindow {
   void ReleaseFiles();
   void KeepRangeForTargetName();
   void AbandonWrite();
-  void ShowWriteEnded();
+  void ShowWriteEnded(splicery::EngineStatus written);
   void ReturnToPageTwo();
   bool MayCloseNow();
   // What page 1 chose as the source.
   splicery::SourceChoice CurrentSource() const;
+  // Page 1's source and target, opened for the run.
+  std::optional<splicery::OpenFiles> OpenRunFiles();
 
   // Page 2's segment list: its ranges and its write as one stream.
   void onAddRangeClicked();

@@ -1,18 +1,26 @@
 #include "pages/source_page.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStyle>
 
 #include "disc/disc_image.h"
-#include "util/error_box.h"
-#include "rules/path_verdict.h"
 #include "pages/source_choice.h"
+#include "rules/path_verdict.h"
 #include "rules/source_edit_text.h"
 #include "rules/target_name.h"
+#include "util/error_box.h"
+#include "util/replace_question.h"
 
 namespace {
 
 constexpr int kChineseFontPixels = 17;
+
+// A name that leads to something, even a dangling link, is not a new file.
+bool NamesExistingFile(const QString& path) {
+  const QFileInfo named(path);
+  return named.exists() || named.isSymLink();
+}
 
 }  // namespace
 
@@ -101,6 +109,7 @@ void SourcePage::onSourceEdited(const QString& text) {
 }
 
 void SourcePage::onTargetEdited(const QString& text) {
+  agreed_replacement_.clear();
   saveDialog->SetFileName(text);
   UpdateNext();
 }
@@ -109,6 +118,8 @@ void SourcePage::onTargetBrowseClicked() {
   const std::optional<int> track = sourceTrack ? std::optional(sourceTrack->number) : std::nullopt;
   if (saveDialog->Execute(SuggestedTargetName(openDialog->FileName(), track, rangeForName))) {
     targetEdit->setText(saveDialog->FileName());
+    // The dialog asked before it took a file that was there.
+    agreed_replacement_ = NamesExistingFile(saveDialog->FileName()) ? saveDialog->FileName() : QString();
   }
   UpdateNext();
 }
@@ -126,7 +137,16 @@ void SourcePage::UpdateNext() {
 }
 
 void SourcePage::ForgetTarget() {
+  agreed_replacement_.clear();
   saveDialog->SetFileName(QString());
   targetEdit->clear();
   UpdateNext();
+}
+
+bool SourcePage::MayReplaceTarget() {
+  const QString target = saveDialog->FileName();
+  if (target == agreed_replacement_ || !NamesExistingFile(target)) return true;
+  if (!AskToReplace(window(), target)) return false;
+  agreed_replacement_ = target;
+  return true;
 }

@@ -4,9 +4,9 @@
 #include <QWidget>
 #include <optional>
 
-#include "util/file_dialog.h"
 #include "pages/track_choice.h"
 #include "ui_source_page.h"
+#include "util/file_dialog.h"
 
 class SourcePage : public QWidget, public Ui::SourcePage {
   Q_OBJECT
@@ -31,6 +31,10 @@ class SourcePage : public QWidget, public Ui::SourcePage {
   bool takeSource(const QString& file_name);
   // After a write the next one needs a new target; the source stays.
   void ForgetTarget();
+  // Whether NEXT may take the target: one that names a file already there
+  // replaces it, which the user agrees to once for that name, in the save
+  // dialog or in the question this asks. Nothing is touched meanwhile.
+  bool MayReplaceTarget();
 
  private:
   void ApplyFonts();
@@ -41,4 +45,7 @@ class SourcePage : public QWidget, public Ui::SourcePage {
   void onPathEdited();
   // The paths are checked as they change; NEXT waits for both to pass.
   void UpdateNext();
+
+  // The target name the user agreed to replace the file of.
+  QString agreed_replacement_;
 };

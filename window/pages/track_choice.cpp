@@ -4,19 +4,11 @@
 #include <QInputDialog>
 
 #include "disc/disc_image.h"
-#include "util/error_box.h"
 #include "jobs/every_track_rip.h"
+#include "rules/track_line.h"
+#include "util/error_box.h"
 
 namespace {
-
-QString TrackLine(const splicery::DiscTrack& track) {
-  const QString file =
-      track.file_name.empty() ? QStringLiteral("no MPEG file") : QString::fromStdString(track.file_name);
-  return QStringLiteral("Track %1: %2, %3, %4 entries")
-      .arg(track.number)
-      .arg(file, QString::fromStdString(splicery::SectorsAsTime(track.file_sectors)))
-      .arg(track.entry_sectors.size());
-}
 
 std::vector<double> EntryFractions(const splicery::DiscTrack& track) {
   std::vector<double> fractions;

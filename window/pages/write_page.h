@@ -3,6 +3,7 @@
 
 #include <QWidget>
 
+#include "bytes/engine_status.h"
 #include "ui_write_page.h"
 
 class WritePage : public QWidget, public Ui::WritePage {
@@ -13,5 +14,10 @@ class WritePage : public QWidget, public Ui::WritePage {
 
   // Cancel takes the user's break while the writer runs; Done waits for its end.
   void ShowWriting();
-  void ShowWritten();
+  // The heading says how the write ended; the bar stays where a write that
+  // stopped or failed left it, and is full for one that is done.
+  void ShowWritten(splicery::EngineStatus status);
+
+ private:
+  QString writing_heading_;
 };
