@@ -245,7 +245,10 @@ CutRequest WithTimesAsFrames(CutRequest cut, const SourceFacts& facts) {
 // `target`; both files are closed when it returns.
 int OpenAnalyseAndWrite(const Arguments& args, const std::optional<std::string>& target, EngineHost& host) {
   const ReencodeFunction reencode = args.cut.frame_exact ? ReencoderLoadedAlongside() : nullptr;
-  std::optional<OpenFiles> files = OpenSourceAndTarget({args.files[0], args.track}, target, host);
+  // A file already at `target` keeps its bytes until the write begins: a
+  // refused frame text or a source that cannot be cut leaves it as it was.
+  std::optional<OpenFiles> files =
+      OpenSourceAndTarget({args.files[0], args.track}, target, host, ExistingTarget::KeptUntilWritten);
   if (!files) return kExitFailed;
 
   try {

@@ -16,13 +16,16 @@ namespace splicery {
 std::unique_ptr<TargetOutput> TargetOutput::Open(int handle) {
   std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[kBufferSize]);
   if (!buffer) return nullptr;
-  std::unique_ptr<TargetOutput> output(new (std::nothrow) TargetOutput(handle, std::move(buffer)));
-  if (!output) return nullptr;
+  return std::unique_ptr<TargetOutput>(new (std::nothrow) TargetOutput(handle, std::move(buffer)));
+}
+
+void TargetOutput::BeginWriting() {
+  if (began_) return;
+  began_ = true;
   // Only a file that holds bytes is emptied, as FileHandle::Create empties one.
   struct stat status {};
-  const bool holds_bytes = ::fstat(handle, &status) == 0 && S_ISREG(status.st_mode) && status.st_size != 0;
-  if (holds_bytes && ::ftruncate(handle, 0) != 0) output->failed_ = true;
-  return output;
+  const bool holds_bytes = ::fstat(handle_, &status) == 0 && S_ISREG(status.st_mode) && status.st_size != 0;
+  if (holds_bytes && ::ftruncate(handle_, 0) != 0) failed_ = true;
 }
 
 void TargetOutput::AddPiece(const std::uint8_t* bytes, std::size_t count) {
@@ -55,6 +58,7 @@ void TargetOutput::Write(std::span<const std::uint8_t> bytes) {
 void TargetOutput::WriteInPlace(std::span<const std::uint8_t> bytes) { AddPiece(bytes.data(), bytes.size()); }
 
 void TargetOutput::Flush() {
+  if (!pieces_.empty()) BeginWriting();
   std::size_t first = 0;
   while (first < pieces_.size() && !failed_) {
     const ssize_t put = ::pwritev(handle_, pieces_.data() + first, static_cast<int>(pieces_.size() - first),
@@ -80,6 +84,7 @@ void TargetOutput::Flush() {
 
 std::int64_t TargetOutput::CopyFromFile(int descriptor, std::int64_t offset, std::int64_t count) {
   Flush();
+  if (count > 0) BeginWriting();
   std::int64_t copied = 0;
   bool in_kernel = true;
   while (copied < count && !failed_) {

@@ -21,8 +21,10 @@ class TargetOutput {
 
   // Null when the heap has no room for the buffer. Writes go to the
   // descriptor from offset 0 on; the caller keeps it open. The write begins
-  // here: a regular file that still holds bytes (a target held with them
-  // until now) is emptied, and one that cannot be counts as a failed write.
+  // with its first byte: only then is a regular file that still holds bytes
+  // (a target held with them until now) emptied, so that a write refused or
+  // stopped before it leaves the file as it was; one that cannot be emptied
+  // counts as a failed write.
   static std::unique_ptr<TargetOutput> Open(int handle);
 
   // Copies the bytes; ignored once a write has failed.
@@ -48,6 +50,8 @@ class TargetOutput {
     pieces_.reserve(kMaxPieces);
   }
   void AddPiece(const std::uint8_t* bytes, std::size_t count);
+  // Empties a file that still holds bytes, once, before the first byte reaches it.
+  void BeginWriting();
 
   int handle_;
   std::unique_ptr<std::uint8_t[]> buffer_;
@@ -56,6 +60,7 @@ class TargetOutput {
   std::int64_t gathered_ = 0;
   std::int64_t committed_ = 0;
   bool failed_ = false;
+  bool began_ = false;
 };
 
 }  // namespace splicery

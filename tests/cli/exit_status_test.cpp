@@ -54,7 +54,7 @@ TEST(CliExitStatus, MissingSourceIs3) {
 }
 
 // A write that stops before its first byte leaves no target it created; a
-// file that was there stays, emptied as the command opened it.
+// file that was there stays as it was.
 TEST(CliExitStatus, AWriteThatWritesNothingLeavesNoNewTarget) {
   const std::vector<std::vector<std::string>> refused_cuts = {{"--start", "12a"}, {"--exact", "--start", "100000"}};
   for (const std::vector<std::string>& options : refused_cuts) {
@@ -69,6 +69,7 @@ TEST(CliExitStatus, AWriteThatWritesNothingLeavesNoNewTarget) {
       ASSERT_TRUE(result.exited);
       EXPECT_EQ(result.status, 3) << result.out << result.err;
       EXPECT_EQ(std::filesystem::exists(target), existed);
+      if (existed) EXPECT_EQ(TempFolder::Read(target), (Bytes{'o', 'l', 'd'})) << "a file that was there is kept whole";
     }
   }
 }

@@ -20,8 +20,8 @@ struct ExistingTargetCase {
 
 class ExistingTargetTest : public testing::TestWithParam<ExistingTargetCase> {};
 
-// The command line empties a file it is to replace at once; the window holds
-// it whole until the write begins, and the write replaces it all the same.
+// A file to be replaced is emptied at once or held whole until the write
+// begins; the write replaces it all the same.
 TEST_P(ExistingTargetTest, IsReplacedByTheWriteEitherWay) {
   TempFolder folder;
   const std::string source = folder.Write("source.mpg", {0, 0, 1, 0xba});
@@ -63,6 +63,27 @@ TEST(OpenFiles, AKeptTargetLetGoBeforeItsWriteIsUntouched) {
   EXPECT_EQ(TempFolder::Read(existing), kOldBytes);
   EXPECT_TRUE(std::filesystem::exists(fresh));
   EXPECT_TRUE(TempFolder::Read(fresh).empty());
+}
+
+// The write begins with its first byte, whichever way it comes: a write
+// opened, then refused or stopped before it, leaves a kept file as it was.
+TEST(OpenFiles, AKeptTargetIsEmptiedByTheFirstByteOnly) {
+  TempFolder folder;
+  const std::string source = folder.Write("source.mpg", {0, 0, 1, 0xba});
+  const std::string target = folder.Write("target.mpg", kOldBytes);
+  QuietHost host;
+  std::optional<OpenFiles> files =
+      OpenSourceAndTarget({source, std::nullopt}, target, host, ExistingTarget::KeptUntilWritten);
+  ASSERT_TRUE(files);
+  const std::unique_ptr<TargetOutput> output = TargetOutput::Open(files->target.Descriptor());
+  ASSERT_TRUE(output);
+  output->Flush();
+  EXPECT_EQ(output->CopyFromFile(files->source->Descriptor(), 0, 0), 0);
+  EXPECT_EQ(TempFolder::Read(target), kOldBytes) << "nothing written yet";
+
+  EXPECT_EQ(output->CopyFromFile(files->source->Descriptor(), 0, 4), 4);
+  EXPECT_EQ(TempFolder::Read(target), (std::vector<std::uint8_t>{0, 0, 1, 0xba}))
+      << "a copy in the kernel begins the write too";
 }
 
 }  // namespace
