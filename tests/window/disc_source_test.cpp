@@ -210,6 +210,10 @@ void DiscSourceTest::TrackChoiceTakesTheKeyboard() {
   QString last_line;
   WhenModal<QInputDialog>(
       [&](QInputDialog* dialog) {
+        // The keys go to the dialog once the desktop has made it the active window.
+        dialog->activateWindow();
+        QApplication::setActiveWindow(dialog);
+        if (!QTest::qWaitForWindowActive(dialog)) qWarning("the track choice did not become active");
         const QList<QWidget*> reachable = TabReachable(*dialog);
         const QList<QWidget*> chain = TabChain(*dialog, FirstInReadingOrder(reachable));
         for (const QWidget* control : reachable)

@@ -318,7 +318,7 @@ void PictureEditorTest::KeysAreListed() {
   QVERIFY(help);
   QVERIFY(help->isVisible());
   const QString listed = help->findChild<QLabel*>()->text();
-  for (const char* key : {"Shift+Left", "Page Up", "Home", "Space", "Ctrl+Z", "F1"}) {
+  for (const char* key : {"Shift+Left", "Page Up", "Home", "on the filmstrip", "Alt+S", "Space", "Ctrl+Z", "F1"}) {
     QVERIFY2(listed.contains(QLatin1String(key)), key);
     QVERIFY2(page->currentPicture->toolTip().contains(QLatin1String(key)), key);
   }
