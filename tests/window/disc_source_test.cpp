@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include "tab_chain.h"
 #include "util/application_identity.h"
 #include "wizard_test_support.h"
 
@@ -51,6 +52,7 @@ class DiscSourceTest : public QObject {
   void CancelledTrackChoiceLeavesNoSource();
   void TypedTrackIsTheOneUsed();
   void EveryTrackConvertsAsRipDoes();
+  void TrackChoiceTakesTheKeyboard();
 };
 
 void DiscSourceTest::initTestCase() {
@@ -210,6 +212,55 @@ void DiscSourceTest::EveryTrackConvertsAsRipDoes() {
   for (const QString& name : written) {
     QCOMPARE(ReadWhole(QDir(by_window).filePath(name)), ReadWhole(QDir(by_cli).filePath(name)));
   }
+}
+
+// The track question answered from the keyboard: Tab goes round the list
+// and the buttons in reading order, each button has a key of its own, and
+// the arrows reach "Convert every track..." at the list's end.
+void DiscSourceTest::TrackChoiceTakesTheKeyboard() {
+  Wizard wizard;
+  QStringList chain_names;
+  QStringList reachable_names;
+  QStringList breaks;
+  QStringList problems;
+  QStringList focused;
+  QString last_line;
+  WhenModal<QInputDialog>(
+      [&](QInputDialog* dialog) {
+        // The keys go to the dialog once the desktop has made it the active window.
+        dialog->activateWindow();
+        QApplication::setActiveWindow(dialog);
+        if (!QTest::qWaitForWindowActive(dialog)) qWarning("the track choice did not become active");
+        const QList<QWidget*> reachable = TabReachable(*dialog);
+        const QList<QWidget*> chain = TabChain(*dialog, FirstInReadingOrder(reachable));
+        for (const QWidget* control : reachable)
+          reachable_names << control->objectName() + control->metaObject()->className();
+        for (const QWidget* control : chain) chain_names << control->objectName() + control->metaObject()->className();
+        breaks = ReadingOrderBreaks(chain);
+        problems = KeyProblems(*dialog);
+        chain.first()->setFocus(Qt::TabFocusReason);
+        for (qsizetype step = 0; step <= chain.size(); ++step) {
+          focused << QApplication::focusWidget()->objectName() + QApplication::focusWidget()->metaObject()->className();
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        auto* list = dialog->findChild<QListView*>();
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, Qt::Key_End);
+        last_line = list->currentIndex().data().toString();
+        dialog->reject();
+      },
+      QStringLiteral("TrackChoice"));
+  wizard.Choose(CorpusFile("vcd.cue"), wizard.PathOf("target.mpg"));
+
+  QVERIFY(chain_names.size() >= 3);
+  reachable_names.sort();
+  QStringList chain_sorted = chain_names;
+  chain_sorted.sort();
+  QCOMPARE(chain_sorted, reachable_names);
+  QVERIFY2(breaks.isEmpty(), qPrintable(breaks.join("; ")));
+  QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
+  QCOMPARE(focused, chain_names + QStringList{chain_names.first()});
+  QCOMPARE(last_line, QStringLiteral("Convert every track..."));
 }
 
 QTEST_MAIN(DiscSourceTest)

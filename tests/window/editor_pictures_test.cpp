@@ -9,13 +9,13 @@
 #include "bytes/file_source.h"
 #include "bytes/quiet_host.h"
 #include "editor/current_picture.h"
-#include "faithful/facts_geometry.h"
 #include "editor/film_strip.h"
-#include "jobs/filmstrip_thumbnails.h"
+#include "editor/track_bar.h"
+#include "faithful/facts_geometry.h"
 #include "index/picture_index.h"
+#include "jobs/filmstrip_thumbnails.h"
 #include "mpeg/frame_time_text.h"
 #include "stream_engine.h"
-#include "editor/track_bar.h"
 #include "wizard_test_support.h"
 
 namespace {
@@ -432,11 +432,28 @@ void EditorPicturesTest::StripLinesUpWithTheTrackBar() {
     QCOMPARE(clicked.size(), 1);
     QCOMPARE(clicked[0][0].value<std::uint32_t>(), picture);
   }
-  // The strip's first cell shows the first picture, which stands within it.
+  // The strip's first cell shows the first picture, which stands within it;
+  // looked at without the focus, which frames the strip.
+  bar->setFocus();
+  QTRY_VERIFY(!strip->hasFocus());
   const QImage drawn = strip->grab().toImage().convertToFormat(QImage::Format_RGB888);
   const QImage* first = thumbnails.Thumbnail(0);
   QVERIFY(first != nullptr);
   QVERIFY(MeanDifference(drawn.copy(QRect(QPoint(0, 0), first->size())), RgbRows(*first)) <= kColourTolerance);
+
+  // Half a thumbnail more than whole ones fit: the thumbnails still reach the
+  // strip's right end, leaving no empty band there.
+  const int cell = first->width() + 1;
+  const int over = cell * (strip->width() / cell) + cell / 2 - strip->width();
+  page.resize(page.width() + over, page.height());
+  QTRY_COMPARE(strip->width() % cell, cell / 2);
+  const QImage widened = strip->grab().toImage().convertToFormat(QImage::Format_RGB888);
+  const QColor background = page.palette().color(QPalette::Window);
+  int background_rows = 0;
+  for (int y = 0; y < first->height(); ++y) {
+    if (widened.pixelColor(widened.width() - 2, y) == background) ++background_rows;
+  }
+  QVERIFY2(background_rows < first->height() / 2, qPrintable(QString::number(background_rows)));
 }
 
 QTEST_MAIN(EditorPicturesTest)

@@ -1,7 +1,9 @@
 // The editor's rules that need no widget: which thumbnails the strip shows,
-// when a playback's pictures are due, and the words for a picture.
+// where its picture tip goes, when a playback's pictures are due, and the
+// words for a picture.
 #include <QtTest>
 
+#include "rules/hover_tip_place.h"
 #include "rules/playback_schedule.h"
 #include "rules/strip_cells.h"
 #include "rules/strip_picture_text.h"
@@ -16,6 +18,8 @@ class EditorRulesTest : public QObject {
  private slots:
   void StripTilesFitSideBySide_data();
   void StripTilesFitSideBySide();
+  void TipStaysOnScreenOffThePointerAndTheToolTip_data();
+  void TipStaysOnScreenOffThePointerAndTheToolTip();
   void PicturesFallDueAtTheRate();
   void ALatePictureStartsTheScheduleAgain();
   void PictureTextNamesNumberTypeAndTime_data();
@@ -24,21 +28,24 @@ class EditorRulesTest : public QObject {
 
 Q_DECLARE_METATYPE(Places)
 
-// Cells 10 wide over a strip 40 wide; picture numbers tell the places apart.
+// Thumbnails 10 wide over a strip 45 wide: four cells, [0, 11), [11, 22),
+// [22, 33) and [33, 45), the thumbnails spread from end to end; picture
+// numbers tell the places apart.
 void EditorRulesTest::StripTilesFitSideBySide_data() {
   QTest::addColumn<Places>("places");
   QTest::addColumn<Pictures>("not_ready");
   QTest::addColumn<Pictures>("pictures");
   QTest::addColumn<Lefts>("lefts");
   QTest::newRow("one a cell") << Places{{1, 3}, {2, 14}, {3, 22}, {4, 38}} << Pictures{} << Pictures{1, 2, 3, 4}
-                              << Lefts{0, 10, 20, 30};
+                              << Lefts{0, 11, 23, 35};
   QTest::newRow("many a cell: nearest the centre")
-      << Places{{1, 0}, {2, 4}, {3, 9}, {4, 10}, {5, 16}, {6, 19}} << Pictures{} << Pictures{2, 5} << Lefts{0, 10};
+      << Places{{1, 0}, {2, 4}, {3, 9}, {4, 12}, {5, 16}, {6, 19}} << Pictures{} << Pictures{2, 5} << Lefts{0, 11};
   QTest::newRow("cells with none stay empty")
-      << Places{{1, 5}, {2, 35}} << Pictures{} << Pictures{1, 2} << Lefts{0, 30};
+      << Places{{1, 5}, {2, 27}} << Pictures{} << Pictures{1, 2} << Lefts{0, 23};
   QTest::newRow("not ready: the next nearest")
       << Places{{1, 4}, {2, 6}, {3, 15}} << Pictures{1, 3} << Pictures{2} << Lefts{0};
-  QTest::newRow("past the last whole cell") << Places{{1, 45}} << Pictures{} << Pictures{} << Lefts{};
+  // The room left over is not a band left empty: the last thumbnail ends at the strip's end.
+  QTest::newRow("at the strip's right end") << Places{{1, 44}} << Pictures{} << Pictures{1} << Lefts{35};
 }
 
 void EditorRulesTest::StripTilesFitSideBySide() {
@@ -56,6 +63,31 @@ void EditorRulesTest::StripTilesFitSideBySide() {
   }
   QCOMPARE(shown, pictures);
   QCOMPARE(at, lefts);
+}
+
+// A screen 1000 x 800 and a tip 150 x 100; Qt's tooltip, 30 high, hangs
+// from 16 below the pointer.
+void EditorRulesTest::TipStaysOnScreenOffThePointerAndTheToolTip_data() {
+  QTest::addColumn<QPoint>("pointer");
+  QTest::addColumn<QPoint>("place");
+  QTest::newRow("room above and right: above and right") << QPoint(500, 400) << QPoint(512, 288);
+  QTest::newRow("at the right edge: to the left") << QPoint(990, 400) << QPoint(828, 288);
+  QTest::newRow("at the top: below the tooltip") << QPoint(500, 50) << QPoint(512, 102);
+  QTest::newRow("at the left edge: right of the pointer") << QPoint(5, 400) << QPoint(17, 288);
+}
+
+void EditorRulesTest::TipStaysOnScreenOffThePointerAndTheToolTip() {
+  QFETCH(QPoint, pointer);
+  QFETCH(QPoint, place);
+  const QRect screen(0, 0, 1000, 800);
+  const QSize tip(150, 100);
+  const QPoint placed = HoverTipPlace(pointer, tip, screen, 30);
+  QCOMPARE(placed, place);
+  const QRect tip_rect(placed, tip);
+  QVERIFY(screen.contains(tip_rect));
+  QVERIFY(!tip_rect.contains(pointer));
+  const QRect tooltip(pointer + QPoint(2, 16), QSize(200, 30));
+  QVERIFY(!tip_rect.intersects(tooltip));
 }
 
 void EditorRulesTest::PicturesFallDueAtTheRate() {

@@ -37,9 +37,12 @@ class LogFocusTest : public QObject {
 void LogFocusTest::TabGoesRoundThePage_data() {
   QTest::addColumn<int>("page");
   QTest::addColumn<QStringList>("order");
-  QTest::newRow("page 1") << 1 << QStringList{"sourceEdit", "targetEdit", "aboutText", "nextButton", "sourceEdit"};
-  QTest::newRow("page 2") << 2 << QStringList{"startFrameEdit", "endFrameEdit",   "rangeTrack",  "currentPicture",
-                                              "writeButton",    "previousButton", "analysisLog", "startFrameEdit"};
+  QTest::newRow("page 1") << 1 << QStringList{"sourceEdit", "sourceBrowseButton", "targetEdit", "targetBrowseButton",
+                                              "aboutText",  "nextButton",         "sourceEdit"};
+  QTest::newRow("page 2") << 2 << QStringList{"analysisLog",     "startFrameEdit", "markToggleButton", "endFrameEdit",
+                                              "filmStrip",       "rangeTrack",     "currentPicture",   "segmentList",
+                                              "addSourceButton", "loadListButton", "trimOverlapCheck", "exactCutCheck",
+                                              "frameExactCheck", "previousButton", "writeButton",      "analysisLog"};
   // Cancel is off once the write is done.
   QTest::newRow("page 3") << 3 << QStringList{"writingLog", "doneButton", "writingLog"};
 }
@@ -64,11 +67,11 @@ void LogFocusTest::TabGoesOnFromTheLog_data() {
   QTest::addColumn<QString>("before");
   QTest::addColumn<QString>("after");
   QTest::newRow("page 1") << 1 << "aboutText"
-                          << "targetEdit"
+                          << "targetBrowseButton"
                           << "nextButton";
   // From the last control of the page round to the first.
   QTest::newRow("page 2") << 2 << "analysisLog"
-                          << "previousButton"
+                          << "writeButton"
                           << "startFrameEdit";
   // Cancel is off once the write is done.
   QTest::newRow("page 3") << 3 << "writingLog"

@@ -9,8 +9,8 @@
 #include <QtTest>
 #include <cmath>
 
-#include "util/application_identity.h"
 #include "media_probe.h"
+#include "util/application_identity.h"
 #include "wizard_test_support.h"
 
 namespace {
@@ -117,6 +117,7 @@ class PictureEditorTest : public QObject {
 
   void KeysMoveTheCurrentPicture_data();
   void KeysMoveTheCurrentPicture();
+  void StripTakesTheKeyboard();
   void TimesAgreeWithFfprobe_data();
   void TimesAgreeWithFfprobe();
   void MarksAtTheCurrentPicture();
@@ -179,6 +180,35 @@ void PictureEditorTest::KeysMoveTheCurrentPicture() {
   }
   // The marks stay where they were.
   QCOMPARE(RangeOf(page), (Range{"0", QString::number(last)}));
+}
+
+// Reached with Tab, the filmstrip shows its focus, and Left and Right go to
+// the I picture before or after the current one, the focus staying there.
+void PictureEditorTest::StripTakesTheKeyboard() {
+  const Probed probed = Probe(CorpusFile("ntsc-vcd.mpg"));
+  Wizard wizard;
+  QVERIFY(OpenIndexed(wizard, CorpusFile("ntsc-vcd.mpg")));
+  RangePage* page = wizard.form.rangePage;
+  FilmStrip* strip = page->filmStrip;
+  const int first_intra = probed.IntraAfter(0);
+  const int second_intra = probed.IntraAfter(first_intra);
+  QVERIFY(second_intra > first_intra);
+  Press(page, QStringLiteral("Home Right"));
+
+  const QImage without_focus = strip->grab().toImage();
+  page->endFrameEdit->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(page->endFrameEdit, Qt::Key_Tab);
+  QTRY_COMPARE(QApplication::focusWidget(), strip);
+  QVERIFY(strip->grab().toImage() != without_focus);
+
+  const std::vector<std::pair<Qt::Key, int>> steps = {
+      {Qt::Key_Right, first_intra}, {Qt::Key_Right, second_intra}, {Qt::Key_Left, first_intra}};
+  for (const auto& [key, expected] : steps) {
+    QTest::keyClick(strip, key);
+    QCOMPARE(page->CurrentFrame(), expected);
+    QCOMPARE(page->rangeTrack->Cursor(), std::optional<int>(expected));
+  }
+  QCOMPARE(QApplication::focusWidget(), strip);
 }
 
 void PictureEditorTest::TimesAgreeWithFfprobe_data() {
@@ -288,7 +318,7 @@ void PictureEditorTest::KeysAreListed() {
   QVERIFY(help);
   QVERIFY(help->isVisible());
   const QString listed = help->findChild<QLabel*>()->text();
-  for (const char* key : {"Shift+Left", "Page Up", "Home", "Space", "Ctrl+Z", "F1"}) {
+  for (const char* key : {"Shift+Left", "Page Up", "Home", "on the filmstrip", "Alt+S", "Space", "Ctrl+Z", "F1"}) {
     QVERIFY2(listed.contains(QLatin1String(key)), key);
     QVERIFY2(page->currentPicture->toolTip().contains(QLatin1String(key)), key);
   }

@@ -360,10 +360,11 @@ void RangeSelectorTest::KeyboardOrderOfPageTwo() {
   Wizard wizard;
   OpenPageTwo(wizard, 1000);
   MainWindow& form = wizard.form;
-  const QList<QWidget*> order = {form.rangePage->startFrameEdit, form.rangePage->endFrameEdit,
-                                 form.rangePage->rangeTrack,     form.rangePage->currentPicture,
-                                 form.rangePage->writeButton,    form.rangePage->previousButton,
-                                 form.rangePage->analysisLog};
+  const RangePage& page = *form.rangePage;
+  const QList<QWidget*> order = {page.startFrameEdit, page.markToggleButton, page.endFrameEdit,  page.filmStrip,
+                                 page.rangeTrack,     page.currentPicture,   page.segmentList,   page.addSourceButton,
+                                 page.loadListButton, page.trimOverlapCheck, page.exactCutCheck, page.frameExactCheck,
+                                 page.previousButton, page.writeButton,      page.analysisLog};
   for (QWidget* expected : order) {
     QCOMPARE(QApplication::focusWidget(), expected);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -1,16 +1,21 @@
 #include "editor/film_strip.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "editor/track_bar.h"
 #include "jobs/filmstrip_thumbnails.h"
+#include "rules/hover_tip_place.h"
 #include "rules/strip_cells.h"
 #include "rules/strip_picture_text.h"
-#include "editor/track_bar.h"
 
 namespace {
 
@@ -28,6 +33,7 @@ constexpr int kDefaultThumbnailHeight = 48;
 
 FilmStrip::FilmStrip(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
+  setFocusPolicy(Qt::TabFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   tip_ = new QWidget(this, Qt::ToolTip);
   tip_image_ = new QLabel(tip_);
@@ -130,8 +136,13 @@ const QImage* FilmStrip::NearestThumbnail(std::uint32_t picture) const {
 }
 
 void FilmStrip::paintEvent(QPaintEvent*) {
-  if (!index_ || bar_ == nullptr || !position_of_picture_) return;
   QPainter painter(this);
+  if (index_ && bar_ != nullptr && position_of_picture_) PaintPictures(painter);
+  // Over the pictures, and also while there are none, so that Tab shows where it stands.
+  if (hasFocus()) PaintFocusFrame(painter);
+}
+
+void FilmStrip::PaintPictures(QPainter& painter) const {
   const Channel channel = ChannelNow();
   if (thumbnails_ != nullptr) {
     std::vector<StripPlace> places;
@@ -155,6 +166,24 @@ void FilmStrip::PaintTicks(QPainter& painter, const Channel& channel) const {
     painter.drawLine(x, top, x, top + kTickHeight - 1);
     last_x = x;
   }
+}
+
+void FilmStrip::PaintFocusFrame(QPainter& painter) const {
+  QStyleOptionFocusRect option;
+  option.initFrom(this);
+  option.backgroundColor = palette().color(QPalette::Window);
+  style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+  // The style's frame may be faint or none at all: a line of the highlight colour shows it anyway.
+  painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+  painter.drawRect(rect().adjusted(1, 1, -1, -1));
+}
+
+void FilmStrip::keyPressEvent(QKeyEvent* event) {
+  if (event->modifiers() == Qt::NoModifier && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+    emit StepAsked(event->key() == Qt::Key_Left ? -1 : +1);
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void FilmStrip::mouseMoveEvent(QMouseEvent* event) {
@@ -187,7 +216,10 @@ void FilmStrip::ShowTip(std::uint32_t picture, const QPoint& global) {
   tip_image_->setVisible(image != nullptr);
   tip_->adjustSize();
   // Beside the pointer, not under it, so that it does not take the pointer's moves.
-  tip_->move(global + QPoint(12, 16));
+  const QScreen* at = QGuiApplication::screenAt(global);
+  const QRect room = (at != nullptr ? at : screen())->availableGeometry();
+  const int tooltip_height = toolTip().isEmpty() ? 0 : QFontMetrics(QToolTip::font()).height() * 2;
+  tip_->move(HoverTipPlace(global, tip_->size(), room, tooltip_height));
   tip_->show();
 }
 

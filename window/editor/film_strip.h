@@ -3,6 +3,8 @@
 // pictures' starts as thin ticks under them. It fills as the thumbnails
 // come. Over a picture, the pointer shows a tip with the nearest I picture's
 // thumbnail (no decoding of its own) and the picture's number, type and time.
+// With the focus, framed, Left and Right ask for the I picture before or
+// after the current one.
 #pragma once
 
 #include <QImage>
@@ -49,11 +51,14 @@ class FilmStrip : public QWidget {
  signals:
   // A left click on the strip: the picture under the pointer.
   void PictureClicked(std::uint32_t picture);
+  // Left (-1) or Right (+1) with the focus: the I picture before or after the current one.
+  void StepAsked(int step);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
@@ -67,7 +72,9 @@ class FilmStrip : public QWidget {
   };
   Channel ChannelNow() const;
   int XOn(const Channel& channel, std::uint32_t picture) const;
+  void PaintPictures(QPainter& painter) const;
   void PaintTicks(QPainter& painter, const Channel& channel) const;
+  void PaintFocusFrame(QPainter& painter) const;
   int ThumbnailHeight() const;
   int CellWidth() const;
   const QImage* NearestThumbnail(std::uint32_t picture) const;

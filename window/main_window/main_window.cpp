@@ -16,6 +16,7 @@
 #include "splicery_version.h"
 #include "stream_engine.h"
 #include "util/banner_art.h"
+#include "util/button_keys.h"
 #include "util/error_box.h"
 #include "util/screen_scale.h"
 #include "util/stop_writing_question.h"
@@ -49,6 +50,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   bannerImage->setPixmap(BannerArt());
   ApplyFonts();
   LinkPageTabOrder();
+  LetButtonsTakeSpace(*rangePage);
+  GiveButtonKey(*rangePage->markToggleButton, QKeySequence(Qt::ALT | Qt::Key_S));
 
   index_ = new BackgroundIndex(this);
   preview_ = new PicturePreview(this);
@@ -88,13 +91,10 @@ void MainWindow::ApplyFonts() {
 
 // Each page orders its own controls; the window orders them once more across
 // the pages, so that Tab goes round each page as it did on a single form.
+// Each page's form orders its own controls; the pages follow one another.
 void MainWindow::LinkPageTabOrder() {
-  const QList<QWidget*> order = {sourcePage->sourceEdit,    sourcePage->targetEdit,    sourcePage->aboutText,
-                                 sourcePage->nextButton,    rangePage->startFrameEdit, rangePage->endFrameEdit,
-                                 rangePage->rangeTrack,     rangePage->currentPicture, rangePage->writeButton,
-                                 rangePage->previousButton, rangePage->analysisLog,    writePage->writingLog,
-                                 writePage->cancelButton,   writePage->doneButton};
-  for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+  QWidget::setTabOrder(sourcePage->nextButton, rangePage->analysisLog);
+  QWidget::setTabOrder(rangePage->writeButton, writePage->writingLog);
 }
 
 void MainWindow::ConnectHandlers() {

@@ -4,6 +4,7 @@
 
 #include "mpeg/frame_time_text.h"
 #include "pages/range_page.h"
+#include "rules/editor_keys.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ EditorPictures::EditorPictures(RangePage& page, QObject* parent)
     page_.GoToFrame(picture);
     page_.currentPicture->setFocus();
   });
+  connect(strip, &FilmStrip::StepAsked, &page_, [this](int step) { StepOnStrip(step); });
 }
 
 // The page may be gone already: only the threads are stopped.
@@ -68,6 +70,17 @@ void EditorPictures::ShowFrame(std::int64_t frame) {
   if (!index_ || current_->IsPlaying()) return;
   current_->Show(PictureOfFrame(frame));
   thumbnails_->SetFocus(PictureOfFrame(frame));
+}
+
+// The strip's Left and Right go as Shift+Left and Shift+Right go on the
+// current picture: to the I picture before or after it. The strip keeps the focus.
+void EditorPictures::StepOnStrip(int step) {
+  if (!index_) return;
+  const PictureLine line{static_cast<std::int64_t>(index_->pictures.size()) - 1, std::nullopt,
+                         splicery::IntraPictureNumbers(*index_)};
+  const EditorKey move =
+      ActOnKey(step < 0 ? Qt::Key_Left : Qt::Key_Right, Qt::ShiftModifier, page_.CurrentFrame(), line);
+  if (move.action == EditorAction::Move) page_.GoToFrame(move.picture);
 }
 
 void EditorPictures::TogglePlaying(std::int64_t from) {

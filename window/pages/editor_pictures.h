@@ -10,8 +10,8 @@
 #include "bytes/byte_source.h"
 #include "editor/current_picture.h"
 #include "faithful/source_facts.h"
-#include "jobs/filmstrip_thumbnails.h"
 #include "index/picture_index.h"
+#include "jobs/filmstrip_thumbnails.h"
 
 class RangePage;
 
@@ -32,6 +32,7 @@ class EditorPictures : public QObject {
   std::uint32_t PictureOfFrame(std::int64_t frame) const;
   void ShowFrame(std::int64_t frame);
   void TogglePlaying(std::int64_t from);
+  void StepOnStrip(int step);
 
   RangePage& page_;
   CurrentPicture* current_;

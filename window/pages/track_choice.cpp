@@ -41,6 +41,9 @@ std::optional<ChosenTrack> AskForTrack(QWidget* parent, const QString& image_pat
   dialog.setLabelText(QStringLiteral("Which track of %1?").arg(image_path));
   dialog.setComboBoxItems(lines);
   dialog.setOption(QInputDialog::UseListViewForComboBoxItems);
+  // Keys for the buttons too, as the window's own have.
+  dialog.setOkButtonText(QStringLiteral("&OK"));
+  dialog.setCancelButtonText(QStringLiteral("&Cancel"));
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const qsizetype chosen = lines.indexOf(dialog.textValue());
   if (chosen < 0) return std::nullopt;

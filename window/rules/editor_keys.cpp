@@ -77,6 +77,8 @@ const std::vector<KeyHelpRow>& EditorKeyRows() {
       {QStringLiteral("Shift+Left / Shift+Right"), QStringLiteral("Previous / next I picture")},
       {QStringLiteral("Page Up / Page Down"), QStringLiteral("One second back / on")},
       {QStringLiteral("Home / End"), QStringLiteral("First / last picture")},
+      {QStringLiteral("Left / Right on the filmstrip"), QStringLiteral("Previous / next I picture")},
+      {QStringLiteral("Alt+S"), QStringLiteral("Switch the START / END toggle")},
       {QStringLiteral("I"), QStringLiteral("Set START at the current picture")},
       {QStringLiteral("O"), QStringLiteral("Set END at the current picture")},
       {QStringLiteral("Space"), QStringLiteral("Play from the current picture; again to stop")},

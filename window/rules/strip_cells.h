@@ -1,8 +1,9 @@
 // Which thumbnails a strip along the track bar shows: the strip is cut into
-// cells a thumbnail wide, side by side, and each cell shows the ready
-// I picture nearest its centre among those whose place on the track falls
-// in it; a cell with none stays empty. So no two overlap, and each stands
-// within a cell of its place.
+// as many cells as thumbnails fit side by side, the room left over shared
+// among them so that they reach from end to end, and each cell shows the
+// ready I picture nearest its thumbnail's centre among those whose place on
+// the track falls in it; a cell with none stays empty. So no two overlap, none leaves
+// a band empty at the strip's end, and each stands within a cell of its place.
 #pragma once
 
 #include <cstdint>
