@@ -1,7 +1,8 @@
 #include "pages/range_page.h"
 
 #include <QFocusEvent>
-#include <QKeyEvent>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QStyle>
 
 #include "bytes/engine_errors.h"
@@ -11,17 +12,21 @@ RangePage::RangePage(QWidget* parent) : QWidget(parent) {
   setupUi(this);
   writeButton->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
   previousButton->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+  cursor_ = std::make_unique<PictureCursor>(
+      PictureCursor::Widgets{this, currentPicture, currentPictureCaption, rangeTrack}, [this] { return run_(); },
+      nullptr);
+  segment_controls_ = std::make_unique<SegmentControls>(
+      SegmentControls::Widgets{segmentList, addSourceButton, removeSegmentButton, moveUpButton, moveDownButton,
+                               saveListButton, loadListButton},
+      nullptr);
   ConnectHandlers();
-  ConnectSegmentHandlers();
-  ConnectEditorKeys();
-  UpdateSegmentButtons();
+  ConnectHistoryKeys();
 }
 
 // Handlers reach into the children, which Qt destroys after this body.
 RangePage::~RangePage() {
   startFrameEdit->removeEventFilter(this);
   endFrameEdit->removeEventFilter(this);
-  currentPicture->removeEventFilter(this);
   startFrameEdit->disconnect(this);
   endFrameEdit->disconnect(this);
 }
@@ -50,6 +55,22 @@ void RangePage::ConnectHandlers() {
   // Leaving a frame edit runs its exit handler.
   startFrameEdit->installEventFilter(this);
   endFrameEdit->installEventFilter(this);
+  connect(cursor_.get(), &PictureCursor::Moved, this, &RangePage::CurrentFrameChanged);
+  connect(cursor_.get(), &PictureCursor::PlayToggled, this, &RangePage::PlayToggled);
+  connect(cursor_.get(), &PictureCursor::MarkWanted, this, &RangePage::SetMarkAtCurrent);
+  // Each change of the list is one step to undo; NEXT may go on once there is a list.
+  connect(segment_controls_.get(), &SegmentControls::Changed, this, [this] {
+    UpdateWriteButton();
+    RecordEdits();
+  });
+}
+
+void RangePage::ConnectHistoryKeys() {
+  auto* undo = new QShortcut(QKeySequence::Undo, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+  connect(undo, &QShortcut::activated, this, [this] { RunHandler(window(), [&] { history_.Stack().undo(); }); });
+  auto* redo = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this, nullptr, nullptr,
+                             Qt::WidgetWithChildrenShortcut);
+  connect(redo, &QShortcut::activated, this, [this] { RunHandler(window(), [&] { history_.Stack().redo(); }); });
 }
 
 RangeMarks RangePage::Marks() const { return {rangeTrack->SelStart(), rangeTrack->SelEnd()}; }
@@ -74,8 +95,8 @@ void RangePage::onRangePageShown() {
   markToggleButton->setText(mark_rules_.ModeText());
   startFrameEdit->setFocus(Qt::TabFocusReason);
   pictures_contradict_ = false;
-  playing_ = false;
-  MoveCurrent(0);
+  cursor_->SetPlaying(false);
+  cursor_->Move(0);
   history_.Restart(Edits());
   UpdateWriteButton();
 }
@@ -100,7 +121,7 @@ void RangePage::ApplyFrameCount() {
   ShowEntryMarks();
   // The frames count other pictures now: what was done before cannot be undone in them.
   history_.Restart(Edits());
-  MoveCurrent(std::min<std::int64_t>(current_, count));
+  cursor_->Move(std::min<std::int64_t>(cursor_->Current(), count));
   UpdateWriteButton();
 }
 
@@ -137,7 +158,7 @@ void RangePage::PutThumbOnModeMark() {
   QLineEdit* edit = mark_rules_.EditingStart() ? startFrameEdit : endFrameEdit;
   bool whole = false;
   const qlonglong frame = edit->text().trimmed().toLongLong(&whole);
-  if (whole) MoveCurrent(frame);
+  if (whole) cursor_->Move(frame);
 }
 
 // The thumb moves the mark the toggle chose, which cannot pass the other one.
@@ -152,7 +173,7 @@ void RangePage::onRangeTrackScrolled() {
     rangeTrack->SetSelEnd(move.marks.end);
     endFrameEdit->setText(*move.end_text);
   }
-  MoveCurrent(Scale().FrameText(rangeTrack->Position()).toLongLong());
+  cursor_->Move(Scale().FrameText(rangeTrack->Position()).toLongLong());
   UpdateWriteButton();
   // A drag is one change, kept when the mouse lets go.
   if (!rangeTrack->isSliderDown()) RecordEdits();
@@ -160,7 +181,7 @@ void RangePage::onRangeTrackScrolled() {
 
 void RangePage::UpdateWriteButton() {
   const bool range_writable = MarkRules::CanWrite(Marks(), run_().by_index) && !pictures_contradict_;
-  writeButton->setEnabled(segments_.NextMayGoOn(range_writable));
+  writeButton->setEnabled(segments().NextMayGoOn(range_writable));
 }
 
 void RangePage::TakeTypedTime(QLineEdit* edit) {
@@ -217,12 +238,6 @@ void RangePage::onEndFrameLeft() {
 // so the writer reads texts that have been through the exit handler. Losing
 // the focus to another window or a popup is not leaving the edit.
 bool RangePage::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == currentPicture && event->type() == QEvent::KeyPress) {
-    const auto* key = static_cast<QKeyEvent*>(event);
-    bool taken = false;
-    RunHandler(window(), [&] { taken = HandleEditorKey(key->key(), key->modifiers()); });
-    if (taken) return true;
-  }
   if (event->type() == QEvent::FocusOut && (watched == startFrameEdit || watched == endFrameEdit)) {
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
@@ -277,4 +292,48 @@ void RangePage::ClearPictures() {
   currentPictureCaption->clear();
   firstPictureCaption->setText(QStringLiteral("First picture"));
   lastPictureCaption->setText(QStringLiteral("Last picture"));
+}
+
+// A mark set past the other one takes the other one along: the marks meet.
+void RangePage::SetMarkAtCurrent(bool start) {
+  const QString frame = QString::number(cursor_->Current());
+  const int position = Scale().PositionOf(frame);
+  if (start) {
+    startFrameEdit->setText(frame);
+    rangeTrack->SetSelStart(position);
+    if (position > rangeTrack->SelEnd()) {
+      endFrameEdit->setText(frame);
+      rangeTrack->SetSelEnd(position);
+    }
+  } else {
+    endFrameEdit->setText(frame);
+    rangeTrack->SetSelEnd(position);
+    if (position < rangeTrack->SelStart()) {
+      startFrameEdit->setText(frame);
+      rangeTrack->SetSelStart(position);
+    }
+  }
+  if (mark_rules_.EditingStart() != start) mark_rules_.ToggleMode();
+  markToggleButton->setText(mark_rules_.ModeText());
+  rangeTrack->SetPosition(position);
+  UpdateWriteButton();
+  RecordEdits();
+}
+
+RangeEdits RangePage::Edits() const {
+  return {startFrameEdit->text(), endFrameEdit->text(), mark_rules_.EditingStart(), segments().List(),
+          segment_controls_->ChosenRow()};
+}
+
+// As the user left them: the marks where their texts put them, the thumb on the mode's mark.
+void RangePage::ApplyEdits(const RangeEdits& edits) {
+  startFrameEdit->setText(edits.start_text);
+  endFrameEdit->setText(edits.end_text);
+  rangeTrack->SetSelStart(Scale().PositionOf(edits.start_text));
+  rangeTrack->SetSelEnd(Scale().PositionOf(edits.end_text));
+  if (mark_rules_.EditingStart() != edits.editing_start) mark_rules_.ToggleMode();
+  markToggleButton->setText(mark_rules_.ModeText());
+  PutThumbOnModeMark();
+  segment_controls_->Restore(edits.segments, edits.segment_row);
+  UpdateWriteButton();
 }
