@@ -1,12 +1,29 @@
 #include "pages/range_page.h"
 
+#include <QBoxLayout>
 #include <QFocusEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QShortcut>
 #include <QStyle>
 
-#include "bytes/engine_errors.h"
 #include "util/error_box.h"
+
+namespace {
+
+// Hidden while there is nothing to say; a refusal beside an edit reads as one at a glance.
+QLabel* AddProblemLabel(QBoxLayout& row, QWidget& after, const QString& name) {
+  auto* problem = new QLabel(after.parentWidget());
+  problem->setObjectName(name);
+  QPalette palette = problem->palette();
+  palette.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x20));
+  problem->setPalette(palette);
+  problem->setVisible(false);
+  row.insertWidget(row.indexOf(&after) + 1, problem);
+  return problem;
+}
+
+}  // namespace
 
 RangePage::RangePage(QWidget* parent) : QWidget(parent) {
   setupUi(this);
@@ -19,6 +36,8 @@ RangePage::RangePage(QWidget* parent) : QWidget(parent) {
       SegmentControls::Widgets{segmentList, addSourceButton, removeSegmentButton, moveUpButton, moveDownButton,
                                saveListButton, loadListButton},
       nullptr);
+  start_problem_ = AddProblemLabel(*FrameEdits, *startFrameTime, QStringLiteral("startFrameProblem"));
+  end_problem_ = AddProblemLabel(*FrameEdits, *endFrameTime, QStringLiteral("endFrameProblem"));
   ConnectHandlers();
   ConnectHistoryKeys();
 }
@@ -89,8 +108,8 @@ void RangePage::onRangePageShown() {
   rangeTrack->SetPosition(0);
   rangeTrack->SetSelStart(0);
   ShowEntryMarks();
-  startFrameEdit->setText(firstFrameLabel->text());
-  endFrameEdit->setText(lastFrameLabel->text());
+  SetFrameText(startFrameEdit, firstFrameLabel->text());
+  SetFrameText(endFrameEdit, lastFrameLabel->text());
   mark_rules_.StartOver();
   markToggleButton->setText(mark_rules_.ModeText());
   startFrameEdit->setFocus(Qt::TabFocusReason);
@@ -110,7 +129,7 @@ void RangePage::ApplyFrameCount() {
   lastFrameTime->setText(TimeOfFrame(lastFrameLabel->text()));
   ApplyScale(scale);
   auto keep = [&](QLineEdit* edit, std::int32_t unreadable) {
-    edit->setText(MarkRules::KeptFrameText(edit->text(), unreadable, old_end, count));
+    SetFrameText(edit, MarkRules::KeptFrameText(AcceptedText(edit), unreadable, old_end, count));
     return scale.PositionOf(edit->text());
   };
   const int start = keep(startFrameEdit, 0);
@@ -143,7 +162,7 @@ void RangePage::ShowEntryMarks() {
 }
 
 std::optional<std::pair<int, int>> RangePage::PictureRange() const {
-  return MarkRules::PictureRange(startFrameEdit->text(), endFrameEdit->text());
+  return MarkRules::PictureRange(AcceptedText(startFrameEdit), AcceptedText(endFrameEdit));
 }
 
 void RangePage::onMarkToggleClicked() {
@@ -157,7 +176,7 @@ void RangePage::PutThumbOnModeMark() {
   rangeTrack->SetPosition(mark_rules_.EditingStart() ? rangeTrack->SelStart() : rangeTrack->SelEnd());
   QLineEdit* edit = mark_rules_.EditingStart() ? startFrameEdit : endFrameEdit;
   bool whole = false;
-  const qlonglong frame = edit->text().trimmed().toLongLong(&whole);
+  const qlonglong frame = AcceptedText(edit).trimmed().toLongLong(&whole);
   if (whole) cursor_->Move(frame);
 }
 
@@ -167,11 +186,11 @@ void RangePage::onRangeTrackScrolled() {
   if (move.thumb_back) rangeTrack->SetPosition(*move.thumb_back);
   if (move.start_text) {
     rangeTrack->SetSelStart(move.marks.start);
-    startFrameEdit->setText(*move.start_text);
+    SetFrameText(startFrameEdit, *move.start_text);
   }
   if (move.end_text) {
     rangeTrack->SetSelEnd(move.marks.end);
-    endFrameEdit->setText(*move.end_text);
+    SetFrameText(endFrameEdit, *move.end_text);
   }
   cursor_->Move(Scale().FrameText(rangeTrack->Position()).toLongLong());
   UpdateWriteButton();
@@ -181,7 +200,8 @@ void RangePage::onRangeTrackScrolled() {
 
 void RangePage::UpdateWriteButton() {
   const bool range_writable = MarkRules::CanWrite(Marks(), run_().by_index) && !pictures_contradict_;
-  writeButton->setEnabled(segments().NextMayGoOn(range_writable));
+  const bool refused = Refused(startFrameEdit) || Refused(endFrameEdit);
+  writeButton->setEnabled(!refused && segments().NextMayGoOn(range_writable));
 }
 
 void RangePage::TakeTypedTime(QLineEdit* edit) {
@@ -192,46 +212,52 @@ void RangePage::TakeTypedTime(QLineEdit* edit) {
 // The band's end follows what is typed, as far as it names a frame yet.
 void RangePage::onFrameEdited(QLineEdit* edit) {
   const QString text = MarkRules::FrameOfTypedTime(edit->text(), run_().rate).value_or(edit->text());
-  try {
-    const int position = Scale().PositionOf(text);
-    edit == startFrameEdit ? rangeTrack->SetSelStart(position) : rangeTrack->SetSelEnd(position);
-  } catch (const splicery::ConversionError&) {
-    return;
-  }
+  const std::optional<int> position = MarkRules::TypedPosition(Scale(), text);
+  if (!position) return;
+  edit == startFrameEdit ? rangeTrack->SetSelStart(*position) : rangeTrack->SetSelEnd(*position);
   UpdateWriteButton();
 }
 
-// A text that names no frame leaves the mark where the last change put it.
-TypedMark RangePage::TypedMarkOf(QLineEdit* edit) {
+// What was typed stays in the edit, used or not; a mark refused before may
+// fit beside the one that moved.
+void RangePage::onFrameLeft(QLineEdit* edit) {
   TakeTypedTime(edit);
+  QLineEdit* other = edit == startFrameEdit ? endFrameEdit : startFrameEdit;
+  if (TakeTypedMark(edit) && Refused(other)) TakeTypedMark(other);
+  UpdateWriteButton();
+  RecordEdits();
+}
+
+bool RangePage::TakeTypedMark(QLineEdit* edit) {
   const bool start = edit == startFrameEdit;
-  try {
-    return start ? MarkRules::TypedStart(Scale(), edit->text(), rangeTrack->SelEnd())
-                 : MarkRules::TypedEnd(Scale(), edit->text(), rangeTrack->SelStart());
-  } catch (const splicery::ConversionError&) {
-    const RangeEdits& kept = history_.Recorded();
-    const int position = Scale().PositionOf(start ? kept.start_text : kept.end_text);
-    start ? rangeTrack->SetSelStart(position) : rangeTrack->SetSelEnd(position);
-    throw;
-  }
+  const TypedMark mark = start ? MarkRules::TypedStart(Scale(), edit->text(), rangeTrack->SelEnd())
+                               : MarkRules::TypedEnd(Scale(), edit->text(), rangeTrack->SelStart());
+  ShowProblem(edit, mark.problem);
+  const int position = mark.position.value_or(Scale().PositionOf(AcceptedText(edit)));
+  start ? rangeTrack->SetSelStart(position) : rangeTrack->SetSelEnd(position);
+  if (start == mark_rules_.EditingStart()) PutThumbOnModeMark();
+  return mark.position.has_value();
 }
 
-void RangePage::onStartFrameLeft() {
-  const TypedMark start = TypedMarkOf(startFrameEdit);
-  if (start.corrected_text) startFrameEdit->setText(*start.corrected_text);
-  rangeTrack->SetSelStart(start.position);
-  if (mark_rules_.EditingStart()) PutThumbOnModeMark();
-  UpdateWriteButton();
-  RecordEdits();
+void RangePage::SetFrameText(QLineEdit* edit, const QString& text) {
+  ShowProblem(edit, {});
+  edit->setText(text);
 }
 
-void RangePage::onEndFrameLeft() {
-  const TypedMark end = TypedMarkOf(endFrameEdit);
-  if (end.corrected_text) endFrameEdit->setText(*end.corrected_text);
-  rangeTrack->SetSelEnd(end.position);
-  if (!mark_rules_.EditingStart()) PutThumbOnModeMark();
-  UpdateWriteButton();
-  RecordEdits();
+QLabel* RangePage::ProblemOf(const QLineEdit* edit) const {
+  return edit == startFrameEdit ? start_problem_ : end_problem_;
+}
+
+void RangePage::ShowProblem(const QLineEdit* edit, const QString& problem) {
+  ProblemOf(edit)->setText(problem);
+  ProblemOf(edit)->setVisible(!problem.isEmpty());
+}
+
+// The last recorded state holds only texts that were taken.
+QString RangePage::AcceptedText(const QLineEdit* edit) const {
+  if (!Refused(edit)) return edit->text();
+  const RangeEdits& kept = history_.Recorded();
+  return edit == startFrameEdit ? kept.start_text : kept.end_text;
 }
 
 // The focus leaves an edit also when its page is left by NEXT or Previous,
@@ -241,7 +267,7 @@ bool RangePage::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut && (watched == startFrameEdit || watched == endFrameEdit)) {
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-      RunHandler(window(), [&] { watched == startFrameEdit ? onStartFrameLeft() : onEndFrameLeft(); });
+      RunHandler(window(), [&] { onFrameLeft(watched == startFrameEdit ? startFrameEdit : endFrameEdit); });
     }
   }
   return QWidget::eventFilter(watched, event);
@@ -299,17 +325,17 @@ void RangePage::SetMarkAtCurrent(bool start) {
   const QString frame = QString::number(cursor_->Current());
   const int position = Scale().PositionOf(frame);
   if (start) {
-    startFrameEdit->setText(frame);
+    SetFrameText(startFrameEdit, frame);
     rangeTrack->SetSelStart(position);
     if (position > rangeTrack->SelEnd()) {
-      endFrameEdit->setText(frame);
+      SetFrameText(endFrameEdit, frame);
       rangeTrack->SetSelEnd(position);
     }
   } else {
-    endFrameEdit->setText(frame);
+    SetFrameText(endFrameEdit, frame);
     rangeTrack->SetSelEnd(position);
     if (position < rangeTrack->SelStart()) {
-      startFrameEdit->setText(frame);
+      SetFrameText(startFrameEdit, frame);
       rangeTrack->SetSelStart(position);
     }
   }
@@ -321,14 +347,14 @@ void RangePage::SetMarkAtCurrent(bool start) {
 }
 
 RangeEdits RangePage::Edits() const {
-  return {startFrameEdit->text(), endFrameEdit->text(), mark_rules_.EditingStart(), segments().List(),
+  return {AcceptedText(startFrameEdit), AcceptedText(endFrameEdit), mark_rules_.EditingStart(), segments().List(),
           segment_controls_->ChosenRow()};
 }
 
 // As the user left them: the marks where their texts put them, the thumb on the mode's mark.
 void RangePage::ApplyEdits(const RangeEdits& edits) {
-  startFrameEdit->setText(edits.start_text);
-  endFrameEdit->setText(edits.end_text);
+  SetFrameText(startFrameEdit, edits.start_text);
+  SetFrameText(endFrameEdit, edits.end_text);
   rangeTrack->SetSelStart(Scale().PositionOf(edits.start_text));
   rangeTrack->SetSelEnd(Scale().PositionOf(edits.end_text));
   if (mark_rules_.EditingStart() != edits.editing_start) mark_rules_.ToggleMode();

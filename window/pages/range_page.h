@@ -94,12 +94,20 @@ class RangePage : public QWidget, public Ui::RangePage {
 
   void onMarkToggleClicked();
   void onRangeTrackScrolled();
-  void onStartFrameLeft();
-  void onEndFrameLeft();
+  void onFrameLeft(QLineEdit* edit);
   void onFrameEdited(QLineEdit* edit);
   // A typed time in an edit becomes the number of its frame.
   void TakeTypedTime(QLineEdit* edit);
-  TypedMark TypedMarkOf(QLineEdit* edit);
+  // The mark goes where the edit's text puts it, or stays, the reason shown
+  // beside the edit; false then.
+  bool TakeTypedMark(QLineEdit* edit);
+  // A text put there for the mark: nothing in it to refuse.
+  void SetFrameText(QLineEdit* edit, const QString& text);
+  QLabel* ProblemOf(const QLineEdit* edit) const;
+  void ShowProblem(const QLineEdit* edit, const QString& problem);
+  bool Refused(const QLineEdit* edit) const { return !ProblemOf(edit)->text().isEmpty(); }
+  // The text the edit's mark stands for: a refused text stands for the mark as it was.
+  QString AcceptedText(const QLineEdit* edit) const;
   void UpdateWriteButton();
   // The thumb stands on the mark the mode moves.
   void PutThumbOnModeMark();
@@ -117,6 +125,9 @@ class RangePage : public QWidget, public Ui::RangePage {
   RangeHistory history_{[this](const RangeEdits& edits) { ApplyEdits(edits); }};
   // The pictures the range shows say it holds none: NEXT waits for another range.
   bool pictures_contradict_ = false;
+  // Beside each frame edit: why its typed text cannot be used.
+  QLabel* start_problem_ = nullptr;
+  QLabel* end_problem_ = nullptr;
   // Members, not children: gone before the widgets they watch.
   std::unique_ptr<PictureCursor> cursor_;
   std::unique_ptr<SegmentControls> segment_controls_;
