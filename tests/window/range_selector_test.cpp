@@ -69,6 +69,7 @@ class RangeSelectorTest : public QObject {
   void RefusedMarkIsTakenOnceItFits();
   void LeavingPageTwoRunsTheExitHandler_data();
   void LeavingPageTwoRunsTheExitHandler();
+  void NextByItsAcceleratorWaitsForARefusedMark();
   void ComingBackStartsOverInStartMode();
   void KeyboardOrderOfPageTwo();
   void ChosenRangeWritesTheCliCut_data();
@@ -352,6 +353,26 @@ void RangeSelectorTest::LeavingPageTwoRunsTheExitHandler() {
   QCOMPARE(form.rangePage->startFrameEdit->text(), "50");
   QCOMPARE(form.rangePage->rangeTrack->SelStart(), 50);
   if (by_next) QVERIFY(wizard.WritingLog().contains("[INFO] Start Position: "));
+}
+
+// A mark refused as the accelerator leaves its edit holds NEXT back: nothing is written.
+void RangeSelectorTest::NextByItsAcceleratorWaitsForARefusedMark() {
+  Wizard wizard;
+  OpenPageTwo(wizard, 1000);
+  MainWindow& form = wizard.form;
+  TypeAndLeave(form.rangePage->endFrameEdit, "300");
+  QTest::mouseClick(form.rangePage->startFrameEdit, Qt::LeftButton);
+  QTest::keyClick(form.rangePage->startFrameEdit, Qt::Key_A, Qt::ControlModifier);
+  // No frame number: the band keeps the last mark while it is typed.
+  QTest::keyClicks(form.rangePage->startFrameEdit, "0x10");
+  QVERIFY(form.rangePage->writeButton->isEnabled());
+
+  QTest::keyClick(form.windowHandle(), Qt::Key_N, Qt::AltModifier);
+  QTRY_VERIFY(!form.rangePage->writeButton->isEnabled());
+  QTest::qWait(300);
+  QCOMPARE(wizard.Page(), form.rangePage);
+  QVERIFY(!QFile::exists(wizard.PathOf("target.mpg")) || QFileInfo(wizard.PathOf("target.mpg")).size() == 0);
+  QCOMPARE(form.rangePage->startFrameEdit->text(), "0x10");
 }
 
 // The range starts over in START mode, the whole source, NEXT enabled again.

@@ -8,17 +8,17 @@
 #include <QTabBar>
 #include <algorithm>
 
-#include "util/banner_art.h"
-#include "util/error_box.h"
 #include "exact/exact_cut.h"
 #include "faithful/facts_geometry.h"
-#include "rules/indexed_range.h"
 #include "jobs/overlap_finder_choice.h"
 #include "pictures/group_reencoder.h"
-#include "util/screen_scale.h"
+#include "rules/indexed_range.h"
 #include "splicery_version.h"
-#include "util/stop_writing_question.h"
 #include "stream_engine.h"
+#include "util/banner_art.h"
+#include "util/error_box.h"
+#include "util/screen_scale.h"
+#include "util/stop_writing_question.h"
 
 using splicery::EngineStatus;
 
@@ -256,6 +256,8 @@ splicery::SourceChoice MainWindow::CurrentSource() const {
 }
 
 void MainWindow::onWriteClicked() {
+  // NEXT's accelerator leaves the focus in a frame edit, whose text may be refused.
+  if (!rangePage->TakeTypedMarks()) return;
   if (!rangePage->segments().IsEmpty()) {
     StartJoin();
     return;

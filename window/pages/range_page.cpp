@@ -228,6 +228,13 @@ void RangePage::onFrameLeft(QLineEdit* edit) {
   RecordEdits();
 }
 
+bool RangePage::TakeTypedMarks() {
+  for (QLineEdit* edit : {startFrameEdit, endFrameEdit}) {
+    if (edit->hasFocus()) onFrameLeft(edit);
+  }
+  return writeButton->isEnabled();
+}
+
 bool RangePage::TakeTypedMark(QLineEdit* edit) {
   const bool start = edit == startFrameEdit;
   const TypedMark mark = start ? MarkRules::TypedStart(Scale(), edit->text(), rangeTrack->SelEnd())

@@ -45,6 +45,9 @@ class RangePage : public QWidget, public Ui::RangePage {
   // Puts the track and its end label on a new frame count, marks kept on
   // their frames; a mark at the old end stays at the end.
   void ApplyFrameCount();
+  // Runs the exit handler of the frame edit that has the focus, as leaving
+  // it would; false when NEXT must wait then.
+  bool TakeTypedMarks();
   // The frames whose pictures the edits name, if both name whole frames.
   std::optional<std::pair<int, int>> PictureRange() const;
 
