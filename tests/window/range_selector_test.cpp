@@ -19,11 +19,16 @@ void OpenPageTwo(Wizard& wizard, int frames) {
   QCOMPARE(wizard.form.rangePage->lastFrameLabel->text(), QString::number(frames));
 }
 
-// Types over an edit's text and leaves the edit with Tab.
-void TypeAndLeave(QLineEdit* edit, const QString& text) {
+// Types over an edit's text, the focus staying in it.
+void TypeOver(QLineEdit* edit, const QString& text) {
   QTest::mouseClick(edit, Qt::LeftButton);
   QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(edit, text);
+}
+
+// Types over an edit's text and leaves the edit with Tab.
+void TypeAndLeave(QLineEdit* edit, const QString& text) {
+  TypeOver(edit, text);
   QTest::keyClick(edit, Qt::Key_Tab);
 }
 
@@ -342,9 +347,7 @@ void RangeSelectorTest::LeavingPageTwoRunsTheExitHandler() {
   OpenPageTwo(wizard, 1000);
   MainWindow& form = wizard.form;
   TypeAndLeave(form.rangePage->endFrameEdit, "300");
-  QTest::mouseClick(form.rangePage->startFrameEdit, Qt::LeftButton);
-  QTest::keyClick(form.rangePage->startFrameEdit, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(form.rangePage->startFrameEdit, "0:00:02.000");
+  TypeOver(form.rangePage->startFrameEdit, "0:00:02.000");
   QCOMPARE(QApplication::focusWidget(), form.rangePage->startFrameEdit);
 
   QTest::keyClick(form.windowHandle(), by_next ? Qt::Key_N : Qt::Key_P, Qt::AltModifier);
@@ -361,10 +364,8 @@ void RangeSelectorTest::NextByItsAcceleratorWaitsForARefusedMark() {
   OpenPageTwo(wizard, 1000);
   MainWindow& form = wizard.form;
   TypeAndLeave(form.rangePage->endFrameEdit, "300");
-  QTest::mouseClick(form.rangePage->startFrameEdit, Qt::LeftButton);
-  QTest::keyClick(form.rangePage->startFrameEdit, Qt::Key_A, Qt::ControlModifier);
   // No frame number: the band keeps the last mark while it is typed.
-  QTest::keyClicks(form.rangePage->startFrameEdit, "0x10");
+  TypeOver(form.rangePage->startFrameEdit, "0x10");
   QVERIFY(form.rangePage->writeButton->isEnabled());
 
   QTest::keyClick(form.windowHandle(), Qt::Key_N, Qt::AltModifier);

@@ -7,10 +7,10 @@
 #include <QStandardPaths>
 #include <QtTest>
 
-#include "util/application_identity.h"
 #include "join/cut_list.h"
 #include "join_files.h"
 #include "recording_host.h"
+#include "util/application_identity.h"
 #include "wizard_test_support.h"
 
 using splicery::Segment;
@@ -45,6 +45,15 @@ void AddRange(MainWindow& form, int start, int end) {
   form.rangePage->startFrameEdit->setText(QString::number(start));
   form.rangePage->endFrameEdit->setText(QString::number(end));
   Click(form.rangePage->addRangeButton);
+}
+
+// Clicks an edit and types over its text with Tab after it, each key sent
+// to the window, which passes it on to the focus as the desktop does.
+void TypeIntoWindow(MainWindow& form, QLineEdit* edit, const QString& text) {
+  QTest::mouseClick(edit, Qt::LeftButton);
+  QTest::keyClick(form.windowHandle(), Qt::Key_A, Qt::ControlModifier);
+  for (const QChar key : text) QTest::keyClick(form.windowHandle(), key.toLatin1());
+  QTest::keyClick(form.windowHandle(), Qt::Key_Tab);
 }
 
 // The list's rows as the engine's own cut list reads the file back.
@@ -94,6 +103,8 @@ class SegmentListPageTest : public QObject {
   void NextGoesOnWithAListWhateverTheRange();
   void SavedListReadsBackAsTheSameSegments();
   void ListThatCannotBeReadChangesNothing();
+  void UndoGoesOnAfterADialog_data();
+  void UndoGoesOnAfterADialog();
   void JoinWritesWhatTheEngineWritesForTheSavedList();
   void JoinThatWritesNothingReturnsToPageTwo();
   void JoinStoppedBeforeItsFirstByteLeavesNoNewTarget();
@@ -276,6 +287,56 @@ void SegmentListPageTest::ListThatCannotBeReadChangesNothing() {
            qPrintable(seen.text));
   QCOMPARE(page.segments().List(), before);
   QCOMPARE(Rows(form), QStringList{"film.mpg pictures 10-20"});
+}
+
+void SegmentListPageTest::UndoGoesOnAfterADialog_data() {
+  QTest::addColumn<bool>("load_list");
+  QTest::newRow("Add source...") << false;
+  QTest::newRow("Load list...") << true;
+}
+
+// A dialog of the list's buttons leaves the window as the user had it:
+// keys, undo and redo and the first click work on, for the list and the
+// marks. The keys go where the desktop sends them, to the active window.
+void SegmentListPageTest::UndoGoesOnAfterADialog() {
+  QFETCH(bool, load_list);
+  Wizard wizard;
+  MainWindow& form = wizard.form;
+  RangePage& page = *form.rangePage;
+  const QString other = wizard.Store("other.mpg", PlainStream(kShape));
+  const QString list_file = wizard.Store(
+      "film.txt", QByteArray::fromStdString(splicery::CutListText({{SegmentList::WholeSource(ChoiceOf(other))}})));
+  OpenIndexedPageTwo(wizard, wizard.Store("film.mpg", PlainStream(kShape)));
+  AddRange(form, 10, 20);
+  const QStringList one_range = Rows(form);
+  page.currentPicture->setFocus();
+
+  ChooseThroughDialog(load_list ? page.loadListButton : page.addSourceButton, load_list ? list_file : other);
+  QTRY_VERIFY(!QApplication::activeModalWidget());
+  QCOMPARE(page.segments().Count(), load_list ? 1 : 2);
+  QTRY_COMPARE(QApplication::activeWindow(), &form);
+  QTest::keyClick(form.windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(Rows(form), one_range);
+  QTest::keyClick(form.windowHandle(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  QCOMPARE(page.segments().Count(), load_list ? 1 : 2);
+
+  const bool exact = page.exactCutCheck->isChecked();
+  QTest::mouseClick(page.exactCutCheck, Qt::LeftButton);
+  QCOMPARE(page.exactCutCheck->isChecked(), !exact);
+  QTest::mouseClick(page.exactCutCheck, Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(page.addRangeButton->isEnabled(), kIndexWait);
+  // Typed marks are checked as their edits are left, and undone.
+  const QString end_before = page.endFrameEdit->text();
+  const int start_mark = page.rangeTrack->SelStart();
+  TypeIntoWindow(form, page.endFrameEdit, "30");
+  TypeIntoWindow(form, page.startFrameEdit, "50");
+  QCOMPARE(page.startFrameEdit->text(), "50");
+  QCOMPARE(page.rangeTrack->SelStart(), start_mark);
+  QVERIFY(page.findChild<QLabel*>(QStringLiteral("startFrameProblem"))->isVisible());
+  QVERIFY(!page.writeButton->isEnabled());
+  page.currentPicture->setFocus();
+  QTest::keyClick(form.windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(page.endFrameEdit->text(), end_before);
 }
 
 // The window's join of two segments is the engine's join of the list saved

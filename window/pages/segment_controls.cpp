@@ -15,7 +15,12 @@ constexpr char kCutListFilter[] = "Cut Lists (*.txt *.TXT);;All Files (*)";
 }  // namespace
 
 SegmentControls::SegmentControls(const Widgets& widgets, QObject* parent) : QObject(parent), widgets_(widgets) {
-  auto handler = [this](auto action) { return [this, action] { RunHandler(Window(), action); }; };
+  auto handler = [this](auto action) {
+    return [this, action] {
+      RunHandler(Window(), action);
+      ReturnToWindow();
+    };
+  };
   connect(widgets_.add_source, &QAbstractButton::clicked, this, handler([this] { onAddSourceClicked(); }));
   connect(widgets_.remove, &QAbstractButton::clicked, this, handler([this] { Show(segments_.Remove(ChosenRow())); }));
   connect(widgets_.move_up, &QAbstractButton::clicked, this, handler([this] { Show(segments_.MoveUp(ChosenRow())); }));
@@ -28,6 +33,13 @@ SegmentControls::SegmentControls(const Widgets& widgets, QObject* parent) : QObj
 }
 
 QWidget* SegmentControls::Window() const { return widgets_.list->window(); }
+
+// The desktop does not always give the keys back to the window once a
+// dialog has gone (without a window manager it never does), and a window
+// without them takes no shortcut, such as undo, and loses the first click
+// and the leaving of an edit to its activation. Asked for even while the
+// window seems active: the dialog's going is still on its way to it.
+void SegmentControls::ReturnToWindow() { Window()->activateWindow(); }
 
 int SegmentControls::ChosenRow() const { return widgets_.list->currentRow(); }
 

@@ -45,6 +45,7 @@ class SegmentControls : public QObject {
 
  private:
   QWidget* Window() const;
+  void ReturnToWindow();
   void Show(std::optional<int> chosen_row);
   void UpdateButtons();
   void onAddSourceClicked();
