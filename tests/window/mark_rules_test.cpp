@@ -116,18 +116,18 @@ void MarkRulesTest::TypedFrameIsTakenOrRefused_data() {
   QTest::newRow("scaled start past the end")
       << 40000 << false << "50000" << 32767 << refused << "START 50000 lies after END 40000";
   QTest::newRow("scaled start 16385 of 32769") << 32769 << false << "16385" << 32767 << std::optional(16383) << "";
-  const QString wanted = QStringLiteral(" is no frame: a frame number or a time h:mm:ss.mmm is wanted");
-  QTest::newRow("below 0") << 1000 << true << "-5" << 40 << refused << "'-5'" + wanted;
-  QTest::newRow("hexadecimal") << 1000 << false << "0x10" << 1000 << refused << "'0x10'" + wanted;
-  QTest::newRow("hexadecimal with $") << 1000 << false << "$10" << 1000 << refused << "'$10'" + wanted;
-  QTest::newRow("letters") << 1000 << false << "abc" << 1000 << refused << "'abc'" + wanted;
-  QTest::newRow("a fraction") << 1000 << false << "1.5" << 1000 << refused << "'1.5'" + wanted;
-  QTest::newRow("beyond 32 bits") << 1000 << true << "2147483648" << 0 << refused << "'2147483648'" + wanted;
-  QTest::newRow("scaled, an exponent") << 40000 << false << "1e3" << 32767 << refused << "'1e3'" + wanted;
-  QTest::newRow("scaled, a fraction") << 40000 << true << "20000.9" << 0 << refused << "'20000.9'" + wanted;
-  QTest::newRow("scaled, two points") << 40000 << true << "1.2.3" << 0 << refused << "'1.2.3'" + wanted;
+  const QString wanted = QStringLiteral(" is not a frame: a frame number or a time h:mm:ss.mmm is wanted");
+  QTest::newRow("below 0") << 1000 << true << "-5" << 40 << refused << "END '-5'" + wanted;
+  QTest::newRow("hexadecimal") << 1000 << false << "0x10" << 1000 << refused << "START '0x10'" + wanted;
+  QTest::newRow("hexadecimal with $") << 1000 << false << "$10" << 1000 << refused << "START '$10'" + wanted;
+  QTest::newRow("letters") << 1000 << false << "abc" << 1000 << refused << "START 'abc'" + wanted;
+  QTest::newRow("a fraction") << 1000 << false << "1.5" << 1000 << refused << "START '1.5'" + wanted;
+  QTest::newRow("beyond 32 bits") << 1000 << true << "2147483648" << 0 << refused << "END '2147483648'" + wanted;
+  QTest::newRow("scaled, an exponent") << 40000 << false << "1e3" << 32767 << refused << "START '1e3'" + wanted;
+  QTest::newRow("scaled, a fraction") << 40000 << true << "20000.9" << 0 << refused << "END '20000.9'" + wanted;
+  QTest::newRow("scaled, two points") << 40000 << true << "1.2.3" << 0 << refused << "END '1.2.3'" + wanted;
   QTest::newRow("empty") << 1000 << true << " " << 0 << refused
-                         << "Empty: a frame number or a time h:mm:ss.mmm is wanted";
+                         << "END is empty: a frame number or a time h:mm:ss.mmm is wanted";
 }
 
 // What was typed is never changed into another frame: it is taken, or

@@ -235,7 +235,7 @@ void RangeSelectorTest::TypedFrameMovesItsMark_data() {
   QTest::addColumn<int>("thumb");        // on the START mark, START's mode being chosen
   QTest::addColumn<bool>("writable");    // NEXT follows the range typed
   QTest::addColumn<QString>("problem");  // beside the edit typed in
-  const QString wanted = QStringLiteral(" is no frame: a frame number or a time h:mm:ss.mmm is wanted");
+  const QString wanted = QStringLiteral(" is not a frame: a frame number or a time h:mm:ss.mmm is wanted");
   QTest::newRow("end beyond the track") << 1000 << ""
                                         << "" << true << "2000"
                                         << "2000" << 0 << 2000 << 0 << true << "";
@@ -247,10 +247,10 @@ void RangeSelectorTest::TypedFrameMovesItsMark_data() {
                                             << "20" << 40 << 300 << 40 << false << "END 20 lies before START 40";
   QTest::newRow("end below 0") << 1000 << "300"
                                << "40" << true << "-5"
-                               << "-5" << 40 << 300 << 40 << false << "'-5'" + wanted;
+                               << "-5" << 40 << 300 << 40 << false << "END '-5'" + wanted;
   QTest::newRow("hexadecimal start") << 1000 << ""
                                      << "" << false << "0x10"
-                                     << "0x10" << 0 << 1000 << 0 << false << "'0x10'" + wanted;
+                                     << "0x10" << 0 << 1000 << 0 << false << "START '0x10'" + wanted;
   QTest::newRow("a time becomes its frame") << 1000 << ""
                                             << "" << false << "0:00:02.000"
                                             << "50" << 50 << 1000 << 50 << true << "";
@@ -263,7 +263,7 @@ void RangeSelectorTest::TypedFrameMovesItsMark_data() {
                                                << "16385" << 16383 << 32767 << 16383 << true << "";
   QTest::newRow("scaled start with an exponent") << 40000 << ""
                                                  << "" << false << "1e3"
-                                                 << "1e3" << 0 << 32767 << 0 << false << "'1e3'" + wanted;
+                                                 << "1e3" << 0 << 32767 << 0 << false << "START '1e3'" + wanted;
 }
 
 // What is typed stays as typed: a mark that cannot be used stays where it
@@ -296,8 +296,7 @@ void RangeSelectorTest::TypedFrameMovesItsMark() {
   QCOMPARE(page->writeButton->isEnabled(), writable);
   const QLabel* shown = ProblemLabel(page, !into_end);
   QCOMPARE(shown->text(), problem);
-  QCOMPARE(shown->isVisible(), !problem.isEmpty());
-  QVERIFY(!ProblemLabel(page, into_end)->isVisible());
+  QVERIFY(ProblemLabel(page, into_end)->text().isEmpty());
 }
 
 // A refused mark is taken once the other mark makes room for it; a mark
@@ -309,13 +308,13 @@ void RangeSelectorTest::RefusedMarkIsTakenOnceItFits() {
   TypeAndLeave(page->startFrameEdit, "40");
   TypeAndLeave(page->endFrameEdit, "300");
   TypeAndLeave(page->endFrameEdit, "20");
-  QVERIFY(ProblemLabel(page, false)->isVisible());
+  QVERIFY(!ProblemLabel(page, false)->text().isEmpty());
   TypeAndLeave(page->startFrameEdit, "10");
   QCOMPARE(page->startFrameEdit->text(), "10");
   QCOMPARE(page->endFrameEdit->text(), "20");
   QCOMPARE(page->rangeTrack->SelStart(), 10);
   QCOMPARE(page->rangeTrack->SelEnd(), 20);
-  QVERIFY(!ProblemLabel(page, false)->isVisible());
+  QVERIFY(ProblemLabel(page, false)->text().isEmpty());
   QVERIFY(page->writeButton->isEnabled());
 
   TypeAndLeave(page->startFrameEdit, "500");
@@ -324,12 +323,12 @@ void RangeSelectorTest::RefusedMarkIsTakenOnceItFits() {
   page->currentPicture->setFocus();
   QTest::keyClick(page->currentPicture, Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(page->startFrameEdit->text(), "40");
-  QVERIFY(!ProblemLabel(page, true)->isVisible());
+  QVERIFY(ProblemLabel(page, true)->text().isEmpty());
   TypeAndLeave(page->startFrameEdit, "500");
   page->rangeTrack->setFocus();
   QTest::keyClick(page->rangeTrack, Qt::Key_Home);
   QCOMPARE(page->startFrameEdit->text(), "0");
-  QVERIFY(!ProblemLabel(page, true)->isVisible());
+  QVERIFY(ProblemLabel(page, true)->text().isEmpty());
   QVERIFY(page->writeButton->isEnabled());
 }
 

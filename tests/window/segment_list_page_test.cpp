@@ -103,6 +103,7 @@ class SegmentListPageTest : public QObject {
   void NextGoesOnWithAListWhateverTheRange();
   void SavedListReadsBackAsTheSameSegments();
   void ListThatCannotBeReadChangesNothing();
+  void ListNamingAMissingSourceWaits();
   void UndoGoesOnAfterADialog_data();
   void UndoGoesOnAfterADialog();
   void JoinWritesWhatTheEngineWritesForTheSavedList();
@@ -283,10 +284,37 @@ void SegmentListPageTest::ListThatCannotBeReadChangesNothing() {
   ChooseThroughDialog(page.loadListButton, bad);
   wizard.Activate();
   QVERIFY(seen.shown);
-  QVERIFY2(seen.text.contains(QStringLiteral("line %1: ").arg(fault.line) + QString::fromStdString(fault.message)),
-           qPrintable(seen.text));
+  // The engine's message names the line: said once.
+  QCOMPARE(seen.text, bad + ": " + QString::fromStdString(fault.message) + ".");
+  QCOMPARE(seen.text.count(QStringLiteral("line")), 1);
   QCOMPARE(page.segments().List(), before);
   QCOMPARE(Rows(form), QStringList{"film.mpg pictures 10-20"});
+}
+
+// A loaded list's rows are shown even when a source has gone, the row said
+// to be missing; NEXT waits until the row is removed, and writes nothing.
+void SegmentListPageTest::ListNamingAMissingSourceWaits() {
+  Wizard wizard;
+  MainWindow& form = wizard.form;
+  RangePage& page = *form.rangePage;
+  const QString film = wizard.Store("film.mpg", PlainStream(kShape));
+  const QString list_file = wizard.Store("film.txt", "film.mpg\t10\t20\ngone.mpg\t0\t5\nfilm.mpg\t30\t40\n");
+  OpenIndexedPageTwo(wizard, film);
+  ErrorBoxWatch errors;
+  ChooseThroughDialog(page.loadListButton, list_file);
+  QTRY_VERIFY(!QApplication::activeModalWidget());
+  QVERIFY2(!errors.seen.shown, qPrintable(errors.seen.text));
+  QCOMPARE(page.segments().Count(), 3);
+  QCOMPARE(Rows(form)[1], "gone.mpg pictures 0-5  (no such file)");
+  QVERIFY(page.segmentList->item(1)->toolTip().endsWith(wizard.PathOf("gone.mpg")));
+  QVERIFY(!Rows(form)[0].contains("no such file"));
+  QVERIFY(!page.writeButton->isEnabled());
+  QTest::mouseClick(page.writeButton, Qt::LeftButton);
+  QCOMPARE(wizard.Page(), form.rangePage);
+
+  page.segmentList->setCurrentRow(1);
+  Click(page.removeSegmentButton);
+  QVERIFY(page.writeButton->isEnabled());
 }
 
 void SegmentListPageTest::UndoGoesOnAfterADialog_data() {
@@ -332,7 +360,7 @@ void SegmentListPageTest::UndoGoesOnAfterADialog() {
   TypeIntoWindow(form, page.startFrameEdit, "50");
   QCOMPARE(page.startFrameEdit->text(), "50");
   QCOMPARE(page.rangeTrack->SelStart(), start_mark);
-  QVERIFY(page.findChild<QLabel*>(QStringLiteral("startFrameProblem"))->isVisible());
+  QVERIFY(!page.findChild<QLabel*>(QStringLiteral("startFrameProblem"))->text().isEmpty());
   QVERIFY(!page.writeButton->isEnabled());
   page.currentPicture->setFocus();
   QTest::keyClick(form.windowHandle(), Qt::Key_Z, Qt::ControlModifier);

@@ -11,14 +11,13 @@
 
 namespace {
 
-// Hidden while there is nothing to say; a refusal beside an edit reads as one at a glance.
+// Empty while there is nothing to say; a refusal beside an edit reads as one at a glance.
 QLabel* AddProblemLabel(QBoxLayout& row, QWidget& after, const QString& name) {
   auto* problem = new QLabel(after.parentWidget());
   problem->setObjectName(name);
   QPalette palette = problem->palette();
   palette.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x20));
   problem->setPalette(palette);
-  problem->setVisible(false);
   row.insertWidget(row.indexOf(&after) + 1, problem);
   return problem;
 }
@@ -201,7 +200,7 @@ void RangePage::onRangeTrackScrolled() {
 void RangePage::UpdateWriteButton() {
   const bool range_writable = MarkRules::CanWrite(Marks(), run_().by_index) && !pictures_contradict_;
   const bool refused = Refused(startFrameEdit) || Refused(endFrameEdit);
-  writeButton->setEnabled(!refused && segments().NextMayGoOn(range_writable));
+  writeButton->setEnabled(!refused && !segment_controls_->HasMissingSource() && segments().NextMayGoOn(range_writable));
 }
 
 void RangePage::TakeTypedTime(QLineEdit* edit) {
@@ -240,8 +239,9 @@ bool RangePage::TakeTypedMark(QLineEdit* edit) {
   const TypedMark mark = start ? MarkRules::TypedStart(Scale(), edit->text(), rangeTrack->SelEnd())
                                : MarkRules::TypedEnd(Scale(), edit->text(), rangeTrack->SelStart());
   ShowProblem(edit, mark.problem);
-  const int position = mark.position.value_or(Scale().PositionOf(AcceptedText(edit)));
-  start ? rangeTrack->SetSelStart(position) : rangeTrack->SetSelEnd(position);
+  const std::optional<int> position =
+      mark.position ? mark.position : MarkRules::TypedPosition(Scale(), AcceptedText(edit));
+  if (position) start ? rangeTrack->SetSelStart(*position) : rangeTrack->SetSelEnd(*position);
   if (start == mark_rules_.EditingStart()) PutThumbOnModeMark();
   return mark.position.has_value();
 }
@@ -255,10 +255,7 @@ QLabel* RangePage::ProblemOf(const QLineEdit* edit) const {
   return edit == startFrameEdit ? start_problem_ : end_problem_;
 }
 
-void RangePage::ShowProblem(const QLineEdit* edit, const QString& problem) {
-  ProblemOf(edit)->setText(problem);
-  ProblemOf(edit)->setVisible(!problem.isEmpty());
-}
+void RangePage::ShowProblem(const QLineEdit* edit, const QString& problem) { ProblemOf(edit)->setText(problem); }
 
 // The last recorded state holds only texts that were taken.
 QString RangePage::AcceptedText(const QLineEdit* edit) const {

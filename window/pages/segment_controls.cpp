@@ -1,8 +1,11 @@
 #include "pages/segment_controls.h"
 
 #include <QAbstractButton>
+#include <QColor>
+#include <QFile>
 #include <QListWidget>
 #include <QSignalBlocker>
+#include <algorithm>
 
 #include "jobs/cut_list_file.h"
 #include "pages/track_choice.h"
@@ -62,7 +65,8 @@ void SegmentControls::Restore(const splicery::EditList& list, int chosen_row) {
   segments_.Replace(list);
   const QSignalBlocker quiet(widgets_.list);
   widgets_.list->clear();
-  widgets_.list->addItems(segments_.RowTexts());
+  widgets_.list->addItems(segments_.ShownRowTexts());
+  ShowMissingSources();
   widgets_.list->setCurrentRow(chosen_row);
   UpdateButtons();
 }
@@ -71,6 +75,19 @@ void SegmentControls::Restore(const splicery::EditList& list, int chosen_row) {
 void SegmentControls::Show(std::optional<int> chosen_row) {
   Restore(segments_.List(), chosen_row.value_or(-1));
   emit Changed();
+}
+
+// NEXT waits while a row's file is missing: the row says so, its tooltip names the file.
+void SegmentControls::ShowMissingSources() {
+  const std::vector<bool> missing = segments_.MissingSources();
+  missing_source_ = std::find(missing.begin(), missing.end(), true) != missing.end();
+  for (int row = 0; row < widgets_.list->count(); ++row) {
+    if (!missing[static_cast<std::size_t>(row)]) continue;
+    QListWidgetItem* item = widgets_.list->item(row);
+    item->setForeground(QColor(0xb0, 0x00, 0x20));
+    const std::string& path = segments_.List().segments[static_cast<std::size_t>(row)].source.path;
+    item->setToolTip(QStringLiteral("No such file: %1").arg(QFile::decodeName(QByteArray::fromStdString(path))));
+  }
 }
 
 void SegmentControls::UpdateButtons() {

@@ -32,6 +32,8 @@ class SegmentControls : public QObject {
 
   const SegmentList& Segments() const { return segments_; }
   int ChosenRow() const;
+  // A row names a file that was missing when the list was last shown: NEXT waits.
+  bool HasMissingSource() const { return missing_source_; }
   // The dialogs are the window's, so that the page holds only its controls.
   void CreateDialogs(QWidget* owner);
   // Appends a segment and makes it the chosen row.
@@ -47,6 +49,7 @@ class SegmentControls : public QObject {
   QWidget* Window() const;
   void ReturnToWindow();
   void Show(std::optional<int> chosen_row);
+  void ShowMissingSources();
   void UpdateButtons();
   void onAddSourceClicked();
   void onSaveListClicked();
@@ -54,6 +57,7 @@ class SegmentControls : public QObject {
 
   Widgets widgets_;
   SegmentList segments_;
+  bool missing_source_ = false;
   FileDialog* source_dialog_ = nullptr;
   FileDialog* open_dialog_ = nullptr;
   FileDialog* save_dialog_ = nullptr;

@@ -30,10 +30,10 @@ ThumbMove MarkRules::MoveThumb(const FrameScale& scale, RangeMarks marks, int po
 
 namespace {
 
-QString NoFrameProblem(const QString& text) {
+QString NoFrameProblem(const QString& mark, const QString& text) {
   const QString wanted = QStringLiteral("a frame number or a time h:mm:ss.mmm is wanted");
-  if (text.trimmed().isEmpty()) return QStringLiteral("Empty: ") + wanted;
-  return QStringLiteral("'%1' is no frame: %2").arg(text.trimmed(), wanted);
+  if (text.trimmed().isEmpty()) return QStringLiteral("%1 is empty: %2").arg(mark, wanted);
+  return QStringLiteral("%1 '%2' is not a frame: %3").arg(mark, text.trimmed(), wanted);
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ std::optional<int> MarkRules::TypedPosition(const FrameScale& scale, const QStri
 
 TypedMark MarkRules::TypedStart(const FrameScale& scale, const QString& text, int end_mark) {
   const std::optional<int> start = TypedPosition(scale, text);
-  if (!start) return {std::nullopt, NoFrameProblem(text)};
+  if (!start) return {std::nullopt, NoFrameProblem(QStringLiteral("START"), text)};
   if (*start > end_mark) {
     return {std::nullopt, QStringLiteral("START %1 lies after END %2").arg(text.trimmed(), scale.FrameText(end_mark))};
   }
@@ -59,7 +59,7 @@ TypedMark MarkRules::TypedStart(const FrameScale& scale, const QString& text, in
 
 TypedMark MarkRules::TypedEnd(const FrameScale& scale, const QString& text, int start_mark) {
   const std::optional<int> end = TypedPosition(scale, text);
-  if (!end) return {std::nullopt, NoFrameProblem(text)};
+  if (!end) return {std::nullopt, NoFrameProblem(QStringLiteral("END"), text)};
   if (*end < start_mark) {
     return {std::nullopt,
             QStringLiteral("END %1 lies before START %2").arg(text.trimmed(), scale.FrameText(start_mark))};
