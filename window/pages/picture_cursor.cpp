@@ -66,9 +66,9 @@ bool PictureCursor::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
       if (playing_) emit PlayToggled(current_);
       Move(action.picture);
       break;
+    // A mark is set at the picture shown, and playing goes on.
     case EditorAction::SetStart:
     case EditorAction::SetEnd:
-      if (playing_) emit PlayToggled(current_);
       emit MarkWanted(action.action == EditorAction::SetStart);
       break;
     case EditorAction::Play:
