@@ -100,6 +100,7 @@ class SegmentListPageTest : public QObject {
   void AddRangeTakesTheIndexedPictures();
   void FaithfulRangeTakesThePicturesItShows();
   void RowsMoveAndGo();
+  void KeysOfTheListDoWhatItsButtonsDo();
   void NextGoesOnWithAListWhateverTheRange();
   void SavedListReadsBackAsTheSameSegments();
   void ListThatCannotBeReadChangesNothing();
@@ -216,6 +217,34 @@ void SegmentListPageTest::RowsMoveAndGo() {
   QVERIFY(page.segments().IsEmpty());
   QVERIFY(!page.removeSegmentButton->isEnabled());
   QVERIFY(!page.saveListButton->isEnabled());
+}
+
+// Delete, Ctrl+Up and Ctrl+Down on the list, each undone as a button's change.
+void SegmentListPageTest::KeysOfTheListDoWhatItsButtonsDo() {
+  Wizard wizard;
+  MainWindow& form = wizard.form;
+  RangePage& page = *form.rangePage;
+  OpenIndexedPageTwo(wizard, wizard.Store("film.mpg", PlainStream(kShape)));
+  AddRange(form, 10, 20);
+  AddRange(form, 30, 40);
+  AddRange(form, 50, 60);
+  const QStringList added = Rows(form);
+  page.segmentList->setFocus();
+  page.segmentList->setCurrentRow(1);
+  QTest::keyClick(page.segmentList, Qt::Key_Up, Qt::ControlModifier);
+  QCOMPARE(Rows(form), (QStringList{added[1], added[0], added[2]}));
+  QCOMPARE(page.segmentList->currentRow(), 0);
+  QTest::keyClick(page.segmentList, Qt::Key_Down, Qt::ControlModifier);
+  QTest::keyClick(page.segmentList, Qt::Key_Down, Qt::ControlModifier);
+  QCOMPARE(Rows(form), (QStringList{added[0], added[2], added[1]}));
+  QTest::keyClick(page.segmentList, Qt::Key_Delete);
+  QCOMPARE(Rows(form), (QStringList{added[0], added[2]}));
+  QTest::keyClick(page.segmentList, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(Rows(form), (QStringList{added[0], added[2], added[1]}));
+  QTest::keyClick(page.segmentList, Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(page.segmentList, Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(page.segmentList, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(Rows(form), added);
 }
 
 // A range with no room between its marks is no write, but a list is. (By

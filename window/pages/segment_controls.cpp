@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QFile>
+#include <QKeySequence>
 #include <QListWidget>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <algorithm>
 
@@ -32,6 +34,17 @@ SegmentControls::SegmentControls(const Widgets& widgets, QObject* parent) : QObj
   connect(widgets_.save, &QAbstractButton::clicked, this, handler([this] { onSaveListClicked(); }));
   connect(widgets_.load, &QAbstractButton::clicked, this, handler([this] { onLoadListClicked(); }));
   connect(widgets_.list, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
+  // The list's own keys do what its buttons do, each one step to undo.
+  const std::pair<QKeySequence, QAbstractButton*> keys[] = {
+      {QKeySequence(Qt::Key_Delete), widgets_.remove},
+      {QKeySequence(Qt::CTRL | Qt::Key_Up), widgets_.move_up},
+      {QKeySequence(Qt::CTRL | Qt::Key_Down), widgets_.move_down}};
+  for (const auto& [key, button] : keys) {
+    auto* shortcut = new QShortcut(key, widgets_.list, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(shortcut, &QShortcut::activated, button, [button] {
+      if (button->isEnabled()) button->click();
+    });
+  }
   UpdateButtons();
 }
 
