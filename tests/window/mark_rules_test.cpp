@@ -5,8 +5,6 @@
 
 #include <QtTest>
 
-#include "bytes/engine_errors.h"
-
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<int>)
 
@@ -24,10 +22,8 @@ class MarkRulesTest : public QObject {
   void ModeTogglesAndStartsOverAtStart();
   void ThumbMovesTheModesMark_data();
   void ThumbMovesTheModesMark();
-  void TypedFrameStopsAtTheOtherMark_data();
-  void TypedFrameStopsAtTheOtherMark();
-  void TypedTextThatNamesNoFrame_data();
-  void TypedTextThatNamesNoFrame();
+  void TypedFrameIsTakenOrRefused_data();
+  void TypedFrameIsTakenOrRefused();
   void MarkKeepsItsFrameOnANewCount_data();
   void MarkKeepsItsFrameOnANewCount();
   void PicturesOnlyForWholeFrames_data();
@@ -102,56 +98,52 @@ void MarkRulesTest::ThumbMovesTheModesMark() {
   QCOMPARE(MarkRules::CanWrite(move.marks), new_start < new_end);
 }
 
-void MarkRulesTest::TypedFrameStopsAtTheOtherMark_data() {
+void MarkRulesTest::TypedFrameIsTakenOrRefused_data() {
   QTest::addColumn<int>("frames");
   QTest::addColumn<bool>("is_end");
   QTest::addColumn<QString>("typed");
   QTest::addColumn<int>("other_mark");
-  QTest::addColumn<int>("position");
-  QTest::addColumn<std::optional<QString>>("corrected");
-  const std::optional<QString> kept;
-  QTest::newRow("start below 0 stays as typed") << 1000 << false << "-5" << 1000 << -5 << kept;
-  QTest::newRow("end beyond the track stays as typed") << 1000 << true << "2000" << 0 << 2000 << kept;
-  QTest::newRow("start on the end mark") << 1000 << false << "300" << 300 << 300 << kept;
-  QTest::newRow("start past the end mark") << 1000 << false << "500" << 300 << 300 << std::optional<QString>("300");
-  QTest::newRow("end below the start mark") << 1000 << true << "100" << 400 << 400 << std::optional<QString>("400");
-  QTest::newRow("hexadecimal start") << 1000 << false << "$10" << 1000 << 16 << kept;
+  QTest::addColumn<std::optional<int>>("position");
+  QTest::addColumn<QString>("problem");
+  const std::optional<int> refused;
+  QTest::newRow("end beyond the track stands for the end") << 1000 << true << "2000" << 0 << std::optional(2000) << "";
+  QTest::newRow("spaces around") << 1000 << false << " 40 " << 1000 << std::optional(40) << "";
+  QTest::newRow("start on the end mark") << 1000 << false << "300" << 300 << std::optional(300) << "";
+  QTest::newRow("end on the start mark") << 1000 << true << "300" << 300 << std::optional(300) << "";
+  QTest::newRow("start past the end mark")
+      << 1000 << false << "500" << 300 << refused << "START 500 lies after END 300";
+  QTest::newRow("end below the start mark") << 1000 << true << "20" << 40 << refused << "END 20 lies before START 40";
   QTest::newRow("scaled start past the end")
-      << 40000 << false << "50000" << 32767 << 32767 << std::optional<QString>("40000");
-  QTest::newRow("scaled start with an exponent") << 40000 << false << "1e3" << 32767 << 819 << kept;
-  QTest::newRow("scaled end with a fraction") << 40000 << true << "20000.9" << 0 << 16384 << kept;
+      << 40000 << false << "50000" << 32767 << refused << "START 50000 lies after END 40000";
+  QTest::newRow("scaled start 16385 of 32769") << 32769 << false << "16385" << 32767 << std::optional(16383) << "";
+  const QString wanted = QStringLiteral(" is not a frame: a frame number or a time h:mm:ss.mmm is wanted");
+  QTest::newRow("below 0") << 1000 << true << "-5" << 40 << refused << "END '-5'" + wanted;
+  QTest::newRow("hexadecimal") << 1000 << false << "0x10" << 1000 << refused << "START '0x10'" + wanted;
+  QTest::newRow("hexadecimal with $") << 1000 << false << "$10" << 1000 << refused << "START '$10'" + wanted;
+  QTest::newRow("letters") << 1000 << false << "abc" << 1000 << refused << "START 'abc'" + wanted;
+  QTest::newRow("a fraction") << 1000 << false << "1.5" << 1000 << refused << "START '1.5'" + wanted;
+  QTest::newRow("beyond 32 bits") << 1000 << true << "2147483648" << 0 << refused << "END '2147483648'" + wanted;
+  QTest::newRow("scaled, an exponent") << 40000 << false << "1e3" << 32767 << refused << "START '1e3'" + wanted;
+  QTest::newRow("scaled, a fraction") << 40000 << true << "20000.9" << 0 << refused << "END '20000.9'" + wanted;
+  QTest::newRow("scaled, two points") << 40000 << true << "1.2.3" << 0 << refused << "END '1.2.3'" + wanted;
+  QTest::newRow("empty") << 1000 << true << " " << 0 << refused
+                         << "END is empty: a frame number or a time h:mm:ss.mmm is wanted";
 }
 
-void MarkRulesTest::TypedFrameStopsAtTheOtherMark() {
+// What was typed is never changed into another frame: it is taken, or
+// refused with the reason.
+void MarkRulesTest::TypedFrameIsTakenOrRefused() {
   QFETCH(int, frames);
   QFETCH(bool, is_end);
   QFETCH(QString, typed);
   QFETCH(int, other_mark);
-  QFETCH(int, position);
-  QFETCH(std::optional<QString>, corrected);
+  QFETCH(std::optional<int>, position);
+  QFETCH(QString, problem);
   const FrameScale scale(frames);
   const TypedMark mark =
       is_end ? MarkRules::TypedEnd(scale, typed, other_mark) : MarkRules::TypedStart(scale, typed, other_mark);
   QCOMPARE(mark.position, position);
-  QCOMPARE(mark.corrected_text, corrected);
-}
-
-void MarkRulesTest::TypedTextThatNamesNoFrame_data() {
-  QTest::addColumn<int>("frames");
-  QTest::addColumn<QString>("typed");
-  QTest::newRow("direct, letters") << 1000 << "12a";
-  QTest::newRow("direct, beyond 32 bits") << 1000 << "2147483648";
-  QTest::newRow("direct, a fraction") << 1000 << "1.5";
-  QTest::newRow("scaled, two points") << 40000 << "1.2.3";
-}
-
-// The error box shows the conversion's message; the marks stay.
-void MarkRulesTest::TypedTextThatNamesNoFrame() {
-  QFETCH(int, frames);
-  QFETCH(QString, typed);
-  const FrameScale scale(frames);
-  QVERIFY_THROWS_EXCEPTION(splicery::ConversionError, MarkRules::TypedStart(scale, typed, 0));
-  QVERIFY_THROWS_EXCEPTION(splicery::ConversionError, MarkRules::TypedEnd(scale, typed, 0));
+  QCOMPARE(mark.problem, problem);
 }
 
 void MarkRulesTest::MarkKeepsItsFrameOnANewCount_data() {

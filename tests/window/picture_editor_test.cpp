@@ -122,6 +122,7 @@ class PictureEditorTest : public QObject {
   void TimesAgreeWithFfprobe();
   void MarksAtTheCurrentPicture();
   void UndoAndRedoEveryChange();
+  void MarksWhilePlayingLeaveItPlaying();
   void KeysAreListed();
   void NextFollowsEveryChange();
   void ThumbStandsOnTheModesMark_data();
@@ -306,6 +307,26 @@ void PictureEditorTest::UndoAndRedoEveryChange() {
   Redo(page);
   QCOMPARE(RangeOf(page), (Range{"0", "100"}));
   QVERIFY(!page->History().canRedo());
+}
+
+// I and O during playback set the mark at the picture shown and play on.
+void PictureEditorTest::MarksWhilePlayingLeaveItPlaying() {
+  Wizard wizard;
+  QVERIFY(OpenIndexed(wizard, CorpusFile("ntsc-vcd.mpg")));
+  RangePage* page = wizard.form.rangePage;
+  Press(page, "Space");
+  QTRY_VERIFY_WITH_TIMEOUT(page->IsPlaying() && page->CurrentFrame() > 3, kIndexWait);
+  Press(page, "I");
+  const QString start = page->startFrameEdit->text();
+  QVERIFY(start.toInt() > 3);
+  QVERIFY(page->IsPlaying());
+  QTRY_VERIFY_WITH_TIMEOUT(page->CurrentFrame() > start.toInt() + 3, kIndexWait);
+  Press(page, "O");
+  QVERIFY(page->IsPlaying());
+  QVERIFY(page->endFrameEdit->text().toInt() > start.toInt());
+  QCOMPARE(page->startFrameEdit->text(), start);
+  Press(page, "Space");
+  QTRY_VERIFY(!page->IsPlaying());
 }
 
 // F1 lists every key; the current picture's tooltip names them too.

@@ -1,5 +1,6 @@
 // Page 2's frame range: the track bar with its selection, the START/END
 // toggle and the two frame edits, on the direct and the scaled track.
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTimer>
@@ -18,11 +19,16 @@ void OpenPageTwo(Wizard& wizard, int frames) {
   QCOMPARE(wizard.form.rangePage->lastFrameLabel->text(), QString::number(frames));
 }
 
-// Types over an edit's text and leaves the edit with Tab.
-void TypeAndLeave(QLineEdit* edit, const QString& text) {
+// Types over an edit's text, the focus staying in it.
+void TypeOver(QLineEdit* edit, const QString& text) {
   QTest::mouseClick(edit, Qt::LeftButton);
   QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(edit, text);
+}
+
+// Types over an edit's text and leaves the edit with Tab.
+void TypeAndLeave(QLineEdit* edit, const QString& text) {
+  TypeOver(edit, text);
   QTest::keyClick(edit, Qt::Key_Tab);
 }
 
@@ -35,6 +41,10 @@ struct Marks {
 Marks MarksOf(const MainWindow& form) {
   return {form.rangePage->rangeTrack->SelStart(), form.rangePage->rangeTrack->SelEnd(),
           form.rangePage->rangeTrack->Position()};
+}
+
+const QLabel* ProblemLabel(const RangePage* page, bool start) {
+  return page->findChild<QLabel*>(start ? QStringLiteral("startFrameProblem") : QStringLiteral("endFrameProblem"));
 }
 
 bool operator==(const Marks& a, const Marks& b) { return a.start == b.start && a.end == b.end && a.thumb == b.thumb; }
@@ -63,10 +73,10 @@ class RangeSelectorTest : public QObject {
   void ClickInTheChannelPagesTowardIt();
   void TypedFrameMovesItsMark_data();
   void TypedFrameMovesItsMark();
-  void TextThatDoesNotConvert_data();
-  void TextThatDoesNotConvert();
+  void RefusedMarkIsTakenOnceItFits();
   void LeavingPageTwoRunsTheExitHandler_data();
   void LeavingPageTwoRunsTheExitHandler();
+  void NextByItsAcceleratorWaitsForARefusedMark();
   void ComingBackStartsOverInStartMode();
   void KeyboardOrderOfPageTwo();
   void ChosenRangeWritesTheCliCut_data();
@@ -152,8 +162,9 @@ void RangeSelectorTest::NotificationWithoutMoveStillTakesThePosition() {
   Wizard wizard;
   OpenPageTwo(wizard, 1000);
   MainWindow& form = wizard.form;
+  // Refused: the text stays, the mark and the thumb stay at 0.
   TypeAndLeave(form.rangePage->startFrameEdit, "-5");
-  QCOMPARE(MarksOf(form), (Marks{-5, 1000, 0}));
+  QCOMPARE(MarksOf(form), (Marks{0, 1000, 0}));
   form.rangePage->rangeTrack->setFocus();
   QTest::keyClick(form.rangePage->rangeTrack, Qt::Key_Home);
   QCOMPARE(MarksOf(form), (Marks{0, 1000, 0}));
@@ -223,37 +234,42 @@ void RangeSelectorTest::TypedFrameMovesItsMark_data() {
   QTest::addColumn<QString>("kept_text");
   QTest::addColumn<int>("start");
   QTest::addColumn<int>("end");
-  QTest::addColumn<int>("thumb");      // on the START mark, START's mode being chosen
-  QTest::addColumn<bool>("writable");  // NEXT follows the range typed
-  QTest::newRow("start below 0 stays as typed") << 1000 << ""
-                                                << "" << false << "-5"
-                                                << "-5" << -5 << 1000 << 0 << true;
+  QTest::addColumn<int>("thumb");        // on the START mark, START's mode being chosen
+  QTest::addColumn<bool>("writable");    // NEXT follows the range typed
+  QTest::addColumn<QString>("problem");  // beside the edit typed in
+  const QString wanted = QStringLiteral(" is not a frame: a frame number or a time h:mm:ss.mmm is wanted");
   QTest::newRow("end beyond the track") << 1000 << ""
                                         << "" << true << "2000"
-                                        << "2000" << 0 << 2000 << 0 << true;
+                                        << "2000" << 0 << 2000 << 0 << true << "";
   QTest::newRow("start past the end mark") << 1000 << "300"
                                            << "" << false << "500"
-                                           << "300" << 300 << 300 << 300 << false;
-  QTest::newRow("end below the start mark") << 1000 << ""
-                                            << "400" << true << "100"
-                                            << "400" << 400 << 400 << 400 << false;
+                                           << "500" << 0 << 300 << 0 << false << "START 500 lies after END 300";
+  QTest::newRow("end below the start mark") << 1000 << "300"
+                                            << "40" << true << "20"
+                                            << "20" << 40 << 300 << 40 << false << "END 20 lies before START 40";
+  QTest::newRow("end below 0") << 1000 << "300"
+                               << "40" << true << "-5"
+                               << "-5" << 40 << 300 << 40 << false << "END '-5'" + wanted;
   QTest::newRow("hexadecimal start") << 1000 << ""
-                                     << "" << false << "$10"
-                                     << "$10" << 16 << 1000 << 16 << true;
-  QTest::newRow("scaled start past the end") << 40000 << ""
-                                             << "" << false << "50000"
-                                             << "40000" << 32767 << 32767 << 32767 << false;
+                                     << "" << false << "0x10"
+                                     << "0x10" << 0 << 1000 << 0 << false << "START '0x10'" + wanted;
+  QTest::newRow("a time becomes its frame") << 1000 << ""
+                                            << "" << false << "0:00:02.000"
+                                            << "50" << 50 << 1000 << 50 << true << "";
+  QTest::newRow("scaled start past the end")
+      << 40000 << ""
+      << "" << false << "50000"
+      << "50000" << 0 << 32767 << 0 << false << "START 50000 lies after END 40000";
   QTest::newRow("scaled start 16385 of 32769") << 32769 << ""
                                                << "" << false << "16385"
-                                               << "16385" << 16383 << 32767 << 16383 << true;
+                                               << "16385" << 16383 << 32767 << 16383 << true << "";
   QTest::newRow("scaled start with an exponent") << 40000 << ""
                                                  << "" << false << "1e3"
-                                                 << "1e3" << 819 << 32767 << 819 << true;
-  QTest::newRow("scaled end with a fraction") << 40000 << ""
-                                              << "" << true << "20000.9"
-                                              << "20000.9" << 0 << 16384 << 0 << true;
+                                                 << "1e3" << 0 << 32767 << 0 << false << "START '1e3'" + wanted;
 }
 
+// What is typed stays as typed: a mark that cannot be used stays where it
+// was, NEXT waits and the reason stands beside the edit.
 void RangeSelectorTest::TypedFrameMovesItsMark() {
   QFETCH(int, frames);
   QFETCH(QString, first_end);
@@ -265,47 +281,57 @@ void RangeSelectorTest::TypedFrameMovesItsMark() {
   QFETCH(int, end);
   QFETCH(int, thumb);
   QFETCH(bool, writable);
+  QFETCH(QString, problem);
   Wizard wizard;
   OpenPageTwo(wizard, frames);
-  MainWindow& form = wizard.form;
-  if (!first_end.isEmpty()) TypeAndLeave(form.rangePage->endFrameEdit, first_end);
-  if (!first_start.isEmpty()) TypeAndLeave(form.rangePage->startFrameEdit, first_start);
+  RangePage* page = wizard.form.rangePage;
+  if (!first_end.isEmpty()) TypeAndLeave(page->endFrameEdit, first_end);
+  if (!first_start.isEmpty()) TypeAndLeave(page->startFrameEdit, first_start);
 
-  QLineEdit* edit = into_end ? form.rangePage->endFrameEdit : form.rangePage->startFrameEdit;
-  TypeAndLeave(edit, typed);
-  QCOMPARE(edit->text(), kept_text);
-  QCOMPARE(MarksOf(form), (Marks{start, end, thumb}));
-  QCOMPARE(form.rangePage->writeButton->isEnabled(), writable);
-}
-
-void RangeSelectorTest::TextThatDoesNotConvert_data() {
-  QTest::addColumn<int>("frames");
-  QTest::addColumn<QString>("typed");
-  QTest::addColumn<QString>("message");
-  QTest::newRow("direct") << 1000 << "12a"
-                          << "'12a' is not a valid integer value.";
-  QTest::newRow("direct, beyond 32 bits") << 1000 << "2147483648"
-                                          << "'2147483648' is not a valid integer value.";
-  QTest::newRow("scaled") << 40000 << "1.2.3"
-                          << "'1.2.3' is not a valid floating point value.";
-}
-
-void RangeSelectorTest::TextThatDoesNotConvert() {
-  QFETCH(int, frames);
-  QFETCH(QString, typed);
-  QFETCH(QString, message);
-  Wizard wizard;
-  OpenPageTwo(wizard, frames);
-  MainWindow& form = wizard.form;
-  const Marks before = MarksOf(form);
+  QLineEdit* edit = into_end ? page->endFrameEdit : page->startFrameEdit;
   SeenBox box;
   CloseNextErrorBox(box);
-  TypeAndLeave(form.rangePage->startFrameEdit, typed);
-  QVERIFY(box.shown);
-  QCOMPARE(box.text, message);
-  QCOMPARE(box.caption, "Splicery v1.03");
-  QCOMPARE(form.rangePage->startFrameEdit->text(), typed);
-  QCOMPARE(MarksOf(form), before);
+  TypeAndLeave(edit, typed);
+  QVERIFY2(!box.shown, qPrintable(box.text));
+  QCOMPARE(edit->text(), kept_text);
+  QCOMPARE(MarksOf(wizard.form), (Marks{start, end, thumb}));
+  QCOMPARE(page->writeButton->isEnabled(), writable);
+  const QLabel* shown = ProblemLabel(page, !into_end);
+  QCOMPARE(shown->text(), problem);
+  QVERIFY(ProblemLabel(page, into_end)->text().isEmpty());
+}
+
+// A refused mark is taken once the other mark makes room for it; a mark
+// the thumb or a key sets clears its refusal.
+void RangeSelectorTest::RefusedMarkIsTakenOnceItFits() {
+  Wizard wizard;
+  OpenPageTwo(wizard, 1000);
+  RangePage* page = wizard.form.rangePage;
+  TypeAndLeave(page->startFrameEdit, "40");
+  TypeAndLeave(page->endFrameEdit, "300");
+  TypeAndLeave(page->endFrameEdit, "20");
+  QVERIFY(!ProblemLabel(page, false)->text().isEmpty());
+  TypeAndLeave(page->startFrameEdit, "10");
+  QCOMPARE(page->startFrameEdit->text(), "10");
+  QCOMPARE(page->endFrameEdit->text(), "20");
+  QCOMPARE(page->rangeTrack->SelStart(), 10);
+  QCOMPARE(page->rangeTrack->SelEnd(), 20);
+  QVERIFY(ProblemLabel(page, false)->text().isEmpty());
+  QVERIFY(page->writeButton->isEnabled());
+
+  TypeAndLeave(page->startFrameEdit, "500");
+  QVERIFY(!page->writeButton->isEnabled());
+  // The undo history holds only marks that were taken.
+  page->currentPicture->setFocus();
+  QTest::keyClick(page->currentPicture, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(page->startFrameEdit->text(), "40");
+  QVERIFY(ProblemLabel(page, true)->text().isEmpty());
+  TypeAndLeave(page->startFrameEdit, "500");
+  page->rangeTrack->setFocus();
+  QTest::keyClick(page->rangeTrack, Qt::Key_Home);
+  QCOMPARE(page->startFrameEdit->text(), "0");
+  QVERIFY(ProblemLabel(page, true)->text().isEmpty());
+  QVERIFY(page->writeButton->isEnabled());
 }
 
 void RangeSelectorTest::LeavingPageTwoRunsTheExitHandler_data() {
@@ -322,9 +348,7 @@ void RangeSelectorTest::LeavingPageTwoRunsTheExitHandler() {
   OpenPageTwo(wizard, 1000);
   MainWindow& form = wizard.form;
   TypeAndLeave(form.rangePage->endFrameEdit, "300");
-  QTest::mouseClick(form.rangePage->startFrameEdit, Qt::LeftButton);
-  QTest::keyClick(form.rangePage->startFrameEdit, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(form.rangePage->startFrameEdit, "0:00:02.000");
+  TypeOver(form.rangePage->startFrameEdit, "0:00:02.000");
   QCOMPARE(QApplication::focusWidget(), form.rangePage->startFrameEdit);
 
   QTest::keyClick(form.windowHandle(), by_next ? Qt::Key_N : Qt::Key_P, Qt::AltModifier);
@@ -333,6 +357,24 @@ void RangeSelectorTest::LeavingPageTwoRunsTheExitHandler() {
   QCOMPARE(form.rangePage->startFrameEdit->text(), "50");
   QCOMPARE(form.rangePage->rangeTrack->SelStart(), 50);
   if (by_next) QVERIFY(wizard.WritingLog().contains("[INFO] Start Position: "));
+}
+
+// A mark refused as the accelerator leaves its edit holds NEXT back: nothing is written.
+void RangeSelectorTest::NextByItsAcceleratorWaitsForARefusedMark() {
+  Wizard wizard;
+  OpenPageTwo(wizard, 1000);
+  MainWindow& form = wizard.form;
+  TypeAndLeave(form.rangePage->endFrameEdit, "300");
+  // No frame number: the band keeps the last mark while it is typed.
+  TypeOver(form.rangePage->startFrameEdit, "0x10");
+  QVERIFY(form.rangePage->writeButton->isEnabled());
+
+  QTest::keyClick(form.windowHandle(), Qt::Key_N, Qt::AltModifier);
+  QTRY_VERIFY(!form.rangePage->writeButton->isEnabled());
+  QTest::qWait(300);
+  QCOMPARE(wizard.Page(), form.rangePage);
+  QVERIFY(!QFile::exists(wizard.PathOf("target.mpg")) || QFileInfo(wizard.PathOf("target.mpg")).size() == 0);
+  QCOMPARE(form.rangePage->startFrameEdit->text(), "0x10");
 }
 
 // The range starts over in START mode, the whole source, NEXT enabled again.

@@ -47,6 +47,15 @@ void AddRange(MainWindow& form, int start, int end) {
   Click(form.rangePage->addRangeButton);
 }
 
+// Clicks an edit and types over its text with Tab after it, each key sent
+// to the window, which passes it on to the focus as the desktop does.
+void TypeIntoWindow(MainWindow& form, QLineEdit* edit, const QString& text) {
+  QTest::mouseClick(edit, Qt::LeftButton);
+  QTest::keyClick(form.windowHandle(), Qt::Key_A, Qt::ControlModifier);
+  for (const QChar key : text) QTest::keyClick(form.windowHandle(), key.toLatin1());
+  QTest::keyClick(form.windowHandle(), Qt::Key_Tab);
+}
+
 // The list's rows as the engine's own cut list reads the file back.
 splicery::EditList ParsedFile(const QString& path) {
   const QByteArray text = ReadWhole(path);
@@ -91,9 +100,13 @@ class SegmentListPageTest : public QObject {
   void AddRangeTakesTheIndexedPictures();
   void FaithfulRangeTakesThePicturesItShows();
   void RowsMoveAndGo();
+  void KeysOfTheListDoWhatItsButtonsDo();
   void NextGoesOnWithAListWhateverTheRange();
   void SavedListReadsBackAsTheSameSegments();
   void ListThatCannotBeReadChangesNothing();
+  void ListNamingAMissingSourceWaits();
+  void UndoGoesOnAfterADialog_data();
+  void UndoGoesOnAfterADialog();
   void JoinWritesWhatTheEngineWritesForTheSavedList();
   void JoinThatWritesNothingReturnsToPageTwo();
   void JoinStoppedBeforeItsFirstByteLeavesNoNewTarget();
@@ -207,6 +220,34 @@ void SegmentListPageTest::RowsMoveAndGo() {
   QVERIFY(!page.saveListButton->isEnabled());
 }
 
+// Delete, Ctrl+Up and Ctrl+Down on the list, each undone as a button's change.
+void SegmentListPageTest::KeysOfTheListDoWhatItsButtonsDo() {
+  Wizard wizard;
+  MainWindow& form = wizard.form;
+  RangePage& page = *form.rangePage;
+  OpenIndexedPageTwo(wizard, wizard.Store("film.mpg", PlainStream(kShape)));
+  AddRange(form, 10, 20);
+  AddRange(form, 30, 40);
+  AddRange(form, 50, 60);
+  const QStringList added = Rows(form);
+  page.segmentList->setFocus();
+  page.segmentList->setCurrentRow(1);
+  QTest::keyClick(page.segmentList, Qt::Key_Up, Qt::ControlModifier);
+  QCOMPARE(Rows(form), (QStringList{added[1], added[0], added[2]}));
+  QCOMPARE(page.segmentList->currentRow(), 0);
+  QTest::keyClick(page.segmentList, Qt::Key_Down, Qt::ControlModifier);
+  QTest::keyClick(page.segmentList, Qt::Key_Down, Qt::ControlModifier);
+  QCOMPARE(Rows(form), (QStringList{added[0], added[2], added[1]}));
+  QTest::keyClick(page.segmentList, Qt::Key_Delete);
+  QCOMPARE(Rows(form), (QStringList{added[0], added[2]}));
+  QTest::keyClick(page.segmentList, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(Rows(form), (QStringList{added[0], added[2], added[1]}));
+  QTest::keyClick(page.segmentList, Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(page.segmentList, Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(page.segmentList, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(Rows(form), added);
+}
+
 // A range with no room between its marks is no write, but a list is. (By
 // the index, marks that meet are one picture to write: the faithful cut's.)
 void SegmentListPageTest::NextGoesOnWithAListWhateverTheRange() {
@@ -273,10 +314,87 @@ void SegmentListPageTest::ListThatCannotBeReadChangesNothing() {
   ChooseThroughDialog(page.loadListButton, bad);
   wizard.Activate();
   QVERIFY(seen.shown);
-  QVERIFY2(seen.text.contains(QStringLiteral("line %1: ").arg(fault.line) + QString::fromStdString(fault.message)),
-           qPrintable(seen.text));
+  // The engine's message names the line: said once.
+  QCOMPARE(seen.text, bad + ": " + QString::fromStdString(fault.message) + ".");
+  QCOMPARE(seen.text.count(QStringLiteral("line")), 1);
   QCOMPARE(page.segments().List(), before);
   QCOMPARE(Rows(form), QStringList{"film.mpg pictures 10-20"});
+}
+
+// A loaded list's rows are shown even when a source has gone, the row said
+// to be missing; NEXT waits until the row is removed, and writes nothing.
+void SegmentListPageTest::ListNamingAMissingSourceWaits() {
+  Wizard wizard;
+  MainWindow& form = wizard.form;
+  RangePage& page = *form.rangePage;
+  const QString film = wizard.Store("film.mpg", PlainStream(kShape));
+  const QString list_file = wizard.Store("film.txt", "film.mpg\t10\t20\ngone.mpg\t0\t5\nfilm.mpg\t30\t40\n");
+  OpenIndexedPageTwo(wizard, film);
+  ErrorBoxWatch errors;
+  ChooseThroughDialog(page.loadListButton, list_file);
+  QTRY_VERIFY(!QApplication::activeModalWidget());
+  QVERIFY2(!errors.seen.shown, qPrintable(errors.seen.text));
+  QCOMPARE(page.segments().Count(), 3);
+  QCOMPARE(Rows(form)[1], "gone.mpg pictures 0-5  (no such file)");
+  QVERIFY(page.segmentList->item(1)->toolTip().endsWith(wizard.PathOf("gone.mpg")));
+  QVERIFY(!Rows(form)[0].contains("no such file"));
+  QVERIFY(!page.writeButton->isEnabled());
+  QTest::mouseClick(page.writeButton, Qt::LeftButton);
+  QCOMPARE(wizard.Page(), form.rangePage);
+
+  page.segmentList->setCurrentRow(1);
+  Click(page.removeSegmentButton);
+  QVERIFY(page.writeButton->isEnabled());
+}
+
+void SegmentListPageTest::UndoGoesOnAfterADialog_data() {
+  QTest::addColumn<bool>("load_list");
+  QTest::newRow("Add source...") << false;
+  QTest::newRow("Load list...") << true;
+}
+
+// A dialog of the list's buttons leaves the window as the user had it:
+// keys, undo and redo and the first click work on, for the list and the
+// marks. The keys go where the desktop sends them, to the active window.
+void SegmentListPageTest::UndoGoesOnAfterADialog() {
+  QFETCH(bool, load_list);
+  Wizard wizard;
+  MainWindow& form = wizard.form;
+  RangePage& page = *form.rangePage;
+  const QString other = wizard.Store("other.mpg", PlainStream(kShape));
+  const QString list_file = wizard.Store(
+      "film.txt", QByteArray::fromStdString(splicery::CutListText({{SegmentList::WholeSource(ChoiceOf(other))}})));
+  OpenIndexedPageTwo(wizard, wizard.Store("film.mpg", PlainStream(kShape)));
+  AddRange(form, 10, 20);
+  const QStringList one_range = Rows(form);
+  page.currentPicture->setFocus();
+
+  ChooseThroughDialog(load_list ? page.loadListButton : page.addSourceButton, load_list ? list_file : other);
+  QTRY_VERIFY(!QApplication::activeModalWidget());
+  QCOMPARE(page.segments().Count(), load_list ? 1 : 2);
+  QTRY_COMPARE(QApplication::activeWindow(), &form);
+  QTest::keyClick(form.windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(Rows(form), one_range);
+  QTest::keyClick(form.windowHandle(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  QCOMPARE(page.segments().Count(), load_list ? 1 : 2);
+
+  const bool exact = page.exactCutCheck->isChecked();
+  QTest::mouseClick(page.exactCutCheck, Qt::LeftButton);
+  QCOMPARE(page.exactCutCheck->isChecked(), !exact);
+  QTest::mouseClick(page.exactCutCheck, Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(page.addRangeButton->isEnabled(), kIndexWait);
+  // Typed marks are checked as their edits are left, and undone.
+  const QString end_before = page.endFrameEdit->text();
+  const int start_mark = page.rangeTrack->SelStart();
+  TypeIntoWindow(form, page.endFrameEdit, "30");
+  TypeIntoWindow(form, page.startFrameEdit, "50");
+  QCOMPARE(page.startFrameEdit->text(), "50");
+  QCOMPARE(page.rangeTrack->SelStart(), start_mark);
+  QVERIFY(!page.findChild<QLabel*>(QStringLiteral("startFrameProblem"))->text().isEmpty());
+  QVERIFY(!page.writeButton->isEnabled());
+  page.currentPicture->setFocus();
+  QTest::keyClick(form.windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(page.endFrameEdit->text(), end_before);
 }
 
 // The window's join of two segments is the engine's join of the list saved

@@ -43,6 +43,7 @@ class SegmentListTest : public QObject {
   void AddedSegmentsGoToTheEnd();
   void RowTextNamesSourceAndPictures_data();
   void RowTextNamesSourceAndPictures();
+  void MissingSourcesAreSaidSo();
   void NextFollowsTheRangeOnlyWithoutSegments_data();
   void NextFollowsTheRangeOnlyWithoutSegments();
 };
@@ -124,6 +125,27 @@ void SegmentListTest::RowTextNamesSourceAndPictures() {
   QFETCH(Segment, segment);
   QFETCH(QString, text);
   QCOMPARE(SegmentList::RowText(segment), text);
+}
+
+// Only a row whose file is not there: a folder by the name is no source either.
+void SegmentListTest::MissingSourcesAreSaidSo() {
+  QTemporaryDir folder;
+  const auto source = [&](const QString& name) -> SourceChoice {
+    return {QFile::encodeName(folder.filePath(name)).toStdString(), {}};
+  };
+  QFile here(folder.filePath("here.mpg"));
+  QVERIFY(here.open(QIODevice::WriteOnly));
+  QVERIFY(QDir(folder.path()).mkdir("folder.mpg"));
+  SegmentList list;
+  QVERIFY(!list.HasMissingSource());
+  list.Add(SegmentList::WholeSource(source("here.mpg")));
+  QVERIFY(!list.HasMissingSource());
+  list.Add(SegmentList::RangeSegment(source("gone.mpg"), 0, 9));
+  list.Add(SegmentList::WholeSource(source("folder.mpg")));
+  QCOMPARE(list.MissingSources(), (std::vector<bool>{false, true, true}));
+  QVERIFY(list.HasMissingSource());
+  QCOMPARE(list.ShownRowTexts(), (QStringList{"here.mpg pictures 0-end", "gone.mpg pictures 0-9  (no such file)",
+                                              "folder.mpg pictures 0-end  (no such file)"}));
 }
 
 void SegmentListTest::NextFollowsTheRangeOnlyWithoutSegments_data() {

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "rules/segment_list.h"
+#include "engine_run.h"
 #include "util/application_identity.h"
 #include "util/error_box.h"
 #include "wizard_test_support.h"
@@ -678,9 +679,10 @@ void WizardFlowTest::WriterErrorReturnsToPageTwo_data() {
   QTest::newRow("end frame not an integer") << 3528 << "0"
                                             << "12a"
                                             << "'12a' is not a valid integer value.";
-  // A mux rate this high leaves no whole frame, and a start other than 0 divides by the count.
-  QTest::newRow("no frames to divide by") << 4000000 << "-5"
-                                          << "-4"
+  // A mux rate this high leaves no whole frame, and a start other than 0
+  // divides by the count; an end past the track is the page's to take.
+  QTest::newRow("no frames to divide by") << 4000000 << "2"
+                                          << "3"
                                           << "Floating point division by zero.";
 }
 

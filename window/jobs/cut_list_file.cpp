@@ -17,7 +17,8 @@ std::variant<splicery::EditList, QString> ReadCutListFile(const QString& file_na
       splicery::ParseCutList(std::string_view(text.constData(), static_cast<std::size_t>(text.size())), folder);
   if (auto* list = std::get_if<splicery::EditList>(&read)) return std::move(*list);
   const auto& fault = std::get<splicery::CutListFault>(read);
-  return QStringLiteral("%1, line %2: %3").arg(file_name).arg(fault.line).arg(QString::fromStdString(fault.message));
+  // The message names the line already.
+  return QStringLiteral("%1: %2").arg(file_name, QString::fromStdString(fault.message));
 }
 
 // Saved whole or not at all: a failed save leaves the old list as it was.

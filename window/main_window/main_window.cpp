@@ -264,6 +264,8 @@ splicery::SourceChoice MainWindow::CurrentSource() const {
 }
 
 void MainWindow::onWriteClicked() {
+  // NEXT's accelerator leaves the focus in a frame edit, whose text may be refused.
+  if (!rangePage->TakeTypedMarks()) return;
   if (!rangePage->segments().IsEmpty()) {
     StartJoin();
     return;

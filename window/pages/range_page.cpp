@@ -1,27 +1,50 @@
 #include "pages/range_page.h"
 
+#include <QBoxLayout>
 #include <QFocusEvent>
-#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QShortcut>
 #include <QStyle>
 
-#include "bytes/engine_errors.h"
 #include "util/error_box.h"
+
+namespace {
+
+// Empty while there is nothing to say; a refusal beside an edit reads as one at a glance.
+QLabel* AddProblemLabel(QBoxLayout& row, QWidget& after, const QString& name) {
+  auto* problem = new QLabel(after.parentWidget());
+  problem->setObjectName(name);
+  QPalette palette = problem->palette();
+  palette.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x20));
+  problem->setPalette(palette);
+  row.insertWidget(row.indexOf(&after) + 1, problem);
+  return problem;
+}
+
+}  // namespace
 
 RangePage::RangePage(QWidget* parent) : QWidget(parent) {
   setupUi(this);
   writeButton->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
   previousButton->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+  cursor_ = std::make_unique<PictureCursor>(
+      PictureCursor::Widgets{this, currentPicture, currentPictureCaption, rangeTrack}, [this] { return run_(); },
+      nullptr);
+  segment_controls_ = std::make_unique<SegmentControls>(
+      SegmentControls::Widgets{segmentList, addSourceButton, removeSegmentButton, moveUpButton, moveDownButton,
+                               saveListButton, loadListButton},
+      nullptr);
+  start_problem_ = AddProblemLabel(*FrameEdits, *startFrameTime, QStringLiteral("startFrameProblem"));
+  end_problem_ = AddProblemLabel(*FrameEdits, *endFrameTime, QStringLiteral("endFrameProblem"));
   ConnectHandlers();
-  ConnectSegmentHandlers();
-  ConnectEditorKeys();
-  UpdateSegmentButtons();
+  ConnectHistoryKeys();
 }
 
 // Handlers reach into the children, which Qt destroys after this body.
 RangePage::~RangePage() {
   startFrameEdit->removeEventFilter(this);
   endFrameEdit->removeEventFilter(this);
-  currentPicture->removeEventFilter(this);
   startFrameEdit->disconnect(this);
   endFrameEdit->disconnect(this);
 }
@@ -50,6 +73,22 @@ void RangePage::ConnectHandlers() {
   // Leaving a frame edit runs its exit handler.
   startFrameEdit->installEventFilter(this);
   endFrameEdit->installEventFilter(this);
+  connect(cursor_.get(), &PictureCursor::Moved, this, &RangePage::CurrentFrameChanged);
+  connect(cursor_.get(), &PictureCursor::PlayToggled, this, &RangePage::PlayToggled);
+  connect(cursor_.get(), &PictureCursor::MarkWanted, this, &RangePage::SetMarkAtCurrent);
+  // Each change of the list is one step to undo; NEXT may go on once there is a list.
+  connect(segment_controls_.get(), &SegmentControls::Changed, this, [this] {
+    UpdateWriteButton();
+    RecordEdits();
+  });
+}
+
+void RangePage::ConnectHistoryKeys() {
+  auto* undo = new QShortcut(QKeySequence::Undo, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+  connect(undo, &QShortcut::activated, this, [this] { RunHandler(window(), [&] { history_.Stack().undo(); }); });
+  auto* redo = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this, nullptr, nullptr,
+                             Qt::WidgetWithChildrenShortcut);
+  connect(redo, &QShortcut::activated, this, [this] { RunHandler(window(), [&] { history_.Stack().redo(); }); });
 }
 
 RangeMarks RangePage::Marks() const { return {rangeTrack->SelStart(), rangeTrack->SelEnd()}; }
@@ -68,14 +107,14 @@ void RangePage::onRangePageShown() {
   rangeTrack->SetPosition(0);
   rangeTrack->SetSelStart(0);
   ShowEntryMarks();
-  startFrameEdit->setText(firstFrameLabel->text());
-  endFrameEdit->setText(lastFrameLabel->text());
+  SetFrameText(startFrameEdit, firstFrameLabel->text());
+  SetFrameText(endFrameEdit, lastFrameLabel->text());
   mark_rules_.StartOver();
   markToggleButton->setText(mark_rules_.ModeText());
   startFrameEdit->setFocus(Qt::TabFocusReason);
   pictures_contradict_ = false;
-  playing_ = false;
-  MoveCurrent(0);
+  cursor_->SetPlaying(false);
+  cursor_->Move(0);
   history_.Restart(Edits());
   UpdateWriteButton();
 }
@@ -89,7 +128,7 @@ void RangePage::ApplyFrameCount() {
   lastFrameTime->setText(TimeOfFrame(lastFrameLabel->text()));
   ApplyScale(scale);
   auto keep = [&](QLineEdit* edit, std::int32_t unreadable) {
-    edit->setText(MarkRules::KeptFrameText(edit->text(), unreadable, old_end, count));
+    SetFrameText(edit, MarkRules::KeptFrameText(AcceptedText(edit), unreadable, old_end, count));
     return scale.PositionOf(edit->text());
   };
   const int start = keep(startFrameEdit, 0);
@@ -100,7 +139,7 @@ void RangePage::ApplyFrameCount() {
   ShowEntryMarks();
   // The frames count other pictures now: what was done before cannot be undone in them.
   history_.Restart(Edits());
-  MoveCurrent(std::min<std::int64_t>(current_, count));
+  cursor_->Move(std::min<std::int64_t>(cursor_->Current(), count));
   UpdateWriteButton();
 }
 
@@ -122,7 +161,7 @@ void RangePage::ShowEntryMarks() {
 }
 
 std::optional<std::pair<int, int>> RangePage::PictureRange() const {
-  return MarkRules::PictureRange(startFrameEdit->text(), endFrameEdit->text());
+  return MarkRules::PictureRange(AcceptedText(startFrameEdit), AcceptedText(endFrameEdit));
 }
 
 void RangePage::onMarkToggleClicked() {
@@ -136,8 +175,8 @@ void RangePage::PutThumbOnModeMark() {
   rangeTrack->SetPosition(mark_rules_.EditingStart() ? rangeTrack->SelStart() : rangeTrack->SelEnd());
   QLineEdit* edit = mark_rules_.EditingStart() ? startFrameEdit : endFrameEdit;
   bool whole = false;
-  const qlonglong frame = edit->text().trimmed().toLongLong(&whole);
-  if (whole) MoveCurrent(frame);
+  const qlonglong frame = AcceptedText(edit).trimmed().toLongLong(&whole);
+  if (whole) cursor_->Move(frame);
 }
 
 // The thumb moves the mark the toggle chose, which cannot pass the other one.
@@ -146,13 +185,13 @@ void RangePage::onRangeTrackScrolled() {
   if (move.thumb_back) rangeTrack->SetPosition(*move.thumb_back);
   if (move.start_text) {
     rangeTrack->SetSelStart(move.marks.start);
-    startFrameEdit->setText(*move.start_text);
+    SetFrameText(startFrameEdit, *move.start_text);
   }
   if (move.end_text) {
     rangeTrack->SetSelEnd(move.marks.end);
-    endFrameEdit->setText(*move.end_text);
+    SetFrameText(endFrameEdit, *move.end_text);
   }
-  MoveCurrent(Scale().FrameText(rangeTrack->Position()).toLongLong());
+  cursor_->Move(Scale().FrameText(rangeTrack->Position()).toLongLong());
   UpdateWriteButton();
   // A drag is one change, kept when the mouse lets go.
   if (!rangeTrack->isSliderDown()) RecordEdits();
@@ -160,7 +199,8 @@ void RangePage::onRangeTrackScrolled() {
 
 void RangePage::UpdateWriteButton() {
   const bool range_writable = MarkRules::CanWrite(Marks(), run_().by_index) && !pictures_contradict_;
-  writeButton->setEnabled(segments_.NextMayGoOn(range_writable));
+  const bool refused = Refused(startFrameEdit) || Refused(endFrameEdit);
+  writeButton->setEnabled(!refused && !segment_controls_->HasMissingSource() && segments().NextMayGoOn(range_writable));
 }
 
 void RangePage::TakeTypedTime(QLineEdit* edit) {
@@ -171,62 +211,67 @@ void RangePage::TakeTypedTime(QLineEdit* edit) {
 // The band's end follows what is typed, as far as it names a frame yet.
 void RangePage::onFrameEdited(QLineEdit* edit) {
   const QString text = MarkRules::FrameOfTypedTime(edit->text(), run_().rate).value_or(edit->text());
-  try {
-    const int position = Scale().PositionOf(text);
-    edit == startFrameEdit ? rangeTrack->SetSelStart(position) : rangeTrack->SetSelEnd(position);
-  } catch (const splicery::ConversionError&) {
-    return;
-  }
+  const std::optional<int> position = MarkRules::TypedPosition(Scale(), text);
+  if (!position) return;
+  edit == startFrameEdit ? rangeTrack->SetSelStart(*position) : rangeTrack->SetSelEnd(*position);
   UpdateWriteButton();
 }
 
-// A text that names no frame leaves the mark where the last change put it.
-TypedMark RangePage::TypedMarkOf(QLineEdit* edit) {
+// What was typed stays in the edit, used or not; a mark refused before may
+// fit beside the one that moved.
+void RangePage::onFrameLeft(QLineEdit* edit) {
   TakeTypedTime(edit);
-  const bool start = edit == startFrameEdit;
-  try {
-    return start ? MarkRules::TypedStart(Scale(), edit->text(), rangeTrack->SelEnd())
-                 : MarkRules::TypedEnd(Scale(), edit->text(), rangeTrack->SelStart());
-  } catch (const splicery::ConversionError&) {
-    const RangeEdits& kept = history_.Recorded();
-    const int position = Scale().PositionOf(start ? kept.start_text : kept.end_text);
-    start ? rangeTrack->SetSelStart(position) : rangeTrack->SetSelEnd(position);
-    throw;
+  QLineEdit* other = edit == startFrameEdit ? endFrameEdit : startFrameEdit;
+  if (TakeTypedMark(edit) && Refused(other)) TakeTypedMark(other);
+  UpdateWriteButton();
+  RecordEdits();
+}
+
+bool RangePage::TakeTypedMarks() {
+  for (QLineEdit* edit : {startFrameEdit, endFrameEdit}) {
+    if (edit->hasFocus()) onFrameLeft(edit);
   }
+  return writeButton->isEnabled();
 }
 
-void RangePage::onStartFrameLeft() {
-  const TypedMark start = TypedMarkOf(startFrameEdit);
-  if (start.corrected_text) startFrameEdit->setText(*start.corrected_text);
-  rangeTrack->SetSelStart(start.position);
-  if (mark_rules_.EditingStart()) PutThumbOnModeMark();
-  UpdateWriteButton();
-  RecordEdits();
+bool RangePage::TakeTypedMark(QLineEdit* edit) {
+  const bool start = edit == startFrameEdit;
+  const TypedMark mark = start ? MarkRules::TypedStart(Scale(), edit->text(), rangeTrack->SelEnd())
+                               : MarkRules::TypedEnd(Scale(), edit->text(), rangeTrack->SelStart());
+  ShowProblem(edit, mark.problem);
+  const std::optional<int> position =
+      mark.position ? mark.position : MarkRules::TypedPosition(Scale(), AcceptedText(edit));
+  if (position) start ? rangeTrack->SetSelStart(*position) : rangeTrack->SetSelEnd(*position);
+  if (start == mark_rules_.EditingStart()) PutThumbOnModeMark();
+  return mark.position.has_value();
 }
 
-void RangePage::onEndFrameLeft() {
-  const TypedMark end = TypedMarkOf(endFrameEdit);
-  if (end.corrected_text) endFrameEdit->setText(*end.corrected_text);
-  rangeTrack->SetSelEnd(end.position);
-  if (!mark_rules_.EditingStart()) PutThumbOnModeMark();
-  UpdateWriteButton();
-  RecordEdits();
+void RangePage::SetFrameText(QLineEdit* edit, const QString& text) {
+  ShowProblem(edit, {});
+  edit->setText(text);
+}
+
+QLabel* RangePage::ProblemOf(const QLineEdit* edit) const {
+  return edit == startFrameEdit ? start_problem_ : end_problem_;
+}
+
+void RangePage::ShowProblem(const QLineEdit* edit, const QString& problem) { ProblemOf(edit)->setText(problem); }
+
+// The last recorded state holds only texts that were taken.
+QString RangePage::AcceptedText(const QLineEdit* edit) const {
+  if (!Refused(edit)) return edit->text();
+  const RangeEdits& kept = history_.Recorded();
+  return edit == startFrameEdit ? kept.start_text : kept.end_text;
 }
 
 // The focus leaves an edit also when its page is left by NEXT or Previous,
 // so the writer reads texts that have been through the exit handler. Losing
 // the focus to another window or a popup is not leaving the edit.
 bool RangePage::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == currentPicture && event->type() == QEvent::KeyPress) {
-    const auto* key = static_cast<QKeyEvent*>(event);
-    bool taken = false;
-    RunHandler(window(), [&] { taken = HandleEditorKey(key->key(), key->modifiers()); });
-    if (taken) return true;
-  }
   if (event->type() == QEvent::FocusOut && (watched == startFrameEdit || watched == endFrameEdit)) {
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-      RunHandler(window(), [&] { watched == startFrameEdit ? onStartFrameLeft() : onEndFrameLeft(); });
+      RunHandler(window(), [&] { onFrameLeft(watched == startFrameEdit ? startFrameEdit : endFrameEdit); });
     }
   }
   return QWidget::eventFilter(watched, event);
@@ -277,4 +322,48 @@ void RangePage::ClearPictures() {
   currentPictureCaption->clear();
   firstPictureCaption->setText(QStringLiteral("First picture"));
   lastPictureCaption->setText(QStringLiteral("Last picture"));
+}
+
+// A mark set past the other one takes the other one along: the marks meet.
+void RangePage::SetMarkAtCurrent(bool start) {
+  const QString frame = QString::number(cursor_->Current());
+  const int position = Scale().PositionOf(frame);
+  if (start) {
+    SetFrameText(startFrameEdit, frame);
+    rangeTrack->SetSelStart(position);
+    if (position > rangeTrack->SelEnd()) {
+      SetFrameText(endFrameEdit, frame);
+      rangeTrack->SetSelEnd(position);
+    }
+  } else {
+    SetFrameText(endFrameEdit, frame);
+    rangeTrack->SetSelEnd(position);
+    if (position < rangeTrack->SelStart()) {
+      SetFrameText(startFrameEdit, frame);
+      rangeTrack->SetSelStart(position);
+    }
+  }
+  if (mark_rules_.EditingStart() != start) mark_rules_.ToggleMode();
+  markToggleButton->setText(mark_rules_.ModeText());
+  rangeTrack->SetPosition(position);
+  UpdateWriteButton();
+  RecordEdits();
+}
+
+RangeEdits RangePage::Edits() const {
+  return {AcceptedText(startFrameEdit), AcceptedText(endFrameEdit), mark_rules_.EditingStart(), segments().List(),
+          segment_controls_->ChosenRow()};
+}
+
+// As the user left them: the marks where their texts put them, the thumb on the mode's mark.
+void RangePage::ApplyEdits(const RangeEdits& edits) {
+  SetFrameText(startFrameEdit, edits.start_text);
+  SetFrameText(endFrameEdit, edits.end_text);
+  rangeTrack->SetSelStart(Scale().PositionOf(edits.start_text));
+  rangeTrack->SetSelEnd(Scale().PositionOf(edits.end_text));
+  if (mark_rules_.EditingStart() != edits.editing_start) mark_rules_.ToggleMode();
+  markToggleButton->setText(mark_rules_.ModeText());
+  PutThumbOnModeMark();
+  segment_controls_->Restore(edits.segments, edits.segment_row);
+  UpdateWriteButton();
 }

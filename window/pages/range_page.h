@@ -14,28 +14,15 @@
 #include <utility>
 #include <vector>
 
-#include "rules/editor_keys.h"
-#include "util/file_dialog.h"
-#include "rules/frame_scale.h"
-#include "index/picture_index.h"
-#include "rules/mark_rules.h"
-#include "mpeg/frame_time_text.h"
-#include "util/picture_label.h"
-#include "jobs/picture_preview.h"
 #include "editor/range_history.h"
+#include "jobs/picture_preview.h"
+#include "pages/picture_cursor.h"
+#include "pages/range_run.h"
+#include "pages/segment_controls.h"
+#include "rules/frame_scale.h"
+#include "rules/mark_rules.h"
 #include "rules/segment_list.h"
 #include "ui_range_page.h"
-
-// What the page reads of the run the main window holds, asked afresh each
-// time, as the index and the exact cut choice change it.
-struct RangeRun {
-  std::int32_t frames = 0;  // the frames the range selector counts
-  std::optional<splicery::PictureRate> rate;
-  std::vector<double> entry_fractions;                  // a disc track's entry points
-  std::shared_ptr<const splicery::PictureIndex> index;  // once read
-  bool by_index = false;                                // the frames are the index's pictures
-  bool frame_exact = false;                             // a cut encodes again up to the nearest I picture
-};
 
 class RangePage : public QWidget, public Ui::RangePage {
   Q_OBJECT
@@ -47,17 +34,20 @@ class RangePage : public QWidget, public Ui::RangePage {
   void SetRun(std::function<RangeRun()> run) { run_ = std::move(run); }
   const MarkRules& markRules() const { return mark_rules_; }
   // Empty unless the user made a list: NEXT then writes the range.
-  const SegmentList& segments() const { return segments_; }
+  const SegmentList& segments() const { return segment_controls_->Segments(); }
   // Appends a segment and makes it the chosen row.
-  void AddSegment(splicery::Segment segment);
+  void AddSegment(splicery::Segment segment) { segment_controls_->Add(std::move(segment)); }
   // The segment list's dialogs are the window's, so that the page holds only its controls.
-  void CreateSegmentDialogs(QWidget* owner);
+  void CreateSegmentDialogs(QWidget* owner) { segment_controls_->CreateDialogs(owner); }
 
   // The page as it opens: the whole source, START mode, the start edit's focus.
   void onRangePageShown();
   // Puts the track and its end label on a new frame count, marks kept on
   // their frames; a mark at the old end stays at the end.
   void ApplyFrameCount();
+  // Runs the exit handler of the frame edit that has the focus, as leaving
+  // it would; false when NEXT must wait then.
+  bool TakeTypedMarks();
   // The frames whose pictures the edits name, if both name whole frames.
   std::optional<std::pair<int, int>> PictureRange() const;
 
@@ -71,17 +61,17 @@ class RangePage : public QWidget, public Ui::RangePage {
   // How the track bar's positions stand for frames.
   FrameScale TrackScale() const { return Scale(); }
   // Makes a frame the current one, as a click on the filmstrip does.
-  void GoToFrame(std::int64_t frame) { MoveCurrent(frame); }
+  void GoToFrame(std::int64_t frame) { cursor_->Move(frame); }
 
   // The current picture: the frame the cursor stands on, and its picture
   // once decoded. While playing, each picture shown moves the cursor.
-  std::int64_t CurrentFrame() const { return current_; }
-  void ShowCurrentPicture(std::uint32_t number, const QImage& image);
-  void ShowPlaying(bool playing);
-  bool IsPlaying() const { return playing_; }
+  std::int64_t CurrentFrame() const { return cursor_->Current(); }
+  void ShowCurrentPicture(std::uint32_t number, const QImage& image) { cursor_->ShowPicture(number, image); }
+  void ShowPlaying(bool playing) { cursor_->SetPlaying(playing); }
+  bool IsPlaying() const { return cursor_->IsPlaying(); }
   // A key of the editor, as the current picture or a shortcut of the page
   // takes it; false for a key the editor leaves alone.
-  bool HandleEditorKey(int key, Qt::KeyboardModifiers modifiers);
+  bool HandleEditorKey(int key, Qt::KeyboardModifiers modifiers) { return cursor_->HandleKey(key, modifiers); }
   QUndoStack& History() { return history_.Stack(); }
 
  signals:
@@ -107,50 +97,41 @@ class RangePage : public QWidget, public Ui::RangePage {
 
   void onMarkToggleClicked();
   void onRangeTrackScrolled();
-  void onStartFrameLeft();
-  void onEndFrameLeft();
+  void onFrameLeft(QLineEdit* edit);
   void onFrameEdited(QLineEdit* edit);
   // A typed time in an edit becomes the number of its frame.
   void TakeTypedTime(QLineEdit* edit);
-  TypedMark TypedMarkOf(QLineEdit* edit);
+  // The mark goes where the edit's text puts it, or stays, the reason shown
+  // beside the edit; false then.
+  bool TakeTypedMark(QLineEdit* edit);
+  // A text put there for the mark: nothing in it to refuse.
+  void SetFrameText(QLineEdit* edit, const QString& text);
+  QLabel* ProblemOf(const QLineEdit* edit) const;
+  void ShowProblem(const QLineEdit* edit, const QString& problem);
+  bool Refused(const QLineEdit* edit) const { return !ProblemOf(edit)->text().isEmpty(); }
+  // The text the edit's mark stands for: a refused text stands for the mark as it was.
+  QString AcceptedText(const QLineEdit* edit) const;
   void UpdateWriteButton();
   // The thumb stands on the mark the mode moves.
   void PutThumbOnModeMark();
 
-  // The current picture and the keys, in range_page_editor.cpp.
-  void ConnectEditorKeys();
-  PictureLine Line() const;
-  void MoveCurrent(std::int64_t frame);
-  void ShowCursor();
+  void ConnectHistoryKeys();
   void SetMarkAtCurrent(bool start);
-  void ShowKeysHelp();
 
-  // Undo and redo, in range_page_editor.cpp.
+  // Undo and redo.
   RangeEdits Edits() const;
   void ApplyEdits(const RangeEdits& edits);
   void RecordEdits() { history_.Record(Edits()); }
 
-  // The segment list's controls, in range_page_segments.cpp.
-  void ConnectSegmentHandlers();
-  void ShowSegments(std::optional<int> chosen_row);
-  void UpdateSegmentButtons();
-  void onAddSourceClicked();
-  void onRemoveSegmentClicked();
-  void onMoveUpClicked();
-  void onMoveDownClicked();
-  void onSaveListClicked();
-  void onLoadListClicked();
-
   std::function<RangeRun()> run_ = [] { return RangeRun{}; };
   MarkRules mark_rules_;
   RangeHistory history_{[this](const RangeEdits& edits) { ApplyEdits(edits); }};
-  std::int64_t current_ = 0;
-  bool playing_ = false;
   // The pictures the range shows say it holds none: NEXT waits for another range.
   bool pictures_contradict_ = false;
-  QWidget* keys_help_ = nullptr;
-  SegmentList segments_;
-  FileDialog* segment_source_dialog_ = nullptr;
-  FileDialog* cut_list_open_dialog_ = nullptr;
-  FileDialog* cut_list_save_dialog_ = nullptr;
+  // Beside each frame edit: why its typed text cannot be used.
+  QLabel* start_problem_ = nullptr;
+  QLabel* end_problem_ = nullptr;
+  // Members, not children: gone before the widgets they watch.
+  std::unique_ptr<PictureCursor> cursor_;
+  std::unique_ptr<SegmentControls> segment_controls_;
 };

@@ -1,7 +1,9 @@
 #include "rules/mark_rules.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
+#include "bytes/engine_errors.h"
 #include "join/picture_mark_text.h"
 
 QString MarkRules::ModeText() const { return editing_start_ ? QStringLiteral("START") : QStringLiteral("END"); }
@@ -26,16 +28,43 @@ ThumbMove MarkRules::MoveThumb(const FrameScale& scale, RangeMarks marks, int po
   return move;
 }
 
+namespace {
+
+QString NoFrameProblem(const QString& mark, const QString& text) {
+  const QString wanted = QStringLiteral("a frame number or a time h:mm:ss.mmm is wanted");
+  if (text.trimmed().isEmpty()) return QStringLiteral("%1 is empty: %2").arg(mark, wanted);
+  return QStringLiteral("%1 '%2' is not a frame: %3").arg(mark, text.trimmed(), wanted);
+}
+
+}  // namespace
+
+std::optional<int> MarkRules::TypedPosition(const FrameScale& scale, const QString& text) {
+  static const QRegularExpression kFrameNumber(QStringLiteral("^\\s*[0-9]+\\s*$"));
+  if (!kFrameNumber.match(text).hasMatch()) return std::nullopt;
+  try {
+    return scale.PositionOf(text.trimmed());
+  } catch (const splicery::ConversionError&) {
+    return std::nullopt;
+  }
+}
+
 TypedMark MarkRules::TypedStart(const FrameScale& scale, const QString& text, int end_mark) {
-  const int start = scale.PositionOf(text);
-  if (start > end_mark) return {end_mark, scale.FrameText(end_mark)};
-  return {start, std::nullopt};
+  const std::optional<int> start = TypedPosition(scale, text);
+  if (!start) return {std::nullopt, NoFrameProblem(QStringLiteral("START"), text)};
+  if (*start > end_mark) {
+    return {std::nullopt, QStringLiteral("START %1 lies after END %2").arg(text.trimmed(), scale.FrameText(end_mark))};
+  }
+  return {start, {}};
 }
 
 TypedMark MarkRules::TypedEnd(const FrameScale& scale, const QString& text, int start_mark) {
-  const int end = scale.PositionOf(text);
-  if (end < start_mark) return {start_mark, scale.FrameText(start_mark)};
-  return {end, std::nullopt};
+  const std::optional<int> end = TypedPosition(scale, text);
+  if (!end) return {std::nullopt, NoFrameProblem(QStringLiteral("END"), text)};
+  if (*end < start_mark) {
+    return {std::nullopt,
+            QStringLiteral("END %1 lies before START %2").arg(text.trimmed(), scale.FrameText(start_mark))};
+  }
+  return {end, {}};
 }
 
 QString MarkRules::KeptFrameText(const QString& text, std::int32_t unreadable, const QString& old_end,

@@ -8,8 +8,8 @@
 #include <optional>
 #include <utility>
 
-#include "rules/frame_scale.h"
 #include "mpeg/frame_time_text.h"
+#include "rules/frame_scale.h"
 
 // The two marks of the range on the track, as the track bar holds them.
 struct RangeMarks {
@@ -26,11 +26,11 @@ struct ThumbMove {
   std::optional<int> thumb_back;
 };
 
-// Where a typed frame puts its mark; the text to show instead of the typed
-// one when the mark had to stop at the other mark.
+// Where a typed frame puts its mark, or, when it cannot be used, why: the
+// typed text is kept as it is and the mark stays where it was.
 struct TypedMark {
-  int position = 0;
-  std::optional<QString> corrected_text;
+  std::optional<int> position;
+  QString problem;
 };
 
 class MarkRules {
@@ -46,10 +46,15 @@ class MarkRules {
   // The thumb at `position` moves the mode's mark, which cannot pass the other one.
   ThumbMove MoveThumb(const FrameScale& scale, RangeMarks marks, int position) const;
 
-  // A typed start beyond the end mark becomes the end; nothing else bounds
-  // it. Throws splicery::ConversionError for a text that names no frame.
+  // The position of a typed frame number: decimal digits only, as a sign, a
+  // fraction, an exponent or a base would each name another frame than the
+  // one the edit shows; none for any other text.
+  static std::optional<int> TypedPosition(const FrameScale& scale, const QString& text);
+  // A typed start is a frame number (a typed time has become one) not past
+  // the end mark; only the I and O keys take the other mark along.
   static TypedMark TypedStart(const FrameScale& scale, const QString& text, int end_mark);
-  // A typed end before the start mark becomes the start; nothing else bounds it.
+  // A typed end is a frame number not before the start mark; past the
+  // track's end it stands for the end.
   static TypedMark TypedEnd(const FrameScale& scale, const QString& text, int start_mark);
 
   // Only a range with room between its marks can be written; counted by the

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <utility>
 
 using splicery::PictureMark;
@@ -14,9 +15,11 @@ constexpr std::int64_t kMillisecondsPerSecond = 1000;
 constexpr std::int64_t kSecondsPerMinute = 60;
 constexpr std::int64_t kSecondsPerHour = 3600;
 
+QString PathOf(const SourceChoice& source) { return QFile::decodeName(QByteArray::fromStdString(source.path)); }
+
 // The file's own name is what tells the rows apart; the folders fill the row.
 QString SourceName(const SourceChoice& source) {
-  const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(source.path))).fileName();
+  const QString name = QFileInfo(PathOf(source)).fileName();
   return source.track ? QStringLiteral("%1#%2").arg(name).arg(*source.track) : name;
 }
 
@@ -64,6 +67,26 @@ QString SegmentList::RowText(const Segment& segment) {
 QStringList SegmentList::RowTexts() const {
   QStringList rows;
   for (const Segment& segment : list_.segments) rows << RowText(segment);
+  return rows;
+}
+
+std::vector<bool> SegmentList::MissingSources() const {
+  std::vector<bool> missing;
+  for (const Segment& segment : list_.segments) missing.push_back(!QFileInfo(PathOf(segment.source)).isFile());
+  return missing;
+}
+
+bool SegmentList::HasMissingSource() const {
+  const std::vector<bool> missing = MissingSources();
+  return std::find(missing.begin(), missing.end(), true) != missing.end();
+}
+
+QStringList SegmentList::ShownRowTexts() const {
+  QStringList rows = RowTexts();
+  const std::vector<bool> missing = MissingSources();
+  for (qsizetype row = 0; row < rows.size(); ++row) {
+    if (missing[static_cast<std::size_t>(row)]) rows[row] += QStringLiteral("  (no such file)");
+  }
   return rows;
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "join/edit_list.h"
 
@@ -33,6 +34,12 @@ class SegmentList {
   // "AVSEQ01.DAT pictures 120-4810"; a track as IMAGE#N, an open end as "end".
   static QString RowText(const splicery::Segment& segment);
   QStringList RowTexts() const;
+  // Whether each row's source file is missing now, as a loaded list may name
+  // one that has gone; such a list cannot be written.
+  std::vector<bool> MissingSources() const;
+  bool HasMissingSource() const;
+  // The rows as the list shows them: a missing source said so after its row.
+  QStringList ShownRowTexts() const;
 
   // With no segments NEXT follows the range's own rule; a list always has
   // something to write.
