@@ -66,8 +66,5 @@ sanitized=(-DCMAKE_CXX_COMPILER=clang++ -DSPLICERY_SANITIZE=ON
            -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG")
 [ -f fuzz/CMakeLists.txt ] && sanitized+=(-DSPLICERY_FUZZ=ON -DSPLICERY_FUZZ_SECONDS="$fuzz_seconds")
 step "build (asan, ubsan, fuzz)" configure_and_build build-sanitize "${sanitized[@]}" "${material[@]}"
-# A test that fails is run once more before the run fails: a window suite on
-# the X server has been seen to hang once under the sanitizers, and not again
-# in many runs since. Both outcomes stay in the output.
 step "ctest (asan, ubsan, fuzz)" bash -c "cd build-sanitize &&
-  ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j$jobs -LE '$left_out' --repeat until-pass:2"
+  ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j$jobs -LE '$left_out'"

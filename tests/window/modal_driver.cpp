@@ -24,6 +24,12 @@ void ChooseThroughDialog(QAbstractButton* browse, const QString& path) {
     // Gone once it has answered, so held by a guarded pointer.
     const QPointer<QTimer> question =
         WhenModal<QMessageBox>([](QMessageBox* asked) { asked->button(QMessageBox::Yes)->click(); });
+    // The file chosen last time may still be selected in the dialog's list.
+    // Typing into its name edit selects the typed file once the folder is
+    // read, and until then a name edit without the focus (the dialog not yet
+    // active) is overwritten with the selected name: accept() would take the
+    // last file again. So the old selection goes first.
+    dialog->selectFile(path);
     // Typed, as a user would: the dialog keeps its own name edit when that has the focus.
     dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
     static_cast<QDialog*>(dialog)->accept();

@@ -517,7 +517,7 @@ void WizardFlowTest::WritePageSaysHowTheWriteEnded_data() {
                         << "New MPEG file written";
   QTest::newRow("stopped by Cancel") << "cancel"
                                      << "Writing stopped: the log below says what was written";
-  QTest::newRow("a list naming a missing source") << "missing source"
+  QTest::newRow("a list whose source went missing") << "missing source"
                                                   << "Writing failed: the log below says why";
 }
 
@@ -527,7 +527,8 @@ void WizardFlowTest::WritePageSaysHowTheWriteEnded() {
   Wizard wizard;
   MainWindow& form = wizard.form;
   const QString source = wizard.Store("source.mpg", PlainStream({.packs = 200}));
-  const QString missing = wizard.PathOf("gone.mpg");
+  // There as the list is made, gone when the join reads it.
+  const QString missing = wizard.Store("gone.mpg", PlainStream({}));
   wizard.Analyse(source, wizard.PathOf("target.mpg"));
   QString heading_while_writing;
   DuringWrite(form, [&] {
@@ -537,6 +538,7 @@ void WizardFlowTest::WritePageSaysHowTheWriteEnded() {
   if (ending == "missing source") {
     form.rangePage->AddSegment(SegmentList::WholeSource(ChoiceOf(source)));
     form.rangePage->AddSegment(SegmentList::WholeSource(ChoiceOf(missing)));
+    QVERIFY(QFile::remove(missing));
   }
   QTest::mouseClick(form.rangePage->writeButton, Qt::LeftButton);
   QCOMPARE(wizard.Page(), form.writePage);
