@@ -37,6 +37,10 @@ class RangePage : public QWidget, public Ui::RangePage {
   const SegmentList& segments() const { return segment_controls_->Segments(); }
   // Appends a segment and makes it the chosen row.
   void AddSegment(splicery::Segment segment) { segment_controls_->Add(std::move(segment)); }
+  // The source's picture rate, once analysed: the list's rows show times too.
+  void KnowSourceRate(const splicery::SourceChoice& source, splicery::PictureRate rate) {
+    segment_controls_->KnowRate(source, rate);
+  }
   // The segment list's dialogs are the window's, so that the page holds only its controls.
   void CreateSegmentDialogs(QWidget* owner) { segment_controls_->CreateDialogs(owner); }
 
