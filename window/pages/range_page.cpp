@@ -139,7 +139,9 @@ void RangePage::ApplyFrameCount() {
   ShowEntryMarks();
   // The frames count other pictures now: what was done before cannot be undone in them.
   history_.Restart(Edits());
-  cursor_->Move(std::min<std::int64_t>(cursor_->Current(), count));
+  // Both counts show picture n at the one rate: the current picture keeps its
+  // number, which is its time, but on the old end it stays on the end, as END does.
+  cursor_->Move(MarkRules::KeptFrameText(QString::number(cursor_->Current()), 0, old_end, count).toLongLong());
   UpdateWriteButton();
 }
 
