@@ -88,6 +88,7 @@ class RangePage : public QWidget, public Ui::RangePage {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void ConnectHandlers();
@@ -112,6 +113,10 @@ class RangePage : public QWidget, public Ui::RangePage {
   void SetFrameText(QLineEdit* edit, const QString& text);
   QLabel* ProblemOf(const QLineEdit* edit) const;
   void ShowProblem(const QLineEdit* edit, const QString& problem);
+  // A refusal keeps the lines it wraps to at the page's width, so that the
+  // window's least height, which follows the widgets' least sizes but not
+  // the lines a label wraps to, has room for them.
+  void KeepProblemLines();
   bool Refused(const QLineEdit* edit) const { return !ProblemOf(edit)->text().isEmpty(); }
   // The text the edit's mark stands for: a refused text stands for the mark as it was.
   QString AcceptedText(const QLineEdit* edit) const;
