@@ -128,6 +128,8 @@ class PictureEditorTest : public QObject {
   void ThumbStandsOnTheModesMark_data();
   void ThumbStandsOnTheModesMark();
   void TypedTimeNamesItsFrame();
+  void CurrentPictureFollowsTheCount_data();
+  void CurrentPictureFollowsTheCount();
   void RenderPageTwoAsAnEditor();
 };
 
@@ -413,6 +415,39 @@ void PictureEditorTest::TypedTimeNamesItsFrame() {
   TypeAndLeave(page->endFrameEdit, "0:00:10.039");
   QCOMPARE(page->endFrameEdit->text(), "250");
   QCOMPARE(page->endFrameTime->text(), "0:00:10.000");
+}
+
+void PictureEditorTest::CurrentPictureFollowsTheCount_data() {
+  QTest::addColumn<QString>("keys");  // where the current picture stands before the count changes
+  QTest::addColumn<bool>("on_the_end");
+  QTest::newRow("on the last picture") << "End" << true;
+  QTest::newRow("on the first picture") << "Home" << false;
+  QTest::newRow("a second in") << "Home PageDown" << false;
+}
+
+// The estimate and the index number the pictures at the one rate: from one
+// count to the other the current picture keeps its number, its time, but on
+// the last picture it stays on the last, as END does.
+void PictureEditorTest::CurrentPictureFollowsTheCount() {
+  QFETCH(QString, keys);
+  QFETCH(bool, on_the_end);
+  Wizard wizard;
+  RangePage* page = wizard.form.rangePage;
+  page->exactCutCheck->setChecked(false);
+  wizard.Analyse(wizard.Store("source.mpg", PlainStream(StreamShape{.packs = 120})), wizard.PathOf("target.mpg"));
+  const QString estimated = page->lastFrameLabel->text();
+  QTRY_VERIFY_WITH_TIMEOUT(page->indexStatus->text().endsWith(QStringLiteral("pictures indexed")), kIndexWait);
+  for (const bool exact : {true, false}) {
+    Press(page, keys);
+    const std::int64_t before = page->CurrentFrame();
+    QTest::mouseClick(page->exactCutCheck, Qt::LeftButton);
+    QCOMPARE(page->exactCutCheck->isChecked(), exact);
+    const std::int64_t last = page->lastFrameLabel->text().toLongLong();
+    if (exact) QVERIFY2(page->lastFrameLabel->text() != estimated, "the index counts what the estimate counts");
+    const std::int64_t expected = on_the_end ? last : std::min(before, last);
+    QCOMPARE(page->CurrentFrame(), expected);
+    QCOMPARE(page->rangeTrack->Cursor(), std::optional<int>(static_cast<int>(expected)));
+  }
 }
 
 void PictureEditorTest::RenderPageTwoAsAnEditor() {

@@ -9,6 +9,7 @@
 
 #include "join/cut_list.h"
 #include "join_files.h"
+#include "mpeg/frame_time_text.h"
 #include "recording_host.h"
 #include "util/application_identity.h"
 #include "wizard_test_support.h"
@@ -30,6 +31,16 @@ QStringList Rows(const MainWindow& form) {
   for (int row = 0; row < form.rangePage->segmentList->count(); ++row)
     rows << form.rangePage->segmentList->item(row)->text();
   return rows;
+}
+
+// A row of the page's own source: its pictures, and their times at kShape's 29.97 a second.
+QString FilmRow(int first, int last) {
+  const splicery::PictureRate rate{30000, 1001};
+  return QStringLiteral("film.mpg: pictures %1-%2, %3-%4")
+      .arg(first)
+      .arg(last)
+      .arg(QString::fromStdString(splicery::MillisecondTimeText(first, rate)),
+           QString::fromStdString(splicery::MillisecondTimeText(last, rate)));
 }
 
 void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
@@ -148,7 +159,7 @@ void SegmentListPageTest::AddRangeTakesTheIndexedPictures() {
   AddRange(form, start, end);
   QCOMPARE(form.rangePage->segments().List().segments,
            std::vector<Segment>{SegmentList::RangeSegment(ChoiceOf(source), first, last)});
-  QCOMPARE(Rows(form), QStringList{QStringLiteral("film.mpg pictures %1-%2").arg(first).arg(last)});
+  QCOMPARE(Rows(form), QStringList{FilmRow(first, last)});
   QCOMPARE(form.rangePage->segmentList->currentRow(), 0);
 }
 
@@ -173,8 +184,8 @@ void SegmentListPageTest::FaithfulRangeTakesThePicturesItShows() {
   QTRY_VERIFY_WITH_TIMEOUT(
       shown(page.firstPictureCaption) != whole_first && shown(page.lastPictureCaption) != whole_last, kIndexWait);
   Click(page.addRangeButton);
-  QCOMPARE(Rows(form), QStringList{QStringLiteral("film.mpg pictures %1-%2")
-                                       .arg(shown(page.firstPictureCaption), shown(page.lastPictureCaption))});
+  QCOMPARE(Rows(form),
+           QStringList{FilmRow(shown(page.firstPictureCaption).toInt(), shown(page.lastPictureCaption).toInt())});
 }
 
 void SegmentListPageTest::RowsMoveAndGo() {
@@ -190,7 +201,9 @@ void SegmentListPageTest::RowsMoveAndGo() {
   AddRange(form, 30, 40);
   ChooseThroughDialog(page.addSourceButton, other);
   wizard.Activate();
-  QCOMPARE(Rows(form), (QStringList{"film.mpg pictures 10-20", "film.mpg pictures 30-40", "other.mpg pictures 0-end"}));
+  QCOMPARE(Rows(form), (QStringList{"film.mpg: pictures 10-20, 0:00:00.334-0:00:00.667",
+                                    "film.mpg: pictures 30-40, 0:00:01.001-0:00:01.335",
+                                    "other.mpg: pictures 0 to the end, 0:00:00.000 to the end"}));
   QCOMPARE(page.segments().List().segments.back(), SegmentList::WholeSource(ChoiceOf(other)));
   // The row added last is the chosen one: it can go up, not down.
   QCOMPARE(page.segmentList->currentRow(), 2);
@@ -200,17 +213,22 @@ void SegmentListPageTest::RowsMoveAndGo() {
 
   Click(page.moveUpButton);
   Click(page.moveUpButton);
-  QCOMPARE(Rows(form), (QStringList{"other.mpg pictures 0-end", "film.mpg pictures 10-20", "film.mpg pictures 30-40"}));
+  QCOMPARE(Rows(form), (QStringList{"other.mpg: pictures 0 to the end, 0:00:00.000 to the end",
+                                    "film.mpg: pictures 10-20, 0:00:00.334-0:00:00.667",
+                                    "film.mpg: pictures 30-40, 0:00:01.001-0:00:01.335"}));
   QCOMPARE(page.segmentList->currentRow(), 0);
   QVERIFY(!page.moveUpButton->isEnabled());
 
   Click(page.moveDownButton);
-  QCOMPARE(Rows(form), (QStringList{"film.mpg pictures 10-20", "other.mpg pictures 0-end", "film.mpg pictures 30-40"}));
+  QCOMPARE(Rows(form), (QStringList{"film.mpg: pictures 10-20, 0:00:00.334-0:00:00.667",
+                                    "other.mpg: pictures 0 to the end, 0:00:00.000 to the end",
+                                    "film.mpg: pictures 30-40, 0:00:01.001-0:00:01.335"}));
   QCOMPARE(page.segmentList->currentRow(), 1);
 
   page.segmentList->setCurrentRow(2);
   Click(page.removeSegmentButton);
-  QCOMPARE(Rows(form), (QStringList{"film.mpg pictures 10-20", "other.mpg pictures 0-end"}));
+  QCOMPARE(Rows(form), (QStringList{"film.mpg: pictures 10-20, 0:00:00.334-0:00:00.667",
+                                    "other.mpg: pictures 0 to the end, 0:00:00.000 to the end"}));
   QCOMPARE(page.segmentList->currentRow(), 1);
   Click(page.removeSegmentButton);
   Click(page.removeSegmentButton);
@@ -318,7 +336,7 @@ void SegmentListPageTest::ListThatCannotBeReadChangesNothing() {
   QCOMPARE(seen.text, bad + ": " + QString::fromStdString(fault.message) + ".");
   QCOMPARE(seen.text.count(QStringLiteral("line")), 1);
   QCOMPARE(page.segments().List(), before);
-  QCOMPARE(Rows(form), QStringList{"film.mpg pictures 10-20"});
+  QCOMPARE(Rows(form), QStringList{"film.mpg: pictures 10-20, 0:00:00.334-0:00:00.667"});
 }
 
 // A loaded list's rows are shown even when a source has gone, the row said
@@ -335,7 +353,7 @@ void SegmentListPageTest::ListNamingAMissingSourceWaits() {
   QTRY_VERIFY(!QApplication::activeModalWidget());
   QVERIFY2(!errors.seen.shown, qPrintable(errors.seen.text));
   QCOMPARE(page.segments().Count(), 3);
-  QCOMPARE(Rows(form)[1], "gone.mpg pictures 0-5  (no such file)");
+  QCOMPARE(Rows(form)[1], "gone.mpg: pictures 0-5  (no such file)");
   QVERIFY(page.segmentList->item(1)->toolTip().endsWith(wizard.PathOf("gone.mpg")));
   QVERIFY(!Rows(form)[0].contains("no such file"));
   QVERIFY(!page.writeButton->isEnabled());

@@ -1,15 +1,20 @@
 // Page 2's segment list without the widgets: the rows moved and removed, the
-// row after each change, what each row says and when NEXT may go on.
+// row after each change, what each row says at the rates known and when NEXT
+// may go on.
 #include "rules/segment_list.h"
 
 #include <QtTest>
 
+#include "rules/segment_row_text.h"
+
 using splicery::PictureMark;
+using splicery::PictureRate;
 using splicery::Segment;
 using splicery::SourceChoice;
 
 Q_DECLARE_METATYPE(std::optional<int>)
 Q_DECLARE_METATYPE(Segment)
+Q_DECLARE_METATYPE(std::optional<PictureRate>)
 
 namespace {
 
@@ -29,6 +34,10 @@ QList<int> FirstPictures(const SegmentList& list) {
 }
 
 PictureMark Millisecond(std::int64_t value) { return {PictureMark::Unit::Millisecond, value}; }
+PictureMark Picture(std::int64_t value) { return {PictureMark::Unit::Picture, value}; }
+
+constexpr PictureRate kPal{25, 1};
+constexpr PictureRate kNtsc{30000, 1001};
 
 }  // namespace
 
@@ -43,6 +52,7 @@ class SegmentListTest : public QObject {
   void AddedSegmentsGoToTheEnd();
   void RowTextNamesSourceAndPictures_data();
   void RowTextNamesSourceAndPictures();
+  void RatesBelongToTheirSource();
   void MissingSourcesAreSaidSo();
   void NextFollowsTheRangeOnlyWithoutSegments_data();
   void NextFollowsTheRangeOnlyWithoutSegments();
@@ -99,7 +109,8 @@ void SegmentListTest::AddedSegmentsGoToTheEnd() {
   QCOMPARE(list.List().segments[0],
            (Segment{{"a.mpg", {}}, {PictureMark::Unit::Picture, 120}, PictureMark{PictureMark::Unit::Picture, 4810}}));
   QCOMPARE(list.List().segments[1], (Segment{{"disc.cue", 2}, {PictureMark::Unit::Picture, 0}, std::nullopt}));
-  QCOMPARE(list.RowTexts(), (QStringList{"a.mpg pictures 120-4810", "disc.cue#2 pictures 0-end"}));
+  QCOMPARE(list.RowTexts(),
+           (QStringList{"a.mpg: pictures 120-4810", "disc.cue#2: pictures 0 to the end, 0:00:00.000 to the end"}));
 
   list.Replace({});
   QVERIFY(list.IsEmpty());
@@ -108,23 +119,67 @@ void SegmentListTest::AddedSegmentsGoToTheEnd() {
 
 void SegmentListTest::RowTextNamesSourceAndPictures_data() {
   QTest::addColumn<Segment>("segment");
+  QTest::addColumn<std::optional<PictureRate>>("rate");
   QTest::addColumn<QString>("text");
+  const std::optional<PictureRate> unknown;
   QTest::newRow("file, folders left out")
-      << SegmentList::RangeSegment({"/home/u/vcd/AVSEQ01.DAT", {}}, 120, 4810) << "AVSEQ01.DAT pictures 120-4810";
-  QTest::newRow("image track") << SegmentList::RangeSegment({"/discs/film.cue", 3}, 0, 9) << "film.cue#3 pictures 0-9";
-  QTest::newRow("whole source") << SegmentList::WholeSource({"b.mpg", {}}) << "b.mpg pictures 0-end";
-  QTest::newRow("times") << Segment{{"b.mpg", {}}, Millisecond(61'005), Millisecond(3'723'450)}
-                         << "b.mpg pictures 0:01:01.005-1:02:03.450";
-  QTest::newRow("time to the end") << Segment{{"b.mpg", {}}, Millisecond(999), std::nullopt}
-                                   << "b.mpg pictures 0:00:00.999-end";
+      << SegmentList::RangeSegment({"/home/u/vcd/AVSEQ01.DAT", {}}, 120, 4810) << std::optional(kNtsc)
+      << "AVSEQ01.DAT: pictures 120-4810, 0:00:04.004-0:02:40.494";
+  QTest::newRow("image track") << SegmentList::RangeSegment({"/discs/film.cue", 3}, 0, 9) << std::optional(kPal)
+                               << "film.cue#3: pictures 0-9, 0:00:00.000-0:00:00.360";
+  QTest::newRow("pictures, rate unknown")
+      << SegmentList::RangeSegment({"a.mpg", {}}, 120, 4810) << unknown << "a.mpg: pictures 120-4810";
+  QTest::newRow("whole source") << SegmentList::WholeSource({"b.mpg", {}}) << std::optional(kPal)
+                                << "b.mpg: pictures 0 to the end, 0:00:00.000 to the end";
+  // The first picture is shown at the start, whatever the rate.
+  QTest::newRow("whole source, rate unknown")
+      << SegmentList::WholeSource({"b.mpg", {}}) << unknown << "b.mpg: pictures 0 to the end, 0:00:00.000 to the end";
+  QTest::newRow("from a later picture to the end, rate unknown")
+      << Segment{{"b.mpg", {}}, Picture(300), std::nullopt} << unknown << "b.mpg: pictures 300 to the end";
+  // A time stands for the picture shown then, and that picture's own time is shown.
+  QTest::newRow("times") << Segment{{"b.mpg", {}}, Millisecond(61'005), Millisecond(3'723'450)} << std::optional(kPal)
+                         << "b.mpg: pictures 1525-93086, 0:01:01.000-1:02:03.440";
+  QTest::newRow("times, rate unknown") << Segment{{"b.mpg", {}}, Millisecond(61'005), Millisecond(3'723'450)} << unknown
+                                       << "b.mpg: 0:01:01.005-1:02:03.450";
+  QTest::newRow("time to the end, rate unknown")
+      << Segment{{"b.mpg", {}}, Millisecond(999), std::nullopt} << unknown << "b.mpg: 0:00:00.999 to the end";
+  QTest::newRow("from the start by time, rate unknown")
+      << Segment{{"b.mpg", {}}, Millisecond(0), Millisecond(2'000)} << unknown << "b.mpg: 0:00:00.000-0:00:02.000";
+  QTest::newRow("picture to a time") << Segment{{"b.mpg", {}}, Picture(120), Millisecond(20'000)} << std::optional(kPal)
+                                     << "b.mpg: pictures 120-500, 0:00:04.800-0:00:20.000";
+  QTest::newRow("picture to a time, rate unknown")
+      << Segment{{"b.mpg", {}}, Picture(120), Millisecond(20'000)} << unknown << "b.mpg: picture 120 to 0:00:20.000";
+  QTest::newRow("time to a picture, rate unknown")
+      << Segment{{"b.mpg", {}}, Millisecond(4'800), Picture(500)} << unknown << "b.mpg: 0:00:04.800 to picture 500";
   QTest::newRow("non-ASCII name") << SegmentList::WholeSource({QFile::encodeName("/v/影片.mpg").toStdString(), {}})
-                                  << "影片.mpg pictures 0-end";
+                                  << unknown << "影片.mpg: pictures 0 to the end, 0:00:00.000 to the end";
 }
 
 void SegmentListTest::RowTextNamesSourceAndPictures() {
   QFETCH(Segment, segment);
+  QFETCH(std::optional<PictureRate>, rate);
   QFETCH(QString, text);
-  QCOMPARE(SegmentList::RowText(segment), text);
+  QCOMPARE(SegmentRowText(segment, rate), text);
+}
+
+// A rate is a source's: another file, or another track of the same image,
+// shows no times by it. A rate learned again replaces the old; a list put
+// in the place of the rows keeps them.
+void SegmentListTest::RatesBelongToTheirSource() {
+  SegmentList list;
+  list.Add(SegmentList::RangeSegment({"a.mpg", {}}, 25, 50));
+  list.Add(SegmentList::RangeSegment({"disc.cue", 2}, 25, 50));
+  list.Add(SegmentList::RangeSegment({"disc.cue", 3}, 25, 50));
+  list.KnowRate({"a.mpg", {}}, kNtsc);
+  list.KnowRate({"disc.cue", 2}, kPal);
+  QCOMPARE(list.RowTexts(),
+           (QStringList{"a.mpg: pictures 25-50, 0:00:00.834-0:00:01.668",
+                        "disc.cue#2: pictures 25-50, 0:00:01.000-0:00:02.000", "disc.cue#3: pictures 25-50"}));
+  list.KnowRate({"a.mpg", {}}, kPal);
+  const splicery::EditList rows = list.List();
+  list.Replace({});
+  list.Replace(rows);
+  QCOMPARE(list.RowTexts()[0], "a.mpg: pictures 25-50, 0:00:01.000-0:00:02.000");
 }
 
 // Only a row whose file is not there: a folder by the name is no source either.
@@ -144,8 +199,11 @@ void SegmentListTest::MissingSourcesAreSaidSo() {
   list.Add(SegmentList::WholeSource(source("folder.mpg")));
   QCOMPARE(list.MissingSources(), (std::vector<bool>{false, true, true}));
   QVERIFY(list.HasMissingSource());
-  QCOMPARE(list.ShownRowTexts(), (QStringList{"here.mpg pictures 0-end", "gone.mpg pictures 0-9  (no such file)",
-                                              "folder.mpg pictures 0-end  (no such file)"}));
+  list.KnowRate(source("gone.mpg"), kPal);
+  QCOMPARE(list.ShownRowTexts(),
+           (QStringList{"here.mpg: pictures 0 to the end, 0:00:00.000 to the end",
+                        "gone.mpg: pictures 0-9, 0:00:00.000-0:00:00.360  (no such file)",
+                        "folder.mpg: pictures 0 to the end, 0:00:00.000 to the end  (no such file)"}));
 }
 
 void SegmentListTest::NextFollowsTheRangeOnlyWithoutSegments_data() {

@@ -45,6 +45,20 @@ void ShowLongestCaptions(RangePage& page) {
       QStringLiteral("Picture 1234567: B, 12:34:56.789; a cut from here re-encodes 14 pictures"));
 }
 
+// Both frame edits refuse what was typed, a refusal too long for one line.
+void ShowRefusals(MainWindow& form) {
+  RangePage& page = *form.rangePage;
+  for (QLineEdit* edit : {page.startFrameEdit, page.endFrameEdit}) {
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    edit->setText(QStringLiteral("twelve minutes and a half past the first picture of the second reel"));
+    QVERIFY(!page.TakeTypedMarks());
+  }
+  for (const char* name : {"startFrameProblem", "endFrameProblem"}) {
+    QVERIFY2(!page.findChild<QLabel*>(name)->text().isEmpty(), name);
+  }
+}
+
 // The room a maximized window has: the screen's, less the frame, and never below the least.
 QSize MaximizedSize(const MainWindow& form) {
   const QRect room = form.screen()->availableGeometry();
@@ -110,7 +124,7 @@ class WindowLayoutTest : public QObject {
  private slots:
   void initTestCase() { NameApplication(*qApp); }
 
-  void SmallestWindowShowsEveryControl_data() { AddPageRows(); }
+  void SmallestWindowShowsEveryControl_data();
   void SmallestWindowShowsEveryControl();
   void LogTakesTheRoomOfALargerWindow_data() { AddPageRows(); }
   void LogTakesTheRoomOfALargerWindow();
@@ -120,21 +134,35 @@ class WindowLayoutTest : public QObject {
   void StripTipStaysOnScreenAndClearOfTheToolTip();
 };
 
+// A refusal shows only beside a text it refuses; shown, it must fit too.
+void WindowLayoutTest::SmallestWindowShowsEveryControl_data() {
+  QTest::addColumn<QString>("page");
+  QTest::addColumn<bool>("refused");  // every refusal line of the page shown
+  QTest::newRow("page 1, paths refused") << "sourcePage" << true;
+  QTest::newRow("page 2") << "rangePage" << false;
+  QTest::newRow("page 2, frame edits refused") << "rangePage" << true;
+  QTest::newRow("page 3") << "writePage" << false;
+}
+
 void WindowLayoutTest::SmallestWindowShowsEveryControl() {
   QFETCH(QString, page);
+  QFETCH(bool, refused);
   Wizard wizard;
   MainWindow& form = wizard.form;
   wizard.ShowPage(Named(form, page));
-  // Page 1's refusals show only beside paths they refuse; shown, they must fit too.
-  if (Named(form, page) == form.sourcePage) {
+  if (refused && Named(form, page) == form.sourcePage) {
     QTest::keyClicks(form.sourcePage->sourceEdit, "/no/such/source.mpg");
     QTest::keyClicks(form.sourcePage->targetEdit, "/no/such/target.mpg");
   }
   // Page 2's captions at their longest must show whole too.
   if (Named(form, page) == form.rangePage) ShowLongestCaptions(*form.rangePage);
+  // A refusal has the room of its line, wrapped if need be: it never widens the window past the screen.
+  const int least_width = form.minimumSize().width();
+  if (refused && Named(form, page) == form.rangePage) ShowRefusals(form);
   form.resize(1, 1);
   QTRY_COMPARE(form.size(), form.minimumSize());
   QVERIFY(!form.minimumSize().isEmpty());
+  QCOMPARE(form.minimumSize().width(), least_width);
   Settle();
 
   const QList<QWidget*> controls = ControlsShownWith(form, Named(form, page));

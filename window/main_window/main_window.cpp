@@ -196,6 +196,8 @@ void MainWindow::onNextClicked() {
     ShowErrorBox(this, host_->LastLine());
     return;
   }
+  if (const auto rate = splicery::PictureRateOfCode(facts.FrameRateCode))
+    rangePage->KnowSourceRate(CurrentSource(), *rate);
   pages->setCurrentWidget(rangePage);
   StartIndex();
 }

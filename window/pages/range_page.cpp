@@ -4,6 +4,7 @@
 #include <QFocusEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QShortcut>
 #include <QStyle>
 
@@ -11,14 +12,18 @@
 
 namespace {
 
-// Empty while there is nothing to say; a refusal beside an edit reads as one at a glance.
-QLabel* AddProblemLabel(QBoxLayout& row, QWidget& after, const QString& name) {
-  auto* problem = new QLabel(after.parentWidget());
+// Empty while there is nothing to say; a refusal reads as one at a glance.
+// Each has a line of its own under the edits, the width of the page, which
+// an empty label keeps too: a refusal neither widens the window past the
+// screen nor, unless it wraps, moves the controls below it.
+QLabel* AddProblemLabel(QBoxLayout& lines, QWidget& page, const QString& name) {
+  auto* problem = new QLabel(&page);
   problem->setObjectName(name);
   QPalette palette = problem->palette();
   palette.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x20));
   problem->setPalette(palette);
-  row.insertWidget(row.indexOf(&after) + 1, problem);
+  problem->setWordWrap(true);
+  lines.addWidget(problem);
   return problem;
 }
 
@@ -35,8 +40,11 @@ RangePage::RangePage(QWidget* parent) : QWidget(parent) {
       SegmentControls::Widgets{segmentList, addSourceButton, removeSegmentButton, moveUpButton, moveDownButton,
                                saveListButton, loadListButton},
       nullptr);
-  start_problem_ = AddProblemLabel(*FrameEdits, *startFrameTime, QStringLiteral("startFrameProblem"));
-  end_problem_ = AddProblemLabel(*FrameEdits, *endFrameTime, QStringLiteral("endFrameProblem"));
+  auto* problem_lines = new QVBoxLayout();
+  problem_lines->setSpacing(0);
+  rangePageLayout->insertLayout(rangePageLayout->indexOf(FrameEdits) + 1, problem_lines);
+  start_problem_ = AddProblemLabel(*problem_lines, *this, QStringLiteral("startFrameProblem"));
+  end_problem_ = AddProblemLabel(*problem_lines, *this, QStringLiteral("endFrameProblem"));
   ConnectHandlers();
   ConnectHistoryKeys();
 }
@@ -139,7 +147,9 @@ void RangePage::ApplyFrameCount() {
   ShowEntryMarks();
   // The frames count other pictures now: what was done before cannot be undone in them.
   history_.Restart(Edits());
-  cursor_->Move(std::min<std::int64_t>(cursor_->Current(), count));
+  // Both counts show picture n at the one rate: the current picture keeps its
+  // number, which is its time, but on the old end it stays on the end, as END does.
+  cursor_->Move(MarkRules::KeptFrameText(QString::number(cursor_->Current()), 0, old_end, count).toLongLong());
   UpdateWriteButton();
 }
 
@@ -255,7 +265,25 @@ QLabel* RangePage::ProblemOf(const QLineEdit* edit) const {
   return edit == startFrameEdit ? start_problem_ : end_problem_;
 }
 
-void RangePage::ShowProblem(const QLineEdit* edit, const QString& problem) { ProblemOf(edit)->setText(problem); }
+void RangePage::ShowProblem(const QLineEdit* edit, const QString& problem) {
+  ProblemOf(edit)->setText(problem);
+  KeepProblemLines();
+}
+
+void RangePage::KeepProblemLines() {
+  const QMargins margins = rangePageLayout->contentsMargins();
+  const int width = this->width() - margins.left() - margins.right();
+  for (QLabel* problem : {start_problem_, end_problem_}) {
+    // Empty, or before the page is laid out, a label asks for its one line.
+    const bool wraps = !problem->text().isEmpty() && width > 0;
+    problem->setMinimumHeight(wraps ? problem->heightForWidth(width) : 0);
+  }
+}
+
+void RangePage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (event->size().width() != event->oldSize().width()) KeepProblemLines();
+}
 
 // The last recorded state holds only texts that were taken.
 QString RangePage::AcceptedText(const QLineEdit* edit) const {

@@ -37,6 +37,10 @@ class RangePage : public QWidget, public Ui::RangePage {
   const SegmentList& segments() const { return segment_controls_->Segments(); }
   // Appends a segment and makes it the chosen row.
   void AddSegment(splicery::Segment segment) { segment_controls_->Add(std::move(segment)); }
+  // The source's picture rate, once analysed: the list's rows show times too.
+  void KnowSourceRate(const splicery::SourceChoice& source, splicery::PictureRate rate) {
+    segment_controls_->KnowRate(source, rate);
+  }
   // The segment list's dialogs are the window's, so that the page holds only its controls.
   void CreateSegmentDialogs(QWidget* owner) { segment_controls_->CreateDialogs(owner); }
 
@@ -84,6 +88,7 @@ class RangePage : public QWidget, public Ui::RangePage {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void ConnectHandlers();
@@ -108,6 +113,10 @@ class RangePage : public QWidget, public Ui::RangePage {
   void SetFrameText(QLineEdit* edit, const QString& text);
   QLabel* ProblemOf(const QLineEdit* edit) const;
   void ShowProblem(const QLineEdit* edit, const QString& problem);
+  // A refusal keeps the lines it wraps to at the page's width, so that the
+  // window's least height, which follows the widgets' least sizes but not
+  // the lines a label wraps to, has room for them.
+  void KeepProblemLines();
   bool Refused(const QLineEdit* edit) const { return !ProblemOf(edit)->text().isEmpty(); }
   // The text the edit's mark stands for: a refused text stands for the mark as it was.
   QString AcceptedText(const QLineEdit* edit) const;

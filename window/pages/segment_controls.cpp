@@ -74,6 +74,11 @@ void SegmentControls::Add(splicery::Segment segment) {
   Show(segments_.Count() - 1);
 }
 
+void SegmentControls::KnowRate(const splicery::SourceChoice& source, splicery::PictureRate rate) {
+  segments_.KnowRate(source, rate);
+  Restore(segments_.List(), ChosenRow());
+}
+
 void SegmentControls::Restore(const splicery::EditList& list, int chosen_row) {
   segments_.Replace(list);
   const QSignalBlocker quiet(widgets_.list);

@@ -38,6 +38,8 @@ class SegmentControls : public QObject {
   void CreateDialogs(QWidget* owner);
   // Appends a segment and makes it the chosen row.
   void Add(splicery::Segment segment);
+  // The source's picture rate, once analysed: its rows show times too.
+  void KnowRate(const splicery::SourceChoice& source, splicery::PictureRate rate);
   // A list as undo or redo puts it back: no new change.
   void Restore(const splicery::EditList& list, int chosen_row);
 

@@ -5,34 +5,15 @@
 #include <algorithm>
 #include <utility>
 
+#include "rules/segment_row_text.h"
+
 using splicery::PictureMark;
 using splicery::Segment;
 using splicery::SourceChoice;
 
 namespace {
 
-constexpr std::int64_t kMillisecondsPerSecond = 1000;
-constexpr std::int64_t kSecondsPerMinute = 60;
-constexpr std::int64_t kSecondsPerHour = 3600;
-
 QString PathOf(const SourceChoice& source) { return QFile::decodeName(QByteArray::fromStdString(source.path)); }
-
-// The file's own name is what tells the rows apart; the folders fill the row.
-QString SourceName(const SourceChoice& source) {
-  const QString name = QFileInfo(PathOf(source)).fileName();
-  return source.track ? QStringLiteral("%1#%2").arg(name).arg(*source.track) : name;
-}
-
-// A time as a cut list writes it: h:mm:ss.mmm.
-QString MarkText(const PictureMark& mark) {
-  if (mark.unit == PictureMark::Unit::Picture) return QString::number(mark.value);
-  const std::int64_t seconds = mark.value / kMillisecondsPerSecond;
-  return QStringLiteral("%1:%2:%3.%4")
-      .arg(seconds / kSecondsPerHour)
-      .arg(seconds % kSecondsPerHour / kSecondsPerMinute, 2, 10, QLatin1Char('0'))
-      .arg(seconds % kSecondsPerMinute, 2, 10, QLatin1Char('0'))
-      .arg(mark.value % kMillisecondsPerSecond, 3, 10, QLatin1Char('0'));
-}
 
 PictureMark PictureNumber(std::uint32_t number) { return {PictureMark::Unit::Picture, number}; }
 
@@ -59,14 +40,23 @@ int SegmentList::MoveDown(int row) {
   return row + 1;
 }
 
-QString SegmentList::RowText(const Segment& segment) {
-  const QString last = segment.last ? MarkText(*segment.last) : QStringLiteral("end");
-  return QStringLiteral("%1 pictures %2-%3").arg(SourceName(segment.source), MarkText(segment.first), last);
+void SegmentList::KnowRate(const SourceChoice& source, splicery::PictureRate rate) {
+  const auto known =
+      std::find_if(rates_.begin(), rates_.end(), [&](const auto& entry) { return entry.first == source; });
+  if (known != rates_.end()) known->second = rate;
+  if (known == rates_.end()) rates_.emplace_back(source, rate);
+}
+
+std::optional<splicery::PictureRate> SegmentList::RateOf(const SourceChoice& source) const {
+  const auto known =
+      std::find_if(rates_.begin(), rates_.end(), [&](const auto& entry) { return entry.first == source; });
+  if (known == rates_.end()) return std::nullopt;
+  return known->second;
 }
 
 QStringList SegmentList::RowTexts() const {
   QStringList rows;
-  for (const Segment& segment : list_.segments) rows << RowText(segment);
+  for (const Segment& segment : list_.segments) rows << SegmentRowText(segment, RateOf(segment.source));
   return rows;
 }
 

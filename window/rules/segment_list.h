@@ -7,9 +7,11 @@
 #include <QStringList>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "join/edit_list.h"
+#include "mpeg/frame_time_text.h"
 
 class SegmentList {
  public:
@@ -31,8 +33,11 @@ class SegmentList {
   bool CanMoveUp(int row) const { return row > 0 && row < Count(); }
   bool CanMoveDown(int row) const { return row >= 0 && row + 1 < Count(); }
 
-  // "AVSEQ01.DAT pictures 120-4810"; a track as IMAGE#N, an open end as "end".
-  static QString RowText(const splicery::Segment& segment);
+  // A source's picture rate, once read: its rows then give each picture's
+  // time, and each time's picture. Kept while rows come and go.
+  void KnowRate(const splicery::SourceChoice& source, splicery::PictureRate rate);
+  std::optional<splicery::PictureRate> RateOf(const splicery::SourceChoice& source) const;
+  // Each row as SegmentRowText says it, at its source's rate if known.
   QStringList RowTexts() const;
   // Whether each row's source file is missing now, as a loaded list may name
   // one that has gone; such a list cannot be written.
@@ -52,4 +57,5 @@ class SegmentList {
 
  private:
   splicery::EditList list_;
+  std::vector<std::pair<splicery::SourceChoice, splicery::PictureRate>> rates_;
 };
