@@ -2,10 +2,10 @@
 #include <QApplication>
 #include <exception>
 
-#include "util/application_identity.h"
-#include "util/error_box.h"
 #include "main_window/main_window.h"
 #include "pages/source_choice.h"
+#include "util/application_identity.h"
+#include "util/error_box.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);

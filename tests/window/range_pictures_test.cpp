@@ -3,7 +3,6 @@
 #include <QLineEdit>
 #include <QtTest>
 
-#include "util/application_identity.h"
 #include "bytes/file_source.h"
 #include "bytes/quiet_host.h"
 #include "cut_pictures.h"
@@ -12,6 +11,7 @@
 #include "mpeg/frame_time_text.h"
 #include "mpeg/stream_geometry.h"
 #include "stream_engine.h"
+#include "util/application_identity.h"
 #include "wizard_test_support.h"
 
 namespace {

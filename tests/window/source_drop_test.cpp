@@ -6,8 +6,8 @@
 #include <QUrl>
 #include <QtTest>
 
-#include "util/application_identity.h"
 #include "pages/source_choice.h"
+#include "util/application_identity.h"
 #include "wizard_test_support.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "rules/segment_list.h"
 #include "engine_run.h"
+#include "rules/segment_list.h"
 #include "util/application_identity.h"
 #include "util/error_box.h"
 #include "wizard_test_support.h"
@@ -518,7 +518,7 @@ void WizardFlowTest::WritePageSaysHowTheWriteEnded_data() {
   QTest::newRow("stopped by Cancel") << "cancel"
                                      << "Writing stopped: the log below says what was written";
   QTest::newRow("a list whose source went missing") << "missing source"
-                                                  << "Writing failed: the log below says why";
+                                                    << "Writing failed: the log below says why";
 }
 
 void WizardFlowTest::WritePageSaysHowTheWriteEnded() {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "jobs/decoded_groups.h"
 #include "faithful/facts_geometry.h"
+#include "jobs/decoded_groups.h"
 #include "mpeg/frame_time_text.h"
 #include "mpeg/stream_geometry.h"
 

@@ -17,9 +17,9 @@
 #include <thread>
 
 #include "bytes/byte_source.h"
+#include "editor/playback_queue.h"
 #include "faithful/source_facts.h"
 #include "index/picture_index.h"
-#include "editor/playback_queue.h"
 #include "rules/playback_schedule.h"
 
 class DecodedGroups;
