@@ -39,8 +39,9 @@ SegmentControls::SegmentControls(const Widgets& widgets, QObject* parent) : QObj
       {QKeySequence(Qt::Key_Delete), widgets_.remove},
       {QKeySequence(Qt::CTRL | Qt::Key_Up), widgets_.move_up},
       {QKeySequence(Qt::CTRL | Qt::Key_Down), widgets_.move_down}};
-  for (const auto& [key, button] : keys) {
-    auto* shortcut = new QShortcut(key, widgets_.list, nullptr, nullptr, Qt::WidgetShortcut);
+  for (const auto& key_and_button : keys) {
+    QAbstractButton* button = key_and_button.second;
+    auto* shortcut = new QShortcut(key_and_button.first, widgets_.list, nullptr, nullptr, Qt::WidgetShortcut);
     connect(shortcut, &QShortcut::activated, button, [button] {
       if (button->isEnabled()) button->click();
     });
