@@ -4,15 +4,13 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "join/picture_mark_text.h"
+
 using splicery::PictureMark;
 using splicery::PictureRate;
 using splicery::Segment;
 
 namespace {
-
-constexpr std::int64_t kMillisecondsPerSecond = 1000;
-constexpr std::int64_t kSecondsPerMinute = 60;
-constexpr std::int64_t kSecondsPerHour = 3600;
 
 // The file's own name is what tells the rows apart; the folders fill the row.
 QString SourceName(const splicery::SourceChoice& source) {
@@ -22,12 +20,7 @@ QString SourceName(const splicery::SourceChoice& source) {
 
 // h:mm:ss.mmm, as a cut list writes a time.
 QString MillisecondText(std::int64_t milliseconds) {
-  const std::int64_t seconds = milliseconds / kMillisecondsPerSecond;
-  return QStringLiteral("%1:%2:%3.%4")
-      .arg(seconds / kSecondsPerHour)
-      .arg(seconds % kSecondsPerHour / kSecondsPerMinute, 2, 10, QLatin1Char('0'))
-      .arg(seconds % kSecondsPerMinute, 2, 10, QLatin1Char('0'))
-      .arg(milliseconds % kMillisecondsPerSecond, 3, 10, QLatin1Char('0'));
+  return QString::fromStdString(splicery::PictureMarkText({PictureMark::Unit::Millisecond, milliseconds}));
 }
 
 // An end of the segment as a picture number and as a time, each when known.
