@@ -13,6 +13,7 @@
 #include "disc/cd_sector.h"
 #include "media_probe.h"
 #include "mpeg/stream_syntax.h"
+#include "whole_file.h"
 
 namespace splicery::corpus {
 namespace {
@@ -58,8 +59,7 @@ TEST_P(CorpusAnalysis, FindsTheFirstPack) {
     EXPECT_EQ(dat->FirstPackSector(), dat->LeadingEmptySectors());
     EXPECT_EQ(facts_.FirstPackPos, 44 + dat->FirstPackSector() * DatFile::kRawSectorSize + DatFile::kUserDataOffset);
   } else {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<char> bytes = ReadWholeFile<std::vector<char>>(path);
     const std::array<char, 4> pack_start = {0x00, 0x00, 0x01, static_cast<char>(0xBA)};
     const auto first_pack = std::search(bytes.begin(), bytes.end(), pack_start.begin(), pack_start.end());
     EXPECT_EQ(facts_.FirstPackPos, first_pack - bytes.begin());

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "whole_file.h"
+
 namespace splicery::corpus {
 
 namespace {
@@ -17,9 +19,7 @@ constexpr std::size_t kFirstSectorSearchLimit = 2988;
 }  // namespace
 
 std::optional<DatFile> DatFile::Read(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<std::uint8_t> bytes = ReadWholeFile<std::vector<std::uint8_t>>(path);
   const auto search_end =
       bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), kFirstSectorSearchLimit + kSync.size()));
   const auto sync = std::search(bytes.begin(), search_end, kSync.begin(), kSync.end());

@@ -12,16 +12,13 @@
 #include <iterator>
 #include <sstream>
 
+#include "whole_file.h"
+
 extern char** environ;
 
 namespace splicery::corpus {
 
 namespace {
-
-std::string ReadWhole(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A file in the temporary folder, removed when it goes out of scope.
 class ScratchFile {
@@ -63,8 +60,8 @@ CommandResult RunCommand(const std::vector<std::string>& arguments) {
     result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
   posix_spawn_file_actions_destroy(&actions);
-  result.out = ReadWhole(out.Path());
-  result.err = ReadWhole(err.Path());
+  result.out = ReadWholeFile(out.Path());
+  result.err = ReadWholeFile(err.Path());
   return result;
 }
 

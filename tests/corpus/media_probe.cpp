@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "external_tools.h"
+#include "whole_file.h"
 
 namespace splicery::corpus {
 
@@ -139,11 +140,6 @@ DecodedMedia ParseListings(const DecodeListings& listings) {
   return media;
 }
 
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Written under a temporary name and renamed, so a test running alongside
 // reads either nothing or the whole file.
 void WriteTextAtomically(const std::filesystem::path& path, const std::string& text) {
@@ -157,7 +153,7 @@ void WriteTextAtomically(const std::filesystem::path& path, const std::string& t
 CommandResult KeptListing(const std::filesystem::path& file, const std::string& suffix,
                           CommandResult (*listing)(const std::filesystem::path&)) {
   const std::filesystem::path kept = file.string() + suffix;
-  if (std::filesystem::exists(kept)) return {0, ReadText(kept), ""};
+  if (std::filesystem::exists(kept)) return {0, ReadWholeFile(kept), ""};
   const CommandResult run = listing(file);
   if (run.exit_status == 0 && run.err.empty()) WriteTextAtomically(kept, run.out);
   return run;

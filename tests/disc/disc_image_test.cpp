@@ -10,6 +10,7 @@
 #include "disc/sector_check.h"
 #include "temp_file.h"
 #include "video_cd_material.h"
+#include "whole_file.h"
 
 namespace splicery::disc {
 namespace {
@@ -139,8 +140,7 @@ TEST(DiscTrackSourceTest, RefusesATrackTheDiscDoesNotHave) {
 
 // The two-track disc's CUE sheet, pointing at "disc.bin" beside it, with `edit` applied.
 std::string CueText(const std::function<std::string(std::string)>& edit) {
-  std::ifstream in(CuePath(TwoTrackImage()));
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string text = ReadWholeFile(CuePath(TwoTrackImage()));
   // vcdimager names the BIN as it was given, here with its whole path.
   const std::size_t name = text.find('"') + 1;
   text.replace(name, text.find('"', name) - name, "disc.bin");

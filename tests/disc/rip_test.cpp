@@ -17,6 +17,7 @@
 #include "numbers/number_text.h"
 #include "temp_file.h"
 #include "video_cd_material.h"
+#include "whole_file.h"
 
 namespace splicery::disc {
 namespace {
@@ -30,11 +31,6 @@ constexpr std::int64_t kUserData = 2324;
 constexpr std::int64_t kEndCode = 4;
 constexpr std::int64_t kForm2EdcOffset = 2348;
 constexpr int kExitDamaged = 4;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The report's line for a track.
 std::string TrackLine(const std::string& report, int track) {
@@ -151,7 +147,7 @@ TEST_F(RipTest, EachTrackIsTheConversionOfItsDatFileWithTheDigestSha256sumGives)
     fs::create_directories(out_);
     const CliResult ripped = Rip({CuePath(image).string(), "--to", out_.string()});
     ASSERT_EQ(ripped.status, 0) << ripped.out << ripped.err;
-    const std::string report = ReadText(Out("disc.report.json"));
+    const std::string report = ReadWholeFile(Out("disc.report.json"));
     EXPECT_NE(report.find("\"complete\": true"), std::string::npos) << report;
     for (int track = 2; track < 2 + image.tracks; ++track) {
       const fs::path output = Out(TrackName("disc", track));
@@ -164,7 +160,7 @@ TEST_F(RipTest, EachTrackIsTheConversionOfItsDatFileWithTheDigestSha256sumGives)
       EXPECT_NE(line.find("\"bytes\": " + std::to_string(fs::file_size(output)) + ","), std::string::npos) << line;
       EXPECT_NE(line.find("\"damaged_sectors\": []"), std::string::npos) << line;
       // The one entry point of each track is its first picture.
-      EXPECT_EQ(ReadText(Out("disc-track0" + std::to_string(track) + ".chapters.txt")), "0:00:00.000 Entry 1\n");
+      EXPECT_EQ(ReadWholeFile(Out("disc-track0" + std::to_string(track) + ".chapters.txt")), "0:00:00.000 Entry 1\n");
     }
   }
 }
@@ -228,7 +224,7 @@ TEST_F(RipTest, ChaptersAreTheEntryPointsTimedAsFfprobeShowsTheirPictures) {
     }
     expected += MillisecondsText(std::llround((time - first_time) * 1000)) + " Entry " + std::to_string(n + 1) + "\n";
   }
-  EXPECT_EQ(ReadText(Out("SUMMER_TRIP disc-02.chapters.txt")), expected);
+  EXPECT_EQ(ReadWholeFile(Out("SUMMER_TRIP disc-02.chapters.txt")), expected);
 }
 
 // The three-track disc's BIN copied into `folder` as `bin_name`, with a CUE sheet naming it.
@@ -238,7 +234,7 @@ fs::path CopyOfThreeTracks(const fs::path& folder, const std::string& bin_name, 
   if (bin_size >= 0) bin.resize(static_cast<std::size_t>(bin_size));
   std::ofstream(folder / bin_name, std::ios::binary)
       .write(reinterpret_cast<const char*>(bin.data()), static_cast<std::streamsize>(bin.size()));
-  std::string cue = ReadText(CuePath(VideoCdImages()[3]));
+  std::string cue = ReadWholeFile(CuePath(VideoCdImages()[3]));
   const std::size_t quote = cue.find('"');
   cue.replace(quote + 1, cue.find('"', quote + 1) - quote - 1, bin_name);
   const fs::path cue_path = folder / (fs::path(bin_name).stem().string() + ".cue");
@@ -274,7 +270,7 @@ TEST_F(RipTest, DamagedSectorsAreCopiedAsReadAndNamedWithThePicturesFfprobePutsT
   fs::create_directories(out_);
   const CliResult ripped = Rip({cue.string(), "--to", out_.string()});
   ASSERT_EQ(ripped.status, kExitDamaged) << ripped.out << ripped.err;
-  const std::string report = ReadText(Out("damaged.report.json"));
+  const std::string report = ReadWholeFile(Out("damaged.report.json"));
   EXPECT_NE(report.find("\"complete\": true"), std::string::npos);
   EXPECT_NE(report.find("\"damaged_sectors\": 5,"), std::string::npos) << report;
 
@@ -335,7 +331,7 @@ TEST_F(RipTest, ResumeWritesOnlyTheTracksWhoseOutputIsMissingOrChanged) {
   EXPECT_NE(resumed.out.find("Track 4 (3 of 3): disc-track04.mpg is already written, skipped"), std::string::npos);
   for (int track : {2, 4}) EXPECT_EQ(fs::last_write_time(Out(TrackName("disc", track))), long_ago) << track;
   EXPECT_EQ(TempFolder::Read(Out(TrackName("disc", 3)).string()), track3);
-  std::string report = ReadText(Out("disc.report.json"));
+  std::string report = ReadWholeFile(Out("disc.report.json"));
   EXPECT_NE(report.find("\"complete\": true"), std::string::npos);
   for (int track = 2; track <= 4; ++track) {
     EXPECT_EQ(Field(TrackLine(report, track), "sha256"), Sha256Sum(Out(TrackName("disc", track)))) << track;
@@ -350,7 +346,7 @@ TEST_F(RipTest, ResumeWritesOnlyTheTracksWhoseOutputIsMissingOrChanged) {
   const CliResult again = Rip({cue, "--to", out_.string(), "--resume"});
   ASSERT_EQ(again.status, 0) << again.out;
   EXPECT_NE(again.out.find("Track 4 (3 of 3): AVSEQ03.DAT to"), std::string::npos) << again.out;
-  report = ReadText(Out("disc.report.json"));
+  report = ReadWholeFile(Out("disc.report.json"));
   EXPECT_EQ(Field(TrackLine(report, 4), "sha256"), Sha256Sum(Out(TrackName("disc", 4))));
 }
 
@@ -405,7 +401,7 @@ TEST_F(RipTest, BadInputGivesAClearErrorAndNothingHalfWrittenIsReportedAsDone) {
     for (const std::string& name : FolderFiles(out_)) {
       // Only a report that lists no track and says the rip is not complete may stay.
       ASSERT_EQ(name, "disc.report.json");
-      const std::string report = ReadText(Out(name));
+      const std::string report = ReadWholeFile(Out(name));
       EXPECT_NE(report.find("\"complete\": false"), std::string::npos) << report;
       EXPECT_EQ(report.find("{\"track\""), std::string::npos) << report;
     }

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "temp_file.h"
+#include "whole_file.h"
 
 namespace splicery {
 namespace {
@@ -42,8 +43,7 @@ TEST(TocFullPathsTest, TheCopyLastsAsLongAsItsHolder) {
     const TocFullPaths copy(toc);
     copy_path = copy.Path();
     ASSERT_FALSE(copy_path.empty());
-    std::ifstream in(copy_path);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = ReadWholeFile(copy_path);
     EXPECT_EQ(text, "CD_ROM_XA\nTRACK MODE2_RAW\nDATAFILE \"" + folder.Path("disc.bin") + "\" 00:04:00\n");
   }
   EXPECT_FALSE(std::filesystem::exists(copy_path));

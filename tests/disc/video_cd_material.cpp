@@ -7,6 +7,7 @@
 
 #include "external_tools.h"
 #include "temp_file.h"
+#include "whole_file.h"
 
 namespace splicery::disc {
 
@@ -123,8 +124,7 @@ std::filesystem::path ChapteredImagePath() {
         Stream(0, 4).string()},
        xml);
   // vcdxgen writes no entry points of its own; the track's item takes two.
-  std::ifstream in(xml);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text = ReadWholeFile(xml);
   const std::string item_end = "id=\"sequence-00\"/>";
   const std::size_t at = text.find(item_end);
   EXPECT_NE(at, std::string::npos) << text;

@@ -19,6 +19,7 @@
 #include "media_probe.h"
 #include "recording_host.h"
 #include "stream_fixture.h"
+#include "whole_file.h"
 
 namespace splicery::corpus {
 namespace {
@@ -52,8 +53,7 @@ std::vector<std::string> ShownPictures(const Piece& piece) {
 
 // The clock references of every pack header, in file order.
 std::vector<std::uint64_t> ClockReferences(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
+  const std::vector<unsigned char> bytes = ReadWholeFile<std::vector<unsigned char>>(file);
   std::vector<std::uint64_t> clocks;
   for (std::size_t i = 0; i + 12 <= bytes.size(); ++i) {
     if (bytes[i] != 0 || bytes[i + 1] != 0 || bytes[i + 2] != 1 || bytes[i + 3] != 0xBA) continue;
@@ -141,8 +141,7 @@ TEST_F(JoinCorpus, JoinedVideoCdStreamIsStillOne) {
   EXPECT_EQ(made.exit_status, 0) << made.err;
   EXPECT_EQ(made.err.find("WARN"), std::string::npos) << made.err;
   EXPECT_EQ(fs::file_size(target_) % 2324, 0u);
-  std::ifstream in(target_, std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  const std::string bytes = ReadWholeFile(target_);
   std::size_t system_headers = 0;
   for (std::size_t at = bytes.find("\x00\x00\x01\xBB"s); at != std::string::npos;
        at = bytes.find("\x00\x00\x01\xBB"s, at + 1)) {

@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "whole_file.h"
 
 namespace splicery {
 
@@ -35,8 +36,7 @@ class TempFolder {
   }
 
   static std::vector<std::uint8_t> Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return ReadWholeFile<std::vector<std::uint8_t>>(path);
   }
 
  private:
