@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QtTest>
 
+#include "test_suites.h"
 #include "wizard_test_support.h"
 
 class ApplicationIdentityTest : public QObject {
@@ -37,5 +38,5 @@ void ApplicationIdentityTest::DesktopFileNameNamesTheDesktopEntry() {
   QVERIFY(ReadWhole(entry).contains("\nIcon=" + QByteArray(kApplicationId) + "\n"));
 }
 
-QTEST_MAIN(ApplicationIdentityTest)
+SPLICERY_TEST_SUITE(ApplicationIdentityTest, kWidgets)
 #include "application_identity_test.moc"

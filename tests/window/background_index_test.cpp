@@ -2,6 +2,7 @@
 // that follows it for DAT sources.
 #include <QtTest>
 
+#include "test_suites.h"
 #include "util/application_identity.h"
 #include "wizard_test_support.h"
 
@@ -95,5 +96,5 @@ void BackgroundIndexTest::ClosingTheWindowStopsTheIndex() {
   QCoreApplication::processEvents();
 }
 
-QTEST_MAIN(BackgroundIndexTest)
+SPLICERY_TEST_SUITE(BackgroundIndexTest, kWidgets)
 #include "background_index_test.moc"

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "tab_chain.h"
+#include "test_suites.h"
 #include "util/application_identity.h"
 #include "wizard_test_support.h"
 
@@ -263,5 +264,5 @@ void DiscSourceTest::TrackChoiceTakesTheKeyboard() {
   QCOMPARE(last_line, QStringLiteral("Convert every track..."));
 }
 
-QTEST_MAIN(DiscSourceTest)
+SPLICERY_TEST_SUITE(DiscSourceTest, kWidgets)
 #include "disc_source_test.moc"

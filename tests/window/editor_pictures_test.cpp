@@ -16,6 +16,7 @@
 #include "jobs/filmstrip_thumbnails.h"
 #include "mpeg/frame_time_text.h"
 #include "stream_engine.h"
+#include "test_suites.h"
 #include "wizard_test_support.h"
 
 namespace {
@@ -456,5 +457,5 @@ void EditorPicturesTest::StripLinesUpWithTheTrackBar() {
   QVERIFY2(background_rows < first->height() / 2, qPrintable(QString::number(background_rows)));
 }
 
-QTEST_MAIN(EditorPicturesTest)
+SPLICERY_TEST_SUITE(EditorPicturesTest, kWidgets)
 #include "editor_pictures_test.moc"

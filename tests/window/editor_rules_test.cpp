@@ -7,6 +7,7 @@
 #include "rules/playback_schedule.h"
 #include "rules/strip_cells.h"
 #include "rules/strip_picture_text.h"
+#include "test_suites.h"
 
 using Places = std::vector<StripPlace>;
 using Pictures = QList<std::uint32_t>;
@@ -134,5 +135,5 @@ void EditorRulesTest::PictureTextNamesNumberTypeAndTime() {
            text);
 }
 
-QTEST_APPLESS_MAIN(EditorRulesTest)
+SPLICERY_TEST_SUITE(EditorRulesTest, kNone)
 #include "editor_rules_test.moc"

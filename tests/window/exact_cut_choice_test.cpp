@@ -14,6 +14,7 @@
 #include "index/picture_index.h"
 #include "mpeg/stream_geometry.h"
 #include "stream_engine.h"
+#include "test_suites.h"
 #include "util/application_identity.h"
 #include "wizard_test_support.h"
 
@@ -147,5 +148,5 @@ void ExactCutChoiceTest::FrameExactNeedsTheIndexCount() {
   QVERIFY(again.form.rangePage->frameExactCheck->isChecked());
 }
 
-QTEST_MAIN(ExactCutChoiceTest)
+SPLICERY_TEST_SUITE(ExactCutChoiceTest, kWidgets)
 #include "exact_cut_choice_test.moc"

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include "test_suites.h"
 #include "util/application_identity.h"
 #include "wizard_test_support.h"
 
@@ -87,5 +88,5 @@ void FrameTimesTest::TimesFollowTheThumb() {
   QCOMPARE(form.rangePage->startFrameTime->text(), QStringLiteral("0:00:02.000"));
 }
 
-QTEST_MAIN(FrameTimesTest)
+SPLICERY_TEST_SUITE(FrameTimesTest, kWidgets)
 #include "frame_times_test.moc"

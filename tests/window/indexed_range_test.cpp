@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include "test_suites.h"
+
 Q_DECLARE_METATYPE(std::optional<IndexedRange>)
 
 class IndexedRangeTest : public QObject {
@@ -39,5 +41,5 @@ void IndexedRangeTest::ExactRangeKeepsToTheIndex() {
   QCOMPARE(ExactIndexedRange(index, start, end), range);
 }
 
-QTEST_MAIN(IndexedRangeTest)
+SPLICERY_TEST_SUITE(IndexedRangeTest, kCore)
 #include "indexed_range_test.moc"

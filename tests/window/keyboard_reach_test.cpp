@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "tab_chain.h"
+#include "test_suites.h"
 #include "util/application_identity.h"
 #include "wizard_test_support.h"
 
@@ -146,5 +147,5 @@ void KeyboardReachTest::SpacePressesTheFocusedControl() {
   QTRY_VERIFY(page->markToggleButton->text() != mode);
 }
 
-QTEST_MAIN(KeyboardReachTest)
+SPLICERY_TEST_SUITE(KeyboardReachTest, kWidgets)
 #include "keyboard_reach_test.moc"

@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QtTest>
 
+#include "test_suites.h"
 #include "util/application_identity.h"
 #include "wizard_test_support.h"
 
@@ -116,5 +117,5 @@ void LogFocusTest::FocusShowsOnTheLog() {
   QVERIFY(memo->grab().toImage() != without_focus);
 }
 
-QTEST_MAIN(LogFocusTest)
+SPLICERY_TEST_SUITE(LogFocusTest, kWidgets)
 #include "log_focus_test.moc"

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include "test_suites.h"
+
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<int>)
 
@@ -226,5 +228,5 @@ void MarkRulesTest::TimeOfFrame() {
   QCOMPARE(MarkRules::TimeOfFrame(frame, splicery::PictureRateOfCode(rate_code)), time);
 }
 
-QTEST_APPLESS_MAIN(MarkRulesTest)
+SPLICERY_TEST_SUITE(MarkRulesTest, kNone)
 #include "mark_rules_test.moc"

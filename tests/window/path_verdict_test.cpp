@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "test_suites.h"
+
 class PathVerdictTest : public QObject {
   Q_OBJECT
 
@@ -88,5 +90,5 @@ void PathVerdictTest::ChecksBothPaths() {
   QCOMPARE(verdict.AllowsNext(), next);
 }
 
-QTEST_GUILESS_MAIN(PathVerdictTest)
+SPLICERY_TEST_SUITE(PathVerdictTest, kCore)
 #include "path_verdict_test.moc"

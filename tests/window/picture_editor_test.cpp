@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "media_probe.h"
+#include "test_suites.h"
 #include "util/application_identity.h"
 #include "wizard_test_support.h"
 
@@ -464,5 +465,5 @@ void PictureEditorTest::RenderPageTwoAsAnEditor() {
   QVERIFY(form.grab().save(QStringLiteral(SPLICERY_RENDER_DIR "/page2_editor.png")));
 }
 
-QTEST_MAIN(PictureEditorTest)
+SPLICERY_TEST_SUITE(PictureEditorTest, kWidgets)
 #include "picture_editor_test.moc"

@@ -11,6 +11,7 @@
 #include "mpeg/frame_time_text.h"
 #include "mpeg/stream_geometry.h"
 #include "stream_engine.h"
+#include "test_suites.h"
 #include "util/application_identity.h"
 #include "wizard_test_support.h"
 
@@ -161,5 +162,5 @@ void RangePicturesTest::RenderPageTwoWithPictures() {
   QVERIFY(form.grab().save(QStringLiteral(SPLICERY_RENDER_DIR "/pictures_page2.png")));
 }
 
-QTEST_MAIN(RangePicturesTest)
+SPLICERY_TEST_SUITE(RangePicturesTest, kWidgets)
 #include "range_pictures_test.moc"

@@ -7,6 +7,7 @@
 #include <QtTest>
 #include <cmath>
 
+#include "test_suites.h"
 #include "util/application_identity.h"
 #include "wizard_test_support.h"
 
@@ -482,7 +483,7 @@ void RangeSelectorTest::RenderSelectionAtBothScales() {
   }
 }
 
-QTEST_MAIN(RangeSelectorTest)
+SPLICERY_TEST_SUITE(RangeSelectorTest, kWidgets)
 void RangeSelectorTest::ScaledStepLiesJustBelowItsFraction() {
   // The fused product is exact before its one rounding, so it shows the sign of c * n - 1.
   QVERIFY(std::fmal(FrameScale::kOneOverTrackSteps, FrameScale::kScaledMaximum, -1.0L) < 0);

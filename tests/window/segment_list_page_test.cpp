@@ -11,6 +11,7 @@
 #include "join_files.h"
 #include "mpeg/frame_time_text.h"
 #include "recording_host.h"
+#include "test_suites.h"
 #include "util/application_identity.h"
 #include "wizard_test_support.h"
 
@@ -530,5 +531,5 @@ void SegmentListPageTest::CloseDuringJoinAsksFirst() {
   }
 }
 
-QTEST_MAIN(SegmentListPageTest)
+SPLICERY_TEST_SUITE(SegmentListPageTest, kWidgets)
 #include "segment_list_page_test.moc"

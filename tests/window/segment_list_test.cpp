@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "rules/segment_row_text.h"
+#include "test_suites.h"
 
 using splicery::PictureMark;
 using splicery::PictureRate;
@@ -223,5 +224,5 @@ void SegmentListTest::NextFollowsTheRangeOnlyWithoutSegments() {
   QCOMPARE(ListOfRows(rows).NextMayGoOn(range_writable), next);
 }
 
-QTEST_MAIN(SegmentListTest)
+SPLICERY_TEST_SUITE(SegmentListTest, kCore)
 #include "segment_list_test.moc"

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "pages/source_choice.h"
+#include "test_suites.h"
 #include "util/application_identity.h"
 #include "wizard_test_support.h"
 
@@ -162,5 +163,5 @@ void SourceDropTest::NamedSourceIsTakenAsADrop() {
   QCOMPARE(form.sourcePage->openDialog->FileName(), taken ? file : QString());
 }
 
-QTEST_MAIN(SourceDropTest)
+SPLICERY_TEST_SUITE(SourceDropTest, kWidgets)
 #include "source_drop_test.moc"

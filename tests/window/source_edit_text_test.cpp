@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include "test_suites.h"
+
 Q_DECLARE_METATYPE(NamedSource)
 
 namespace {
@@ -63,5 +65,5 @@ void SourceEditTextTest::ReadsTheTypedSource() {
   QCOMPARE(read.track, typed.track);
 }
 
-QTEST_GUILESS_MAIN(SourceEditTextTest)
+SPLICERY_TEST_SUITE(SourceEditTextTest, kCore)
 #include "source_edit_text_test.moc"

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "test_suites.h"
+
 class TargetNameTest : public QObject {
   Q_OBJECT
 
@@ -53,5 +55,5 @@ void TargetNameTest::ReadOnlyFolderLeavesTheFolderToTheDialog() {
   QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
-QTEST_GUILESS_MAIN(TargetNameTest)
+SPLICERY_TEST_SUITE(TargetNameTest, kCore)
 #include "target_name_test.moc"

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include "test_suites.h"
+
 class TrackLineTest : public QObject {
   Q_OBJECT
 
@@ -41,5 +43,5 @@ void TrackLineTest::ListsLengthAsTimeAndCountsEntries() {
   QCOMPARE(TrackLine(track), line);
 }
 
-QTEST_GUILESS_MAIN(TrackLineTest)
+SPLICERY_TEST_SUITE(TrackLineTest, kCore)
 #include "track_line_test.moc"

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QtTest>
 
+#include "test_suites.h"
 #include "util/application_identity.h"
 #include "wizard_test_support.h"
 
@@ -317,5 +318,5 @@ void WindowLayoutTest::StripTipStaysOnScreenAndClearOfTheToolTip() {
   QVERIFY(!tip->frameGeometry().contains(strip->mapToGlobal(over)));
 }
 
-QTEST_MAIN(WindowLayoutTest)
+SPLICERY_TEST_SUITE(WindowLayoutTest, kWidgets)
 #include "window_layout_test.moc"

@@ -12,6 +12,7 @@
 
 #include "engine_run.h"
 #include "rules/segment_list.h"
+#include "test_suites.h"
 #include "util/application_identity.h"
 #include "util/error_box.h"
 #include "wizard_test_support.h"
@@ -810,5 +811,5 @@ void WizardFlowTest::RenderEachPage() {
   QVERIFY(form.grab().save(folder + "/wizard_page3.png"));
 }
 
-QTEST_MAIN(WizardFlowTest)
+SPLICERY_TEST_SUITE(WizardFlowTest, kWidgets)
 #include "wizard_flow_test.moc"
