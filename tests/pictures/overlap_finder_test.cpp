@@ -14,9 +14,9 @@ using namespace fixture;
 // Two closed groups of one I picture each, at the rate of the sequence header's code.
 Bytes TwoGroups(int rate_code) {
   const Bytes f = Filler(20, 0x33);
-  return PackHeader() + Mpeg1VideoPacket(SequenceHeader(352, 240, 1, rate_code) + GopHeader(true, false) +
-                                         PictureHeaderAt(0, PictureType::Intra) + f + GopHeader(true, false) +
-                                         PictureHeaderAt(0, PictureType::Intra) + f);
+  return fixture::PackHeader() + Mpeg1VideoPacket(SequenceHeader(352, 240, 1, rate_code) + GopHeader(true, false) +
+                                                  PictureHeaderAt(0, PictureType::Intra) + f + GopHeader(true, false) +
+                                                  PictureHeaderAt(0, PictureType::Intra) + f);
 }
 
 struct Refusal {
@@ -28,9 +28,10 @@ struct Refusal {
 };
 
 TEST(OverlapFinder, RefusesSidesItCannotCompare) {
-  const Bytes headless = PackHeader() + Mpeg1VideoPacket(GopHeader(true, false) +
-                                                         PictureHeaderAt(0, PictureType::Intra) + Filler(20, 0x33));
-  const Bytes pictureless = PackHeader() + Mpeg1VideoPacket(SequenceHeader() + Filler(20, 0x33));
+  const Bytes headless =
+      fixture::PackHeader() +
+      Mpeg1VideoPacket(GopHeader(true, false) + PictureHeaderAt(0, PictureType::Intra) + Filler(20, 0x33));
+  const Bytes pictureless = fixture::PackHeader() + Mpeg1VideoPacket(SequenceHeader() + Filler(20, 0x33));
   const std::vector<Refusal> refusals = {
       {"no pictures", pictureless, 0, TwoGroups(4), "the earlier source has no picture in its index"},
       {"range past the index", TwoGroups(4), 2, TwoGroups(4), "the earlier source has no pictures 0 to 2"},

@@ -13,12 +13,12 @@ using namespace fixture;
 TEST(PictureDecoder, RefusesPicturesItCannotDecode) {
   const Bytes f = Filler(20, 0x33);
   // An open first group coded I2 B0 B1 P3; a second group with no sequence header before it.
-  const Bytes stream = PackHeader() + Mpeg1VideoPacket(SequenceHeader() + GopHeader(false, false) +
-                                                       PictureHeaderAt(2, PictureType::Intra) + f +
-                                                       PictureHeaderAt(0, PictureType::Bidirectional) + f +
-                                                       PictureHeaderAt(1, PictureType::Bidirectional) + f);
+  const Bytes stream = fixture::PackHeader() + Mpeg1VideoPacket(SequenceHeader() + GopHeader(false, false) +
+                                                                PictureHeaderAt(2, PictureType::Intra) + f +
+                                                                PictureHeaderAt(0, PictureType::Bidirectional) + f +
+                                                                PictureHeaderAt(1, PictureType::Bidirectional) + f);
   const Bytes headless =
-      PackHeader() + Mpeg1VideoPacket(GopHeader(true, false) + PictureHeaderAt(0, PictureType::Intra) + f);
+      fixture::PackHeader() + Mpeg1VideoPacket(GopHeader(true, false) + PictureHeaderAt(0, PictureType::Intra) + f);
 
   const OpenFixture source(stream, false);
   const PictureIndex index = source.Index();
@@ -35,9 +35,9 @@ TEST(PictureDecoder, RefusesPicturesItCannotDecode) {
 
 TEST(PictureDecoder, DamagedPictureDataGivesAnErrorOrAPicture) {
   // Slices of filler bytes: the decoder conceals or refuses, and the call returns either way.
-  const Bytes stream =
-      PackHeader() + Mpeg1VideoPacket(SequenceHeader() + GopHeader(true, false) +
-                                      PictureHeaderAt(0, PictureType::Intra) + StartCode(0x01) + Filler(300, 0x5A));
+  const Bytes stream = fixture::PackHeader() +
+                       Mpeg1VideoPacket(SequenceHeader() + GopHeader(true, false) +
+                                        PictureHeaderAt(0, PictureType::Intra) + StartCode(0x01) + Filler(300, 0x5A));
   const OpenFixture source(stream, false);
   const PictureIndex index = source.Index();
   ASSERT_EQ(index.pictures.size(), 1u);

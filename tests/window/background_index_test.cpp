@@ -8,9 +8,6 @@
 
 namespace {
 
-// Generous: the index reads the whole source on a busy test machine.
-constexpr int kIndexWait = 30000;
-
 bool IndexDone(const MainWindow& form) {
   return form.rangePage->indexStatus->text().endsWith(QStringLiteral("pictures indexed"));
 }

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kIndexWait = 30000;
-
 // The pictures the engine's own index counts; asked before the window holds the source.
 int PictureCount(const QString& path) {
   splicery::QuietHost host;

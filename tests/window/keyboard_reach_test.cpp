@@ -13,15 +13,6 @@
 
 namespace {
 
-// The page reached the way a user reaches it.
-QWidget* OpenPage(Wizard& wizard, int page) {
-  const QString source = wizard.Store("source.mpg", PlainStream({}));
-  wizard.Choose(source, wizard.PathOf("target.mpg"));
-  if (page >= 2) QTest::mouseClick(wizard.form.sourcePage->nextButton, Qt::LeftButton);
-  if (page == 3) QTest::mouseClick(wizard.form.rangePage->writeButton, Qt::LeftButton);
-  return wizard.Page();
-}
-
 QStringList NamesOf(const QList<QWidget*>& controls) {
   QStringList names;
   for (const QWidget* control : controls) names << control->objectName();

@@ -8,19 +8,6 @@
 #include "util/application_identity.h"
 #include "wizard_test_support.h"
 
-namespace {
-
-// The page reached the way a user reaches it, so that leaving page 2's
-// frame edits finds texts their exit handlers take.
-void OpenPage(Wizard& wizard, int page) {
-  const QString source = wizard.Store("source.mpg", PlainStream({}));
-  wizard.Choose(source, wizard.PathOf("target.mpg"));
-  if (page >= 2) QTest::mouseClick(wizard.form.sourcePage->nextButton, Qt::LeftButton);
-  if (page == 3) QTest::mouseClick(wizard.form.rangePage->writeButton, Qt::LeftButton);
-}
-
-}  // namespace
-
 class LogFocusTest : public QObject {
   Q_OBJECT
 

@@ -5,10 +5,8 @@
 
 #include <QtTest>
 
+#include "optional_meta_types.h"
 #include "test_suites.h"
-
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<int>)
 
 namespace {
 

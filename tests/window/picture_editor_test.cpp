@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kIndexWait = 30000;
-
 // What ffprobe says of a source's pictures, in display order.
 struct Probed {
   std::string types;

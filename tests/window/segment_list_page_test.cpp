@@ -20,7 +20,6 @@ using splicery::SourceChoice;
 
 namespace {
 
-constexpr int kIndexWait = 30000;
 constexpr int kJoinWait = 30000;
 // Enough pictures for ranges apart from each other, and I pictures among them.
 const StreamShape kShape{.packs = 120};

@@ -5,6 +5,7 @@
 
 #include <QtTest>
 
+#include "optional_meta_types.h"
 #include "rules/segment_row_text.h"
 #include "test_suites.h"
 
@@ -13,7 +14,6 @@ using splicery::PictureRate;
 using splicery::Segment;
 using splicery::SourceChoice;
 
-Q_DECLARE_METATYPE(std::optional<int>)
 Q_DECLARE_METATYPE(Segment)
 Q_DECLARE_METATYPE(std::optional<PictureRate>)
 

@@ -63,6 +63,20 @@ class Wizard {
   MainWindow form;
 };
 
+// Page `page` (1 to 3) over a plain stream, reached the way a user reaches
+// it, so that leaving page 2's frame edits finds texts their exit handlers take.
+inline QWidget* OpenPage(Wizard& wizard, int page) {
+  const QString source = wizard.Store("source.mpg", PlainStream({}));
+  wizard.Choose(source, wizard.PathOf("target.mpg"));
+  if (page >= 2) QTest::mouseClick(wizard.form.sourcePage->nextButton, Qt::LeftButton);
+  if (page == 3) QTest::mouseClick(wizard.form.rangePage->writeButton, Qt::LeftButton);
+  return wizard.Page();
+}
+
+// How long a suite waits for the index in the background: generous, the index
+// reads the whole source on a busy test machine.
+inline constexpr int kIndexWait = 30000;
+
 // True when the file can be held alone, i.e. the window holds it no longer:
 // a source is shared with readers, so only a hold of one's own tells.
 inline bool IsReleased(const QString& path) {
