@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "temp_file.h"
@@ -33,6 +34,21 @@ struct CliLimits {
   // RLIMIT_FSIZE of the child, set before it starts the program.
   std::optional<rlim_t> file_size = std::nullopt;
 };
+
+// `text` with the paths of a test's folder in place of its marks: "{folder}"
+// the folder itself, "{absent}" a file not there, "{target}" and "{list}" the
+// target and the cut list a test writes there.
+inline std::string WithFolderPaths(std::string text, const TempFolder& folder) {
+  for (const auto& [mark, value] : {std::pair<std::string, std::string>{"{absent}", folder.Path("absent.mpg")},
+                                    {"{target}", folder.Path("target.mpg")},
+                                    {"{list}", folder.Path("cuts.txt")},
+                                    {"{folder}", folder.Path("")}}) {
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark)) {
+      text.replace(at, mark.size(), value);
+    }
+  }
+  return text;
+}
 
 inline std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

@@ -17,17 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// "{folder}" stands for the test's folder, "{absent}" for a file not there.
-std::string Replaced(std::string text, const TempFolder& folder) {
-  for (const auto& [mark, value] :
-       {std::pair<std::string, std::string>{"{absent}", folder.Path("absent.mpg")}, {"{folder}", folder.Path("")}}) {
-    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark)) {
-      text.replace(at, mark.size(), value);
-    }
-  }
-  return text;
-}
-
 bool HasLine(const std::string& text, const std::string& line) {
   const std::vector<std::string> lines = Lines(text);
   return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -52,17 +41,17 @@ TEST_P(MissingSourceTest, ErrorIsOnStandardErrorWithExit3) {
   const MissingSource& missing = GetParam();
   TempFolder folder;
   if (!missing.list_text.empty()) {
-    const std::string text = Replaced(missing.list_text, folder);
+    const std::string text = WithFolderPaths(missing.list_text, folder);
     folder.Write("list.txt", std::vector<std::uint8_t>(text.begin(), text.end()));
   }
   std::vector<std::string> args;
-  for (const std::string& arg : missing.args) args.push_back(Replaced(arg, folder));
+  for (const std::string& arg : missing.args) args.push_back(WithFolderPaths(arg, folder));
 
   const CliResult result = RunCli(args, folder);
 
   ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
   EXPECT_EQ(result.status, 3) << result.out << result.err;
-  const std::string error = Replaced(missing.error, folder);
+  const std::string error = WithFolderPaths(missing.error, folder);
   EXPECT_TRUE(HasLine(result.err, error)) << "standard error:\n" << result.err;
   if (missing.logged) {
     EXPECT_EQ(result.out, error + "\n") << "the log, as it was";

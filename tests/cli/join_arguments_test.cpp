@@ -26,17 +26,6 @@ struct Refused {
   std::string first_error_line;
 };
 
-std::string Replaced(std::string text, const TempFolder& folder) {
-  for (const auto& [mark, value] : {std::pair<std::string, std::string>{"{target}", folder.Path("target.mpg")},
-                                    {"{list}", folder.Path("cuts.txt")},
-                                    {"{folder}", folder.Path("")}}) {
-    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark)) {
-      text.replace(at, mark.size(), value);
-    }
-  }
-  return text;
-}
-
 class JoinRefusalTest : public ::testing::TestWithParam<Refused> {};
 
 TEST_P(JoinRefusalTest, RefusesBeforeTheTargetIsCreated) {
@@ -46,7 +35,7 @@ TEST_P(JoinRefusalTest, RefusesBeforeTheTargetIsCreated) {
     folder.Write("cuts.txt", std::vector<std::uint8_t>(refused.list_text->begin(), refused.list_text->end()));
   }
   std::vector<std::string> args;
-  for (const std::string& arg : refused.args) args.push_back(Replaced(arg, folder));
+  for (const std::string& arg : refused.args) args.push_back(WithFolderPaths(arg, folder));
 
   const CliResult result = RunCli(args, folder);
 
@@ -55,7 +44,7 @@ TEST_P(JoinRefusalTest, RefusesBeforeTheTargetIsCreated) {
   EXPECT_TRUE(result.out.empty()) << result.out;
   const std::vector<std::string> lines = Lines(result.err);
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.front(), Replaced(refused.first_error_line, folder));
+  EXPECT_EQ(lines.front(), WithFolderPaths(refused.first_error_line, folder));
   if (refused.status == 64) {
     EXPECT_NE(result.err.find("Usage:\n"), std::string::npos) << "the usage follows";
   }

@@ -18,9 +18,6 @@
 namespace splicery::corpus {
 namespace {
 
-// A Video CD plays 75 sectors a second.
-constexpr double kSectorsPerSecond = 75.0;
-
 class CorpusAnalysis : public ::testing::TestWithParam<CorpusSource> {
  protected:
   void SetUp() override {
@@ -75,7 +72,7 @@ TEST_P(CorpusAnalysis, FrameCountMatchesThePlayingTime) {
   if (GetParam().is_dat) {
     const std::optional<DatFile> dat = DatFile::Read(path);
     ASSERT_TRUE(dat);
-    EXPECT_NEAR(facts_.TotalFrames, dat->SectorCount() / kSectorsPerSecond * format->frame_rate, 1.0);
+    EXPECT_NEAR(facts_.TotalFrames, dat->SectorCount() / DatFile::kSectorsPerSecond * format->frame_rate, 1.0);
   } else {
     const double decoded = static_cast<double>(DecodeCorpusSource(path).video_frames.size());
     EXPECT_NEAR(facts_.TotalFrames, decoded, std::max(2.0, decoded * 0.05));

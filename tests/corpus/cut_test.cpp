@@ -24,8 +24,6 @@
 namespace splicery::corpus {
 namespace {
 
-// A Video CD plays 75 sectors a second.
-constexpr double kSectorsPerSecond = 75.0;
 // End frames this close to the total copy to the end of the source.
 constexpr int kFramesCountedToEnd = 3;
 
@@ -148,7 +146,7 @@ TEST_P(CorpusCut, DecodesAsTheSourceBetweenItsJunctions) {
   if (source.is_dat) {
     const std::optional<DatFile> dat = DatFile::Read(source_path);
     ASSERT_TRUE(dat);
-    lead_in_frames = dat->LeadingEmptySectors() / kSectorsPerSecond * format->frame_rate;
+    lead_in_frames = dat->LeadingEmptySectors() / DatFile::kSectorsPerSecond * format->frame_rate;
   }
   // Positions come from the mux rate, not from the pictures: allow a few percent.
   const double slack = 3 + 0.03 * static_cast<double>(original.video_frames.size());

@@ -13,6 +13,7 @@ namespace splicery::corpus {
 class DatFile {
  public:
   static constexpr int kRawSectorSize = 2352;
+  static constexpr double kSectorsPerSecond = 75.0;  // as a Video CD plays them
   static constexpr int kUserDataOffset = 24;
   static constexpr int kUserDataSize = 2324;
 

@@ -10,10 +10,6 @@
 namespace splicery::disc {
 namespace {
 
-constexpr std::size_t kHeader = 44;
-constexpr std::size_t kSector = 2352;
-constexpr std::size_t kForm2EdcOffset = 2348;
-
 class DiscCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -29,7 +25,7 @@ TEST_F(DiscCommandsTest, TracksListsEachTrackWithItsFileLengthAndEntryCount) {
   const std::vector<std::string> lines = Lines(result.out);
   ASSERT_EQ(lines.size(), 3u) << result.out;
   for (int track = 2; track <= 4; ++track) {
-    const auto sectors = (std::filesystem::file_size(DatPath(ThreeTracks(), track)) - kHeader) / kSector;
+    const auto sectors = (std::filesystem::file_size(DatPath(ThreeTracks(), track)) - kDatHeaderSize) / kDatSectorSize;
     const std::string& line = lines[track - 2];
     EXPECT_EQ(line.rfind("Track " + std::to_string(track) + ": " + DatPath(ThreeTracks(), track).filename().string() +
                              ", " + std::to_string(sectors) + " sectors (0:0",
@@ -51,8 +47,8 @@ TEST_F(DiscCommandsTest, TracksOfABadImageFails) {
 // Sectors of the DAT whose stored EDC is not zero, so damage to their data shows.
 std::vector<std::size_t> SectorsWithEdc(const std::vector<std::uint8_t>& dat) {
   std::vector<std::size_t> sectors;
-  for (std::size_t n = 0; kHeader + (n + 1) * kSector <= dat.size(); ++n) {
-    const std::uint8_t* edc = dat.data() + kHeader + n * kSector + kForm2EdcOffset;
+  for (std::size_t n = 0; kDatHeaderSize + (n + 1) * kDatSectorSize <= dat.size(); ++n) {
+    const std::uint8_t* edc = dat.data() + kDatHeaderSize + n * kDatSectorSize + kForm2EdcOffset;
     if (edc[0] | edc[1] | edc[2] | edc[3]) sectors.push_back(n);
   }
   return sectors;
@@ -60,13 +56,13 @@ std::vector<std::size_t> SectorsWithEdc(const std::vector<std::uint8_t>& dat) {
 
 TEST_F(DiscCommandsTest, CheckCountsTwoBrokenSyncsAndThreeEdcFailuresAsFive) {
   std::vector<std::uint8_t> dat = TempFolder::Read(DatPath(ThreeTracks(), 3));
-  const std::size_t total = (dat.size() - kHeader) / kSector;
+  const std::size_t total = (dat.size() - kDatHeaderSize) / kDatSectorSize;
   const std::vector<std::size_t> with_edc = SectorsWithEdc(dat);
   ASSERT_GE(with_edc.size(), 30u);
   const std::size_t edc_failures[] = {with_edc[10], with_edc[20], with_edc[29]};
-  for (const std::size_t n : edc_failures) dat.at(kHeader + n * kSector + 1000) ^= 0x40;
-  dat.at(kHeader + 3 * kSector + 6) = 0x00;
-  dat.at(kHeader + (total - 2) * kSector + 11) = 0xFF;
+  for (const std::size_t n : edc_failures) dat.at(kDatHeaderSize + n * kDatSectorSize + 1000) ^= 0x40;
+  dat.at(kDatHeaderSize + 3 * kDatSectorSize + 6) = 0x00;
+  dat.at(kDatHeaderSize + (total - 2) * kDatSectorSize + 11) = 0xFF;
   const std::string path = folder_.Write("damaged.dat", dat);
 
   const CliResult result = RunCli({"check", path}, folder_);
@@ -74,10 +70,12 @@ TEST_F(DiscCommandsTest, CheckCountsTwoBrokenSyncsAndThreeEdcFailuresAsFive) {
   const std::vector<std::string> lines = Lines(result.out);
   ASSERT_EQ(lines.size(), 6u) << result.out;
   // Each line goes on with the pictures the sector falls in (rip_test.cpp checks them).
-  EXPECT_EQ(lines[0].rfind("Sector 3 at offset " + std::to_string(kHeader + 3 * kSector) + ": sync pattern; ", 0), 0u)
+  EXPECT_EQ(lines[0].rfind(
+                "Sector 3 at offset " + std::to_string(kDatHeaderSize + 3 * kDatSectorSize) + ": sync pattern; ", 0),
+            0u)
       << lines[0];
   EXPECT_EQ(lines[1].rfind("Sector " + std::to_string(edc_failures[0]) + " at offset " +
-                               std::to_string(kHeader + edc_failures[0] * kSector) + ": EDC; ",
+                               std::to_string(kDatHeaderSize + edc_failures[0] * kDatSectorSize) + ": EDC; ",
                            0),
             0u)
       << lines[1];
@@ -89,7 +87,7 @@ TEST_F(DiscCommandsTest, CheckOfATrackMatchesCheckOfItsDatFile) {
   const CliResult of_dat = RunCli({"check", DatPath(ThreeTracks(), 4).string()}, folder_);
   ASSERT_EQ(of_track.status, 0) << of_track.err;
   ASSERT_EQ(of_dat.status, 0) << of_dat.err;
-  const auto sectors = (std::filesystem::file_size(DatPath(ThreeTracks(), 4)) - kHeader) / kSector;
+  const auto sectors = (std::filesystem::file_size(DatPath(ThreeTracks(), 4)) - kDatHeaderSize) / kDatSectorSize;
   EXPECT_EQ(of_dat.out, "0 damaged sectors of " + std::to_string(sectors) + "\n");
   EXPECT_EQ(of_track.out, of_dat.out);
 }

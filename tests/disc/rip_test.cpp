@@ -25,11 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 using corpus::RunCommand;
 
-constexpr std::int64_t kHeader = 44;
-constexpr std::int64_t kSector = 2352;
 constexpr std::int64_t kUserData = 2324;
 constexpr std::int64_t kEndCode = 4;
-constexpr std::int64_t kForm2EdcOffset = 2348;
 constexpr int kExitDamaged = 4;
 
 // The report's line for a track.
@@ -120,7 +117,7 @@ std::string ProbedPictureWords(const std::vector<ProbedPacket>& packets, std::in
 
 // Sectors from which the output starts, from the DAT's and the output's sizes.
 std::int64_t FirstOutputSector(const fs::path& dat, const fs::path& output) {
-  const auto sectors = static_cast<std::int64_t>((fs::file_size(dat) - kHeader) / kSector);
+  const auto sectors = static_cast<std::int64_t>((fs::file_size(dat) - kDatHeaderSize) / kDatSectorSize);
   return sectors - (static_cast<std::int64_t>(fs::file_size(output)) - kEndCode) / kUserData;
 }
 
@@ -257,7 +254,7 @@ TEST_F(RipTest, DamagedSectorsAreCopiedAsReadAndNamedWithThePicturesFfprobePutsT
   {
     std::fstream bin(images / "damaged.bin", std::ios::in | std::ios::out | std::ios::binary);
     for (const Damage& d : damage) {
-      const std::int64_t sector_start = (file_start[d.track] + d.sector) * kSector;
+      const std::int64_t sector_start = (file_start[d.track] + d.sector) * kDatSectorSize;
       std::array<char, 4> edc{};
       bin.seekg(sector_start + kForm2EdcOffset);
       bin.read(edc.data(), 4);
@@ -295,7 +292,7 @@ TEST_F(RipTest, DamagedSectorsAreCopiedAsReadAndNamedWithThePicturesFfprobePutsT
       expected_texts.push_back("sector " + std::to_string(d.sector) + ": " + words + "; " + pictures);
       if (d.sector >= first_output) {
         expected_check.push_back("Sector " + std::to_string(d.sector) + " at offset " +
-                                 std::to_string(kHeader + d.sector * kSector) + ": " +
+                                 std::to_string(kDatHeaderSize + d.sector * kDatSectorSize) + ": " +
                                  (d.sync ? "sync pattern" : "EDC") + "; " + pictures);
       }
       EXPECT_NE(ripped.out.find("[WARN] Track " + std::to_string(track) + ", " + expected_texts.back()),
@@ -365,7 +362,7 @@ TEST_F(RipTest, BadInputGivesAClearErrorAndNothingHalfWrittenIsReportedAsDone) {
   std::ofstream(images / "missing.cue")
       << "FILE \"missing.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n";
   // Cut inside the last track's file.
-  const fs::path truncated = CopyOfThreeTracks(images, "truncated.bin", (1070 + 50) * kSector);
+  const fs::path truncated = CopyOfThreeTracks(images, "truncated.bin", (1070 + 50) * kDatSectorSize);
   struct Case {
     std::string name;
     std::vector<std::string> args;

@@ -3,12 +3,19 @@
 // and each image's DAT files as a copy from the mounted disc gives them.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace splicery::disc {
+
+// A DAT file's layout: its RIFF header, then raw sectors, each with the
+// error-detection code of its Form 2 user data at the end.
+inline constexpr std::int64_t kDatHeaderSize = 44;
+inline constexpr std::int64_t kDatSectorSize = 2352;
+inline constexpr std::int64_t kForm2EdcOffset = 2348;
 
 struct VideoCdImage {
   std::string name;  // a test-name suffix

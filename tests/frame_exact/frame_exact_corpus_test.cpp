@@ -42,7 +42,7 @@ const Material kMaterials[] = {
 };
 
 // The pictures asked for, from the source's picture types in display order.
-struct Range {
+struct AskedPictures {
   const char* name;
   std::function<std::pair<int, int>(const std::string& types)> pictures;
 };
@@ -52,7 +52,7 @@ int NextIntra(const std::string& types, int from) {
   return at == std::string::npos ? from : static_cast<int>(at);
 }
 
-const Range kRanges[] = {
+const AskedPictures kRanges[] = {
     // Both ends between I pictures: encoded again at both, copied between.
     {"Middle",
      [](const std::string& t) {
@@ -82,7 +82,7 @@ const Range kRanges[] = {
 
 struct Case {
   Material material;
-  Range range;
+  AskedPictures range;
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.material.name << "_" << c.range.name; }
@@ -239,7 +239,7 @@ void FrameExactCut::ExpectAVideoCdTrack() const {
 std::vector<Case> Cases() {
   std::vector<Case> cases;
   for (const Material& material : kMaterials) {
-    for (const Range& range : kRanges) cases.push_back({material, range});
+    for (const AskedPictures& range : kRanges) cases.push_back({material, range});
   }
   return cases;
 }
