@@ -15,7 +15,9 @@
 #include "file_checksum.h"
 #include "temp_file.h"
 
-namespace splicery {
+// A namespace of its own, so that the fixtures it uses by their short names
+// stay its own where suites compile together.
+namespace splicery::bad_input_test {
 namespace {
 
 using fixture::Bytes;
@@ -271,4 +273,4 @@ INSTANTIATE_TEST_SUITE_P(Cli, BadInputTest, ::testing::ValuesIn(kBadInputs),
                          [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace splicery
+}  // namespace splicery::bad_input_test

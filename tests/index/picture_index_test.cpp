@@ -8,7 +8,9 @@
 
 #include "index_fixture.h"
 
-namespace splicery {
+// A namespace of its own, so that the fixtures it uses by their short names
+// stay its own where suites compile together.
+namespace splicery::picture_index_test {
 namespace {
 
 using namespace fixture;
@@ -349,4 +351,4 @@ TEST(PictureIndex, ProgressEndsAtTheWholeFile) {
 }
 
 }  // namespace
-}  // namespace splicery
+}  // namespace splicery::picture_index_test

@@ -10,16 +10,16 @@ namespace {
 
 using fixture::Bytes;
 
-struct HeaderCase {
+struct AudioHeaderCase {
   const char* name;
   Bytes header;
   std::optional<int> length;
 };
 
-class AudioHeaderTest : public ::testing::TestWithParam<HeaderCase> {};
+class AudioHeaderTest : public ::testing::TestWithParam<AudioHeaderCase> {};
 
 TEST_P(AudioHeaderTest, GivesTheFrameLength) {
-  const HeaderCase& c = GetParam();
+  const AudioHeaderCase& c = GetParam();
   const std::optional<AudioFrameHeader> header = ParseAudioFrameHeader(c.header.data(), c.header.size());
   ASSERT_EQ(header.has_value(), c.length.has_value());
   if (header) {
@@ -29,15 +29,15 @@ TEST_P(AudioHeaderTest, GivesTheFrameLength) {
 
 // FF F? : sync, MPEG-1, layer (II = 10, I = 11), no CRC | bit rate index, sample rate index, padding bit | mode
 INSTANTIATE_TEST_SUITE_P(Cases, AudioHeaderTest,
-                         ::testing::Values(HeaderCase{"LayerII224k44k", {0xFF, 0xFD, 0xB0, 0x04}, 731},
-                                           HeaderCase{"LayerII224k44kPadded", {0xFF, 0xFD, 0xB2, 0x04}, 732},
-                                           HeaderCase{"LayerII128k48k", {0xFF, 0xFD, 0x84, 0x04}, 384},
-                                           HeaderCase{"LayerI384k32k", {0xFF, 0xFF, 0xC8, 0x04}, 576},
-                                           HeaderCase{"FreeBitRate", {0xFF, 0xFD, 0x04, 0x04}, std::nullopt},
-                                           HeaderCase{"BadBitRate", {0xFF, 0xFD, 0xF4, 0x04}, std::nullopt},
-                                           HeaderCase{"BadSampleRate", {0xFF, 0xFD, 0xBC, 0x04}, std::nullopt},
-                                           HeaderCase{"Mpeg2LowRate", {0xFF, 0xF5, 0xB4, 0x04}, std::nullopt},
-                                           HeaderCase{"ShortRead", {0xFF, 0xFD, 0xB4}, std::nullopt}),
+                         ::testing::Values(AudioHeaderCase{"LayerII224k44k", {0xFF, 0xFD, 0xB0, 0x04}, 731},
+                                           AudioHeaderCase{"LayerII224k44kPadded", {0xFF, 0xFD, 0xB2, 0x04}, 732},
+                                           AudioHeaderCase{"LayerII128k48k", {0xFF, 0xFD, 0x84, 0x04}, 384},
+                                           AudioHeaderCase{"LayerI384k32k", {0xFF, 0xFF, 0xC8, 0x04}, 576},
+                                           AudioHeaderCase{"FreeBitRate", {0xFF, 0xFD, 0x04, 0x04}, std::nullopt},
+                                           AudioHeaderCase{"BadBitRate", {0xFF, 0xFD, 0xF4, 0x04}, std::nullopt},
+                                           AudioHeaderCase{"BadSampleRate", {0xFF, 0xFD, 0xBC, 0x04}, std::nullopt},
+                                           AudioHeaderCase{"Mpeg2LowRate", {0xFF, 0xF5, 0xB4, 0x04}, std::nullopt},
+                                           AudioHeaderCase{"ShortRead", {0xFF, 0xFD, 0xB4}, std::nullopt}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // One 384-byte frame: layer II, 128 kbit/s, 48 kHz.

@@ -6,7 +6,9 @@
 
 #include "index_fixture.h"
 
-namespace splicery {
+// A namespace of its own, so that the fixtures it uses by their short names
+// stay its own where suites compile together.
+namespace splicery::overlap_finder_test {
 namespace {
 
 using namespace fixture;
@@ -53,4 +55,4 @@ TEST(OverlapFinder, RefusesSidesItCannotCompare) {
 }
 
 }  // namespace
-}  // namespace splicery
+}  // namespace splicery::overlap_finder_test

@@ -5,7 +5,9 @@
 
 #include "index_fixture.h"
 
-namespace splicery {
+// A namespace of its own, so that the fixtures it uses by their short names
+// stay its own where suites compile together.
+namespace splicery::picture_decoder_test {
 namespace {
 
 using namespace fixture;
@@ -48,4 +50,4 @@ TEST(PictureDecoder, DamagedPictureDataGivesAnErrorOrAPicture) {
 }
 
 }  // namespace
-}  // namespace splicery
+}  // namespace splicery::picture_decoder_test

@@ -59,13 +59,6 @@ RangePage* OpenFaithful(Wizard& wizard, int frames) {
   return wizard.form.rangePage;
 }
 
-void TypeAndLeave(QLineEdit* edit, const QString& text) {
-  QTest::mouseClick(edit, Qt::LeftButton);
-  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(edit, text);
-  QTest::keyClick(edit, Qt::Key_Tab);
-}
-
 // Page 2 by the index of a corpus source, once the index is read.
 bool OpenIndexed(Wizard& wizard, const QString& source) {
   wizard.form.rangePage->exactCutCheck->setChecked(true);

@@ -20,19 +20,6 @@ void OpenPageTwo(Wizard& wizard, int frames) {
   QCOMPARE(wizard.form.rangePage->lastFrameLabel->text(), QString::number(frames));
 }
 
-// Types over an edit's text, the focus staying in it.
-void TypeOver(QLineEdit* edit, const QString& text) {
-  QTest::mouseClick(edit, Qt::LeftButton);
-  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(edit, text);
-}
-
-// Types over an edit's text and leaves the edit with Tab.
-void TypeAndLeave(QLineEdit* edit, const QString& text) {
-  TypeOver(edit, text);
-  QTest::keyClick(edit, Qt::Key_Tab);
-}
-
 struct Marks {
   int start;
   int end;

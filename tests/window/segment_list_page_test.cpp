@@ -24,8 +24,6 @@ constexpr int kJoinWait = 30000;
 // Enough pictures for ranges apart from each other, and I pictures among them.
 const StreamShape kShape{.packs = 120};
 
-SourceChoice ChoiceOf(const QString& path) { return {QFile::encodeName(path).toStdString(), std::nullopt}; }
-
 QStringList Rows(const MainWindow& form) {
   QStringList rows;
   for (int row = 0; row < form.rangePage->segmentList->count(); ++row)

@@ -92,8 +92,6 @@ struct ReplaceQuestions {
   bool no_by_default = false;
 };
 
-splicery::SourceChoice ChoiceOf(const QString& path) { return {QFile::encodeName(path).toStdString(), std::nullopt}; }
-
 // Runs `action` at the write's first break poll, i.e. after the first block.
 void DuringWrite(MainWindow& form, std::function<void()> action) {
   auto once = std::make_shared<QMetaObject::Connection>();

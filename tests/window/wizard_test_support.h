@@ -4,11 +4,13 @@
 #include <sys/file.h>
 
 #include <QFile>
+#include <QLineEdit>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "disc/source_choice.h"
 #include "main_window/main_window.h"
 #include "modal_driver.h"
 #include "mpeg_fixture.h"
@@ -71,6 +73,24 @@ inline QWidget* OpenPage(Wizard& wizard, int page) {
   if (page >= 2) QTest::mouseClick(wizard.form.sourcePage->nextButton, Qt::LeftButton);
   if (page == 3) QTest::mouseClick(wizard.form.rangePage->writeButton, Qt::LeftButton);
   return wizard.Page();
+}
+
+// Types over an edit's text, the focus staying in it.
+inline void TypeOver(QLineEdit* edit, const QString& text) {
+  QTest::mouseClick(edit, Qt::LeftButton);
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(edit, text);
+}
+
+// Types over an edit's text and leaves the edit with Tab.
+inline void TypeAndLeave(QLineEdit* edit, const QString& text) {
+  TypeOver(edit, text);
+  QTest::keyClick(edit, Qt::Key_Tab);
+}
+
+// The whole of the file at `path` as a segment's source.
+inline splicery::SourceChoice ChoiceOf(const QString& path) {
+  return {QFile::encodeName(path).toStdString(), std::nullopt};
 }
 
 // How long a suite waits for the index in the background: generous, the index
