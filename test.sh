@@ -62,8 +62,12 @@ step "ctest (install, bench)" bash -c "cd build && ctest --output-on-failure -j$
 # The suite and the fuzz targets share one instrumented engine.
 # -O1 with line tables only: the sanitizers' reports keep their file and line,
 # and the build, which is most of the run, takes far less time than -O2 -g.
+# Sources compile in units of 16 files, which parse the headers they share
+# once, and link with lld.
 sanitized=(-DCMAKE_CXX_COMPILER=clang++ -DSPLICERY_SANITIZE=ON
-           -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG")
+           -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG"
+           -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
+for kind in EXE SHARED MODULE; do sanitized+=(-DCMAKE_${kind}_LINKER_FLAGS=-fuse-ld=lld); done
 [ -f fuzz/CMakeLists.txt ] && sanitized+=(-DSPLICERY_FUZZ=ON -DSPLICERY_FUZZ_SECONDS="$fuzz_seconds")
 step "build (asan, ubsan, fuzz)" configure_and_build build-sanitize "${sanitized[@]}" "${material[@]}"
 step "ctest (asan, ubsan, fuzz)" bash -c "cd build-sanitize &&

@@ -1,9 +1,9 @@
 # Sourced by run.sh and test.sh: installs the Debian packages the build, the
 # tests and the program need when they are missing, and defines the build step.
 
-packages=(cmake g++ make pkg-config libgtest-dev qt6-base-dev libqt6svg6 fonts-arphic-uming
+packages=(cmake ninja-build g++ make pkg-config libgtest-dev qt6-base-dev libqt6svg6 fonts-arphic-uming
           ffmpeg vcdimager libcdio-dev libiso9660-dev libvcdinfo-dev libssl-dev libavcodec-dev libavutil-dev libswscale-dev
-          clang libclang-rt-14-dev xvfb xauth time locales
+          clang libclang-rt-14-dev lld xvfb xauth time locales
           desktop-file-utils appstream man-db groff-base dpkg-dev)
 
 missing=()
@@ -23,7 +23,10 @@ fi
 configure_and_build() {
   local dir=$1
   shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" > /dev/null
+  # Ninja for a new folder; a folder made before keeps the generator it has.
+  local generator=()
+  [ -f "$dir/CMakeCache.txt" ] || generator=(-G Ninja)
+  cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" > /dev/null
   # shellcheck disable=SC2086
   cmake --build "$dir" -j"$(nproc)" ${build_target:+--target $build_target}
 }
