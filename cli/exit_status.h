@@ -14,6 +14,8 @@ inline constexpr int kExitUnusableSource = 2;
 inline constexpr int kExitFailed = 3;
 // A rip wrote everything, but found damaged sectors; its report names them.
 inline constexpr int kExitDamaged = 4;
+// verify: the stream breaks the model of its decoder.
+inline constexpr int kExitNotConformant = 5;
 inline constexpr int kExitUsage = 64;
 inline constexpr int kExitUserBreak = 130;
 

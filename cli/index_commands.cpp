@@ -5,6 +5,8 @@
 #include <variant>
 
 #include "bytes/quiet_host.h"
+#include "clock/stream_verification.h"
+#include "clock_report_lines.h"
 #include "exit_status.h"
 #include "faithful/facts_geometry.h"
 #include "index/picture_index.h"
@@ -23,9 +25,9 @@ struct IndexedSource {
   PictureIndex index;
 };
 
-// Opens and analyses the source without its log, then indexes it; on
-// failure prints why and returns the exit status.
-std::variant<IndexedSource, int> OpenAndIndex(const SourceChoice& choice) {
+// Opens and analyses the source without its log; on failure prints why and
+// returns the exit status.
+std::variant<IndexedSource, int> OpenAndAnalyse(const SourceChoice& choice) {
   QuietHost host;
   std::optional<OpenFiles> files = OpenSourceAndTarget(choice, std::nullopt, host);
   if (!files) {
@@ -43,8 +45,16 @@ std::variant<IndexedSource, int> OpenAndIndex(const SourceChoice& choice) {
     std::fprintf(stderr, "%s\n", error.what());
     return kExitFailed;
   }
-  indexed.index = BuildPictureIndex(*indexed.files.source, GeometryOf(indexed.facts));
   return indexed;
+}
+
+// As OpenAndAnalyse, and the source indexed.
+std::variant<IndexedSource, int> OpenAndIndex(const SourceChoice& choice) {
+  auto opened = OpenAndAnalyse(choice);
+  if (IndexedSource* indexed = std::get_if<IndexedSource>(&opened)) {
+    indexed->index = BuildPictureIndex(*indexed->files.source, GeometryOf(indexed->facts));
+  }
+  return opened;
 }
 
 std::string TimeOf(const PictureIndex& index, std::int64_t number) {
@@ -74,6 +84,17 @@ int RunFrames(const SourceChoice& choice) {
               index.gops.size(), index.sequence_headers.size(),
               index.note.empty() ? "" : "; partial: ", index.note.c_str());
   return kExitDone;
+}
+
+int RunVerify(const SourceChoice& choice) {
+  auto opened = OpenAndAnalyse(choice);
+  if (const int* status = std::get_if<int>(&opened)) return *status;
+  const IndexedSource& analysed = std::get<IndexedSource>(opened);
+  QuietHost host;
+  const ClockReport report = VerifyStream(*analysed.files.source, GeometryOf(analysed.facts), host);
+  for (const std::string& line : FindingLines(report)) std::printf("%s\n", line.c_str());
+  std::printf("%s\n", SummaryLine(report).c_str());
+  return report.Conformant() ? kExitDone : kExitNotConformant;
 }
 
 int RunPreview(const SourceChoice& choice, const std::string& frame_text, const std::string& png_path) {

@@ -41,6 +41,7 @@ constexpr const char* kUsage =
     "  splicery-cli preview SOURCE FRAME OUT.png [--track N]\n"
     "  splicery-cli tracks IMAGE\n"
     "  splicery-cli check SOURCE [--track N]\n"
+    "  splicery-cli verify SOURCE [--track N]\n"
     "  splicery-cli rip IMAGE... --to DIR [--name TEMPLATE] [--resume] [--retries N]\n"
     "  splicery-cli --help | --version\n"
     "\n"
@@ -64,6 +65,10 @@ constexpr const char* kUsage =
     "preview  writes the picture at which a cut from FRAME begins to OUT.png.\n"
     "tracks   lists the MPEG tracks of a Video CD image (a CUE sheet or a TOC file).\n"
     "check    lists the damaged sectors of a DAT file, or of a disc image's track.\n"
+    "verify   runs SOURCE through a model of the decoder its clock describes: each\n"
+    "         picture or audio frame arriving late, each buffer over its size, each\n"
+    "         clock or time stamp out of order, then a summary line; exit status 5 when\n"
+    "         it found any.\n"
     "rip      writes every MPEG track of each IMAGE into DIR as a plain MPEG file named\n"
     "         by TEMPLATE (default {image}-track{NN}.mpg; {label} is the disc's label),\n"
     "         its entry points as a chapter list beside it, and DIR/{image}.report.json\n"
@@ -104,7 +109,8 @@ std::optional<int> TrackNumberOf(const std::string& text) {
 }
 
 bool IsCommand(const std::string& command) {
-  for (const char* known : {"info", "convert", "cut", "frames", "preview", "tracks", "check", "join", "rip"}) {
+  for (const char* known :
+       {"info", "convert", "cut", "frames", "preview", "tracks", "check", "join", "rip", "verify"}) {
     if (command == known) return true;
   }
   return false;
@@ -116,7 +122,9 @@ bool FileCountFits(const Arguments& args) {
   const std::string& command = args.command;
   if (command == "join") return args.cut_list ? count == 1 : count >= 2;
   if (command == "rip") return count >= 1 && !args.rip.folder.empty();
-  if (command == "info" || command == "frames" || command == "tracks" || command == "check") return count == 1;
+  if (command == "info" || command == "frames" || command == "tracks" || command == "check" || command == "verify") {
+    return count == 1;
+  }
   if (command == "convert" || command == "cut") return count == 2;
   return count == 3;
 }
@@ -307,6 +315,7 @@ int Run(const Arguments& args) {
   if (const std::optional<int> refused = RefuseImageWithoutTrack(args)) return *refused;
   const SourceChoice source{args.files[0], args.track};
   if (args.command == "frames") return RunFrames(source);
+  if (args.command == "verify") return RunVerify(source);
   if (args.command == "preview") return RunPreview(source, args.files[1], args.files[2]);
   if (!args.kept.empty() || !args.removed.empty()) return RunEditList(args);
   return RunStreamCommand(args);

@@ -1,0 +1,71 @@
+#include "clock_report_lines.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace splicery {
+
+namespace {
+
+bool IsVideo(std::uint8_t stream) { return (stream & 0xF0) == 0xE0; }
+
+// 46433 as "46,433".
+std::string Grouped(std::int64_t number) {
+  std::string digits = std::to_string(number < 0 ? -number : number);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+  return (number < 0 ? "-" : "") + digits;
+}
+
+std::string Milliseconds(std::int64_t ticks) { return std::to_string(std::llround(ticks / 90.0)) + " ms"; }
+
+std::string FindingLine(const ClockFinding& finding) {
+  std::string line = "[WARN] " + ClockFaultName(finding.fault) + " at offset " + std::to_string(finding.offset);
+  if (finding.stream != 0) {
+    char stream[8];
+    std::snprintf(stream, sizeof stream, "%02X", finding.stream);
+    line += std::string(", stream ") + stream;
+  }
+  if (finding.unit >= 0)
+    line += (IsVideo(finding.stream) ? ", picture " : ", audio frame ") + std::to_string(finding.unit);
+  char time[32];
+  std::snprintf(time, sizeof time, ", %.3f s", finding.ticks / 90000.0);
+  line += time;
+  const bool bytes = finding.fault == ClockFault::kOverflow;
+  line += ": by " + (bytes ? Grouped(finding.amount) + " bytes" : Milliseconds(finding.amount));
+  return line;
+}
+
+}  // namespace
+
+std::vector<std::string> FindingLines(const ClockReport& report) {
+  std::vector<std::string> lines;
+  for (const ClockFinding& finding : report.findings) lines.push_back(FindingLine(finding));
+  const std::int64_t more = report.Faults() - static_cast<std::int64_t>(report.findings.size());
+  if (more > 0) lines.push_back("[WARN] and " + std::to_string(more) + " more");
+  return lines;
+}
+
+std::string SummaryLine(const ClockReport& report) {
+  std::int64_t pictures = 0;
+  std::int64_t frames = 0;
+  const StreamClockSummary* video = nullptr;
+  for (const StreamClockSummary& stream : report.streams) {
+    (IsVideo(stream.stream) ? pictures : frames) += stream.units;
+    if (IsVideo(stream.stream) && !video) video = &stream;
+  }
+  std::string line;
+  if (report.Conformant()) {
+    line = "Conformant: ";
+  } else {
+    line = Grouped(report.Faults()) + (report.Faults() == 1 ? " violation: " : " violations: ");
+  }
+  line += Grouped(pictures) + " pictures, " + Grouped(frames) + " audio frames";
+  if (video) {
+    line += "; video lead " + std::to_string(std::llround(video->least_lead / 90.0)) + "-" +
+            Milliseconds(video->most_lead) + ", buffer peak " + Grouped(video->peak) + " of " +
+            Grouped(video->buffer_size) + " bytes";
+  }
+  return line;
+}
+
+}  // namespace splicery

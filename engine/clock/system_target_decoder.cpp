@@ -1,0 +1,174 @@
+#include "clock/system_target_decoder.h"
+
+#include <cmath>
+
+#include "mpeg/pack_header.h"
+#include "mpeg/packet_header.h"
+#include "mpeg/stream_syntax.h"
+
+namespace splicery {
+
+namespace {
+
+// The most ticks allowed between clock references, and between a stream's time stamps.
+constexpr long double kMaxInterval = 0.7L * kTicksPerSecond;
+// Clock references are whole ticks: a step may fall short of the mux rate by one.
+constexpr long double kRoundingTicks = 1;
+// In a system header, after its start code and length: rate bound, bounds and
+// flags (6 bytes); then 3 bytes a stream.
+constexpr std::size_t kSystemHeaderStreamsAt = 12;
+
+bool IsVideo(std::uint8_t code) { return (code & 0xF0) == 0xE0; }
+bool IsAudio(std::uint8_t code) { return (code & 0xE0) == 0xC0; }
+
+// A buffer size field: a scale bit (128 or 1024 bytes) and 13 bits of size.
+std::int64_t BufferBytes(std::uint8_t high, std::uint8_t low) {
+  const std::int64_t units = (high & 0x1F) << 8 | low;
+  return units * ((high & 0x20) != 0 ? 1024 : 128);
+}
+
+}  // namespace
+
+void SystemTargetDecoder::Pack(std::int64_t offset, std::span<const std::uint8_t> bytes, const PackSpan& layout) {
+  const std::optional<PackHeader> header = ParsePackHeader(bytes);
+  if (!header) return;
+  ++report_.packs;
+  offset_ = offset;
+  if (end_code_) Note(ClockFault::kEndCodeInside, *end_code_, 0, -1, 0, 0);
+  end_code_.reset();
+  const std::int64_t rate = PackMuxRate(bytes, *header);
+  const long double ticks_per_byte = rate > 0 ? kTicksPerSecond / static_cast<long double>(rate) : 0;
+  CheckClock(offset, header->scr, ticks_per_byte);
+  ReadSystemHeader(bytes, layout);
+  // The clock reference is the time its own last bit arrives.
+  const std::int64_t reference = offset + (header->mpeg2 ? 9 : 8);
+  for (const PacketSpan& packet : layout.packets) {
+    if (!packet.parsed || !(IsVideo(packet.stream_code) || IsAudio(packet.stream_code))) continue;
+    const long double first_tick =
+        static_cast<long double>(header->scr) +
+        static_cast<long double>(offset + static_cast<std::int64_t>(packet.payload_offset) - reference) *
+            ticks_per_byte;
+    Packet(bytes, packet, first_tick, ticks_per_byte);
+  }
+}
+
+void SystemTargetDecoder::CheckClock(std::int64_t offset, std::uint64_t scr, long double ticks_per_byte) {
+  const std::int64_t reference = offset + 8;
+  if (last_scr_) {
+    const long double step = static_cast<long double>(scr) - static_cast<long double>(*last_scr_);
+    const long double least = static_cast<long double>(reference - last_reference_) * last_ticks_per_byte_;
+    if (step < 0) {
+      Note(ClockFault::kClockBack, offset, 0, -1, static_cast<std::int64_t>(scr), std::llround(-step));
+      // A clock that goes back starts a new time base: the model starts again.
+      FinishStreams();
+      streams_.clear();
+    } else if (step < least - kRoundingTicks) {
+      Note(ClockFault::kFasterThanMuxRate, offset, 0, -1, static_cast<std::int64_t>(scr), std::llround(least - step));
+    } else if (step > kMaxInterval) {
+      Note(ClockFault::kClockGap, offset, 0, -1, static_cast<std::int64_t>(scr), std::llround(step));
+    }
+  }
+  last_scr_ = scr;
+  last_reference_ = reference;
+  last_ticks_per_byte_ = ticks_per_byte;
+}
+
+void SystemTargetDecoder::ReadSystemHeader(std::span<const std::uint8_t> bytes, const PackSpan& layout) {
+  const std::size_t at = layout.pack_header_size;
+  if (layout.header_size <= at || at + kSystemHeaderStreamsAt > bytes.size()) return;
+  if (bytes[at + 3] != kSystemHeaderCode) return;
+  const std::size_t end = std::min(bytes.size(), at + kPacketHeaderSize + LengthFieldOf(&bytes[at]));
+  for (std::size_t entry = at + kSystemHeaderStreamsAt; entry + 3 <= end; entry += 3) {
+    if ((bytes[entry] & 0x80) == 0) break;
+    bounds_[bytes[entry]] = BufferBytes(bytes[entry + 1], bytes[entry + 2]);
+  }
+}
+
+SystemTargetDecoder::Stream& SystemTargetDecoder::StreamOf(std::uint8_t code) {
+  auto found = streams_.find(code);
+  if (found != streams_.end()) return found->second;
+  auto buffer = std::make_unique<StreamBuffer>(
+      code, [this, code](ClockFault fault, std::int64_t unit, std::int64_t ticks, std::int64_t amount) {
+        Note(fault, offset_, code, unit, ticks, amount);
+      });
+  // A bound for every stream of the kind: 0xB8 for audio, 0xB9 for video.
+  const std::uint8_t kind = IsVideo(code) ? 0xB9 : 0xB8;
+  if (bounds_.count(code) != 0)
+    buffer->SetSize(bounds_[code]);
+  else if (bounds_.count(kind) != 0)
+    buffer->SetSize(bounds_[kind]);
+  return streams_.emplace(code, Stream{std::move(buffer), UnitStarts(IsVideo(code)), {}, {}, {}}).first->second;
+}
+
+void SystemTargetDecoder::Packet(std::span<const std::uint8_t> bytes, const PacketSpan& packet, long double first_tick,
+                                 long double ticks_per_byte) {
+  Stream& stream = StreamOf(packet.stream_code);
+  if (packet.buffer_field_offset != 0 && packet.buffer_field_offset + 1 < bytes.size()) {
+    stream.buffer->SetSize(BufferBytes(bytes[packet.buffer_field_offset], bytes[packet.buffer_field_offset + 1]));
+  }
+  const std::size_t size = std::min(packet.PayloadSize(), bytes.size() - std::min(bytes.size(), packet.payload_offset));
+  const std::span<const std::uint8_t> payload = bytes.subspan(packet.payload_offset, size);
+  const std::int64_t begin = stream.buffer->Arrived();
+  if (packet.pts) {
+    std::optional<std::uint64_t> dts;
+    if (packet.stamps_size == 2 * kTimeStampSize && packet.stamps_offset + 2 * kTimeStampSize <= bytes.size()) {
+      dts = TimeStampOf(bytes.subspan(packet.stamps_offset + kTimeStampSize).first<kTimeStampSize>());
+    }
+    stream.stamps.push_back({begin, begin + static_cast<std::int64_t>(size), *packet.pts, dts});
+  }
+  stream.buffer->Arrive(static_cast<std::int64_t>(size), first_tick, ticks_per_byte);
+  StartUnits(packet.stream_code, stream, stream.starts.Append(payload));
+  stream.buffer->SettleAt(first_tick + ticks_per_byte * static_cast<long double>(size));
+}
+
+void SystemTargetDecoder::StartUnits(std::uint8_t code, Stream& stream, const std::vector<UnitStart>& starts) {
+  for (const UnitStart& start : starts) {
+    // A stamp belongs to the first unit that starts in its packet.
+    std::erase_if(stream.stamps, [&](const Stream::Stamp& stamp) { return stamp.end <= start.es_offset; });
+    std::optional<long double> decode;
+    bool stamped = false;
+    if (!stream.stamps.empty() && stream.stamps.front().begin <= start.es_offset) {
+      const Stream::Stamp stamp = stream.stamps.front();
+      stream.stamps.erase(stream.stamps.begin());
+      decode = static_cast<long double>(stamp.dts.value_or(stamp.pts));
+      stamped = true;
+      if (stamp.dts && stamp.pts < *stamp.dts) {
+        Note(ClockFault::kPtsBeforeDts, offset_, code, stream.buffer->Summary().units, std::llround(*decode),
+             static_cast<std::int64_t>(*stamp.dts - stamp.pts));
+      }
+      if (stream.last_stamp && *decode - *stream.last_stamp > kMaxInterval) {
+        Note(ClockFault::kStampGap, offset_, code, stream.buffer->Summary().units, std::llround(*decode),
+             std::llround(*decode - *stream.last_stamp));
+      }
+      stream.last_stamp = decode;
+    } else if (stream.buffer->LastDecodeTick() && stream.period) {
+      decode = *stream.buffer->LastDecodeTick() + *stream.period;
+    }
+    stream.buffer->StartUnit(start.es_offset, decode, stamped);
+    if (start.period) stream.period = start.period;
+  }
+}
+
+void SystemTargetDecoder::EndCode(std::int64_t offset) { end_code_ = offset; }
+
+void SystemTargetDecoder::Note(ClockFault fault, std::int64_t offset, std::uint8_t stream, std::int64_t unit,
+                               std::int64_t ticks, std::int64_t amount) {
+  ++report_.counts[static_cast<std::size_t>(fault)];
+  if (report_.findings.size() < kKeptFindings) report_.findings.push_back({fault, offset, stream, unit, ticks, amount});
+}
+
+void SystemTargetDecoder::FinishStreams() {
+  for (auto& [code, stream] : streams_) {
+    StartUnits(code, stream, stream.starts.Finish());
+    stream.buffer->Finish();
+    report_.streams.push_back(stream.buffer->Summary());
+  }
+}
+
+ClockReport SystemTargetDecoder::Finish() {
+  FinishStreams();
+  streams_.clear();
+  return report_;
+}
+
+}  // namespace splicery

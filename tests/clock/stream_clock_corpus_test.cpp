@@ -1,0 +1,144 @@
+// `splicery-cli verify` over Video CD streams ffmpeg and vcdimager made,
+// which keep to their clock, and over copies of one with a single fault put
+// in: each is told, by its kind, and the exit status says so.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "corpus_sources.h"
+#include "external_tools.h"
+#include "mpeg/pack_header.h"
+#include "mpeg/pack_packets.h"
+#include "mpeg/packet_header.h"
+#include "whole_file.h"
+
+namespace splicery::corpus {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kNotConformant = 5;
+
+// Calls `visit` with each pack of a stream made of whole packs, and where it starts.
+void ForEachPack(Bytes& stream, const std::function<void(std::span<std::uint8_t>, const PackSpan&)>& visit) {
+  for (std::size_t at = 0; at + 4 <= stream.size();) {
+    const std::span<std::uint8_t> rest(stream.data() + at, stream.size() - at);
+    const std::optional<PackSpan> pack = ParsePack(rest, false, true);
+    if (!pack || pack->size == 0) {
+      ++at;
+      continue;
+    }
+    visit(rest.first(pack->size), *pack);
+    at += pack->size;
+  }
+}
+
+// Moves the time stamps of the packets of streams `code` matches by `ticks`.
+void ShiftStamps(Bytes& stream, std::uint8_t mask, std::uint8_t code, std::int64_t ticks) {
+  ForEachPack(stream, [&](std::span<std::uint8_t> pack, const PackSpan& layout) {
+    for (const PacketSpan& packet : layout.packets) {
+      if ((packet.stream_code & mask) != code || packet.stamps_size < 5) continue;
+      for (std::size_t stamp = 0; stamp + 5 <= packet.stamps_size; stamp += 5) {
+        std::uint8_t* at = pack.data() + packet.stamps_offset + stamp;
+        const std::uint64_t old = TimeStampOf(std::span<const std::uint8_t, 5>(at, 5));
+        const auto moved =
+            TimeStampBytes(at[0] >> 4, static_cast<std::uint64_t>(static_cast<std::int64_t>(old) + ticks));
+        std::copy(moved.begin(), moved.end(), at);
+      }
+    }
+  });
+}
+
+void StepClock(Bytes& stream, std::uint64_t step) {
+  std::uint64_t next = 0;
+  ForEachPack(stream, [&](std::span<std::uint8_t> pack, const PackSpan&) {
+    const std::optional<PackHeader> header = ParsePackHeader(pack);
+    SetPackClockReference(pack, *header, next);
+    next += step;
+  });
+}
+
+void SetMuxRate(Bytes& stream, std::uint32_t rate) {
+  ForEachPack(stream, [&](std::span<std::uint8_t> pack, const PackSpan&) {
+    pack[9] = static_cast<std::uint8_t>(0x80 | rate >> 15);
+    pack[10] = static_cast<std::uint8_t>(rate >> 7);
+    pack[11] = static_cast<std::uint8_t>(rate << 1 | 1);
+  });
+}
+
+struct Fault {
+  const char* name;
+  std::function<void(Bytes&)> edit;
+  const char* told;  // a line of the report holds this
+};
+
+void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
+
+const Fault kFaults[] = {
+    {"ClockStepsFasterThanItsMuxRate", [](Bytes& s) { StepClock(s, 1100); }, "faster than the mux rate"},
+    {"BuffersFillWhenTheClockRuns", [](Bytes& s) { StepClock(s, 1100); }, "buffer overflow at offset"},
+    {"MuxRateFieldTooLow", [](Bytes& s) { SetMuxRate(s, 3000); }, "faster than the mux rate"},
+    {"PicturesDecodedTooSoon", [](Bytes& s) { ShiftStamps(s, 0xF0, 0xE0, -15000); }, "late at offset"},
+    {"PicturesWaitTooLong", [](Bytes& s) { ShiftStamps(s, 0xF0, 0xE0, 9000); }, "buffer overflow at offset"},
+    {"AudioWaitsTooLong", [](Bytes& s) { ShiftStamps(s, 0xE0, 0xC0, 2351); }, "stream C0"},
+    {"TwoStreamsOneAfterTheOther",
+     [](Bytes& s) {
+       const Bytes copy = s;
+       s.insert(s.end(), copy.begin(), copy.end());
+     },
+     "clock goes back"},
+    {"EndCodeInside",
+     [](Bytes& s) {
+       const Bytes end_code{0x00, 0x00, 0x01, 0xB9};
+       s.insert(s.begin() + 2324 * 10, end_code.begin(), end_code.end());
+     },
+     "end code before the last pack"},
+};
+
+class StreamClockFault : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(StreamClockFault, IsToldByItsKind) {
+  if (const std::string reason = CorpusUnavailableReason(); !reason.empty()) GTEST_SKIP() << reason;
+  Bytes stream = ReadWholeFile<Bytes>(CorpusPath({"NtscVcd", "ntsc-vcd.mpg", false}));
+  ASSERT_FALSE(stream.empty());
+  GetParam().edit(stream);
+  const fs::path crafted = CurrentTestOutputFolder() / "crafted.mpg";
+  std::ofstream(crafted, std::ios::binary)
+      .write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
+  const CommandResult run = RunCommand({CliPath().string(), "verify", crafted.string()});
+  EXPECT_EQ(run.exit_status, kNotConformant) << run.out << run.err;
+  EXPECT_NE(run.out.find(GetParam().told), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(" violation"), std::string::npos) << run.out;
+  KeepOutputFolderOnlyOnFailure();
+}
+
+INSTANTIATE_TEST_SUITE_P(Crafted, StreamClockFault, ::testing::ValuesIn(kFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class ConformantSource : public ::testing::TestWithParam<CorpusSource> {};
+
+// What ffmpeg's Video CD targets and vcdimager's tracks hold keeps to its clock.
+TEST_P(ConformantSource, VerifiesClean) {
+  if (const std::string reason = CorpusUnavailableReason(); !reason.empty()) GTEST_SKIP() << reason;
+  const CommandResult run = RunCommand({CliPath().string(), "verify", CorpusPath(GetParam()).string()});
+  EXPECT_EQ(run.exit_status, 0) << run.out << run.err;
+  EXPECT_EQ(run.out.rfind("Conformant: ", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find("buffer peak "), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, ConformantSource,
+                         ::testing::Values(CorpusSource{"NtscVcd", "ntsc-vcd.mpg", false},
+                                           CorpusSource{"PalVcd", "pal-vcd.mpg", false},
+                                           CorpusSource{"OpenGroupsWithB", "bframes.mpg", false},
+                                           CorpusSource{"VideoCdDat", "MPEGAV/AVSEQ01.DAT", true}),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace splicery::corpus
