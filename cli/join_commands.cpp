@@ -52,6 +52,23 @@ std::variant<EditList, int> ReadCutListFile(const std::string& path) {
   return std::get<EditList>(parsed);
 }
 
+std::optional<int> RefuseTargetThatIsRead(const EditList& list, const std::string& target,
+                                          const std::optional<std::string>& cut_list) {
+  const auto is_target = [&target](const std::string& read) {
+    std::error_code ignored;
+    return std::filesystem::equivalent(read, target, ignored);
+  };
+  std::optional<std::string> what;
+  if (cut_list && is_target(*cut_list)) what = "the cut list";
+  for (const Segment& segment : list.segments) {
+    if (!what && is_target(segment.source.path)) what = "a source";
+  }
+  if (!what) return std::nullopt;
+  std::fprintf(stderr, "[ERROR] The target %s is %s this command reads: choose another target\n", target.c_str(),
+               what->c_str());
+  return kExitFailed;
+}
+
 int RunJoin(const EditList& list, const std::string& target, JoinChoices choices) {
   JoinOptions options{choices.trim_overlap, nullptr, nullptr};
   if (choices.frame_exact) options.reencode = ReencoderLoadedAlongside();

@@ -3,6 +3,7 @@
 // engine's join.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -26,6 +27,12 @@ struct JoinChoices {
   bool trim_overlap = false;
   bool frame_exact = false;
 };
+
+// Refuses, on standard error and before anything is written, a target that is
+// a file the join reads: the cut list at `cut_list` or a segment's source.
+// Returns the exit status then.
+std::optional<int> RefuseTargetThatIsRead(const EditList& list, const std::string& target,
+                                          const std::optional<std::string>& cut_list);
 
 // Writes the list to `target`. Returns the exit status.
 int RunJoin(const EditList& list, const std::string& target, JoinChoices choices);

@@ -300,6 +300,10 @@ int RunEditList(const Arguments& args) {
   }
   std::variant<EditList, int> list = ReadCutListFile(*args.cut_list);
   if (const int* status = std::get_if<int>(&list)) return *status;
+  if (const std::optional<int> refused =
+          RefuseTargetThatIsRead(std::get<EditList>(list), args.files[0], args.cut_list)) {
+    return *refused;
+  }
   return RunJoin(std::get<EditList>(list), args.files[0], {args.trim_overlap, args.cut.frame_exact});
 }
 

@@ -51,6 +51,50 @@ TEST_P(JoinRefusalTest, RefusesBeforeTheTargetIsCreated) {
   EXPECT_FALSE(std::filesystem::exists(folder.Path("target.mpg")));
 }
 
+// A target that is a file the join reads: refused before anything is written,
+// the file as it was.
+struct ReadTarget {
+  const char* name;
+  std::vector<std::string> args;
+  const char* kept;  // the file named as the target
+  std::string error_line;
+};
+
+class JoinReadTargetTest : public ::testing::TestWithParam<ReadTarget> {};
+
+TEST_P(JoinReadTargetTest, IsRefusedAndKept) {
+  const ReadTarget& refused = GetParam();
+  TempFolder folder;
+  const std::string list = "a.mpg\t0\t30\n";
+  folder.Write("cuts.txt", std::vector<std::uint8_t>(list.begin(), list.end()));
+  folder.Write("a.mpg", std::vector<std::uint8_t>(5000, 0x5A));
+  const std::vector<std::uint8_t> before = TempFolder::Read(folder.Path(refused.kept));
+  std::vector<std::string> args;
+  for (const std::string& arg : refused.args) args.push_back(WithFolderPaths(arg, folder));
+
+  const CliResult result = RunCli(args, folder);
+
+  ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
+  EXPECT_EQ(result.status, 3) << result.err;
+  const std::vector<std::string> lines = Lines(result.err);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), WithFolderPaths(refused.error_line, folder));
+  EXPECT_EQ(TempFolder::Read(folder.Path(refused.kept)), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, JoinReadTargetTest,
+    ::testing::Values(ReadTarget{"CutList",
+                                 {"join", "{list}", "--list", "{list}"},
+                                 "cuts.txt",
+                                 "[ERROR] The target {list} is the cut list this command reads: choose another target"},
+                      ReadTarget{
+                          "SourceOfTheList",
+                          {"join", "{folder}a.mpg", "--list", "{list}"},
+                          "a.mpg",
+                          "[ERROR] The target {folder}a.mpg is a source this command reads: choose another target"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 const char* kBadRange = ": a range is N-M, picture numbers with N not after M";
 
 INSTANTIATE_TEST_SUITE_P(
