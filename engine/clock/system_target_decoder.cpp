@@ -97,7 +97,7 @@ SystemTargetDecoder::Stream& SystemTargetDecoder::StreamOf(std::uint8_t code) {
     buffer->SetSize(bounds_[code]);
   else if (bounds_.count(kind) != 0)
     buffer->SetSize(bounds_[kind]);
-  return streams_.emplace(code, Stream{std::move(buffer), UnitStarts(IsVideo(code)), {}, {}, {}}).first->second;
+  return streams_.emplace(code, Stream{std::move(buffer), UnitStarts(IsVideo(code)), {}, {}, {}, {}}).first->second;
 }
 
 void SystemTargetDecoder::Packet(std::span<const std::uint8_t> bytes, const PacketSpan& packet, long double first_tick,
@@ -144,8 +144,19 @@ void SystemTargetDecoder::StartUnits(std::uint8_t code, Stream& stream, const st
     } else if (stream.buffer->LastDecodeTick() && stream.period) {
       decode = *stream.buffer->LastDecodeTick() + *stream.period;
     }
-    stream.buffer->StartUnit(start.es_offset, decode, stamped);
     if (start.period) stream.period = start.period;
+    if (!decode) {
+      stream.untimed.push_back(start.es_offset);
+      continue;
+    }
+    // Units before the first stamp decode a period apart up to it.
+    const long double period = stream.period.value_or(0);
+    for (std::size_t i = 0; i < stream.untimed.size(); ++i) {
+      const auto before = static_cast<long double>(stream.untimed.size() - i);
+      stream.buffer->StartUnit(stream.untimed[i], *decode - before * period, false);
+    }
+    stream.untimed.clear();
+    stream.buffer->StartUnit(start.es_offset, decode, stamped);
   }
 }
 

@@ -43,6 +43,8 @@ class SystemTargetDecoder {
     std::vector<Stamp> stamps;
     std::optional<long double> period;
     std::optional<long double> last_stamp;
+    // Units before the stream's first time stamp, timed back from it once it comes.
+    std::vector<std::int64_t> untimed;
   };
 
   void CheckClock(std::int64_t offset, std::uint64_t scr, long double ticks_per_byte);

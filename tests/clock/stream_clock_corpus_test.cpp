@@ -122,6 +122,34 @@ TEST_P(StreamClockFault, IsToldByItsKind) {
 INSTANTIATE_TEST_SUITE_P(Crafted, StreamClockFault, ::testing::ValuesIn(kFaults),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The stamps of the first video packet taken out, its header as long as before:
+// its pictures decode a period apart up to the next stamp, in time.
+void UnstampFirstVideoPacket(Bytes& stream) {
+  bool done = false;
+  ForEachPack(stream, [&](std::span<std::uint8_t> pack, const PackSpan& layout) {
+    for (const PacketSpan& packet : layout.packets) {
+      if (done || (packet.stream_code & 0xF0) != 0xE0 || packet.stamps_size < 5 || packet.mpeg2) continue;
+      std::uint8_t* stamps = pack.data() + packet.stamps_offset;
+      std::fill(stamps, stamps + packet.stamps_size - 1, 0xFF);
+      stamps[packet.stamps_size - 1] = 0x0F;
+      done = true;
+    }
+  });
+}
+
+TEST(StreamClock, PicturesBeforeTheFirstStampAreTimedBackFromIt) {
+  if (const std::string reason = CorpusUnavailableReason(); !reason.empty()) GTEST_SKIP() << reason;
+  Bytes stream = ReadWholeFile<Bytes>(CorpusPath({"NtscVcd", "ntsc-vcd.mpg", false}));
+  UnstampFirstVideoPacket(stream);
+  const fs::path crafted = CurrentTestOutputFolder() / "unstamped.mpg";
+  std::ofstream(crafted, std::ios::binary)
+      .write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
+  const CommandResult run = RunCommand({CliPath().string(), "verify", crafted.string()});
+  EXPECT_EQ(run.exit_status, 0) << run.out << run.err;
+  EXPECT_EQ(run.out.rfind("Conformant: 120 pictures", 0), 0u) << run.out;
+  KeepOutputFolderOnlyOnFailure();
+}
+
 class ConformantSource : public ::testing::TestWithParam<CorpusSource> {};
 
 // What ffmpeg's Video CD targets and vcdimager's tracks hold keeps to its clock.
