@@ -9,6 +9,7 @@
 #include "exact/exact_cut_error.h"
 #include "mpeg/gop_header.h"
 #include "mpeg/logical_stream_reader.h"
+#include "mpeg/pack_header.h"
 #include "mpeg/packet_header.h"
 #include "mpeg/start_code_scanner.h"
 #include "mpeg/stream_syntax.h"
@@ -37,6 +38,17 @@ void WritePacketStart(ByteWriter& writer, std::uint8_t stream_code, std::size_t 
   writer.Write(kStartCodePrefix);
   writer.WriteByte(stream_code);
   writer.WriteBigEndian16(static_cast<std::uint16_t>(length));
+}
+
+// The lead-in pack goes before the cut's first pack, whose header it took:
+// its clock reference one pack's time earlier, so that it arrives no faster
+// than the mux rate allows (at the stream's start, as early as the clock goes).
+void ArriveBeforeTheFirstPack(std::span<std::uint8_t> pack) {
+  const std::optional<PackHeader> header = ParsePackHeader(pack);
+  if (!header) return;
+  const auto ticks =
+      static_cast<std::uint64_t>(PackTicks(static_cast<std::int64_t>(pack.size()), PackMuxRate(pack, *header)));
+  SetPackClockReference(pack, *header, header->scr >= ticks ? header->scr - ticks : 0);
 }
 
 }  // namespace
@@ -109,8 +121,10 @@ std::vector<std::uint8_t> LeadInPack(const CutInputs& cut, const Survey& survey,
     video_headers.insert(video_headers.end(), gop_header.begin(), gop_header.end());
   }
   const auto size = static_cast<std::size_t>(survey.first_pack_size <= kMaxLeadInPackSize ? survey.first_pack_size : 0);
-  return VideoBytesPack(survey.first_pack_header, system_header, cut.index.video_stream_code, survey.mpeg2_packs,
-                        video_headers, size);
+  std::vector<std::uint8_t> pack = VideoBytesPack(survey.first_pack_header, system_header, cut.index.video_stream_code,
+                                                  survey.mpeg2_packs, video_headers, size);
+  ArriveBeforeTheFirstPack(pack);
+  return pack;
 }
 
 }  // namespace splicery
