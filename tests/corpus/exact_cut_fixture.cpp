@@ -118,4 +118,11 @@ void ExactCutTest::ExpectAudioSpansThePictures() const {
       << "last picture ends at " << pictures_end << " s, audio at " << audio->end << " s";
 }
 
+void ExactCutTest::ExpectConformantWhereTheSourceIs() const {
+  const CommandResult source = RunCommand({CliPath().string(), "verify", source_.string()});
+  if (source.exit_status != 0) return;
+  const CommandResult cut = RunCommand({CliPath().string(), "verify", target_.string()});
+  EXPECT_EQ(cut.exit_status, 0) << trace_ << "\n" << cut.out << cut.err;
+}
+
 }  // namespace splicery::corpus

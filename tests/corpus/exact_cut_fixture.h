@@ -44,6 +44,8 @@ class ExactCutTest : public ::testing::Test {
   // The audio starts within a frame of the first picture shown and ends within
   // a frame of the end of the last one.
   void ExpectAudioSpansThePictures() const;
+  // Where the source keeps to its clock (splicery-cli verify), so does the cut.
+  void ExpectConformantWhereTheSourceIs() const;
 
   std::filesystem::path source_;       // the material the cut is compared with
   std::filesystem::path target_;       // the cut

@@ -63,6 +63,7 @@ class ExactCorpusCut : public ExactCutTest,
 TEST_P(ExactCorpusCut, DecodesCleanlyAsTheSourcesPictures) {
   ExpectDecodesCleanly();
   ExpectTheSourcesPictures();
+  ExpectConformantWhereTheSourceIs();
 }
 
 TEST_P(ExactCorpusCut, AudioSpansThePictures) { ExpectAudioSpansThePictures(); }
