@@ -36,13 +36,15 @@ ClockReport VerifyStream(const ByteSource& source, const StreamGeometry& geometr
       continue;
     }
     reader.Advance(*found);
-    const std::span<const std::uint8_t> rest(reader.Data(), reader.Available());
+    // The pack read whole: what was present before the advance may end inside it.
+    const std::size_t available = reader.Ensure(LogicalStreamReader::kMaxEnsure);
+    const std::span<const std::uint8_t> rest(reader.Data(), available);
     if (rest[3] == kEndCode) {
       model.EndCode(reader.Position());
       reader.Advance(kEndCodeBytes.size());
       continue;
     }
-    const bool stream_ends = reader.Available() < LogicalStreamReader::kMaxEnsure;
+    const bool stream_ends = available < LogicalStreamReader::kMaxEnsure;
     const std::optional<PackSpan> pack = ParsePack(rest, false, stream_ends);
     if (!pack || pack->size == 0) {
       reader.Advance(1);
