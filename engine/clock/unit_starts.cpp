@@ -6,42 +6,46 @@
 namespace splicery {
 
 std::vector<UnitStart> UnitStarts::Append(std::span<const std::uint8_t> payload) {
-  if (video_) return VideoStarts(payload);
-  audio_.Append(payload);
-  return NewAudioFrames();
+  std::vector<UnitStart> starts;
+  if (!video_) {
+    audio_.Append(payload);
+    return NewAudioFrames();
+  }
+  scanner_.Append(VideoPayload{payload.data(), payload.size(), fed_, 0},
+                  [&](std::span<const std::uint8_t> bytes, const StartCodeOrigin& origin) {
+                    StartCode(bytes, origin.logical, starts);
+                  });
+  fed_ += static_cast<std::int64_t>(payload.size());
+  return starts;
 }
 
 std::vector<UnitStart> UnitStarts::Finish() {
-  if (video_) return {};
-  audio_.Finish();
-  return NewAudioFrames();
+  std::vector<UnitStart> starts;
+  if (!video_) {
+    audio_.Finish();
+    return NewAudioFrames();
+  }
+  scanner_.Finish([&](std::span<const std::uint8_t> bytes, const StartCodeOrigin& origin) {
+    StartCode(bytes, origin.logical, starts);
+  });
+  return starts;
 }
 
-std::vector<UnitStart> UnitStarts::VideoStarts(std::span<const std::uint8_t> payload) {
-  std::vector<UnitStart> starts;
-  for (std::size_t i = 0; i < payload.size(); ++i) {
-    const std::uint8_t byte = payload[i];
-    if (rate_byte_wait_ > 0 && --rate_byte_wait_ == 0) {
-      // The fourth byte after a sequence header's start code ends with its rate code.
-      if (const auto rate = PictureRateOfCode(byte & 0x0F)) {
-        picture_period_ = kTicksPerSecond * rate->denominator / static_cast<long double>(rate->numerator);
-      }
-      rate_byte_wait_ = -1;
+void UnitStarts::StartCode(std::span<const std::uint8_t> bytes, std::int64_t es_offset,
+                           std::vector<UnitStart>& starts) {
+  if (bytes.size() <= kStartCodePrefix.size()) return;
+  const std::uint8_t code = bytes[kStartCodePrefix.size()];
+  if (code == kSequenceHeaderCode && bytes.size() >= kRateCodeLookahead) {
+    // The fourth byte after the code ends with the picture rate's code.
+    if (const auto rate = PictureRateOfCode(bytes[kRateCodeLookahead - 1] & 0x0F)) {
+      picture_period_ = kTicksPerSecond * rate->denominator / static_cast<long double>(rate->numerator);
     }
-    const bool start_code = (last_bytes_ & 0xFFFFFF) == 0x000001;
-    last_bytes_ = last_bytes_ << 8 | byte;
-    if (!start_code) continue;
-    // `byte` is a start code's code; the unit starts at its prefix.
-    const std::int64_t prefix = fed_ + static_cast<std::int64_t>(i) - 3;
-    if (byte == kSequenceHeaderCode) rate_byte_wait_ = 4;
-    const bool opens_unit = byte == kSequenceHeaderCode || byte == kGroupOfPicturesCode || byte == kPictureCode;
-    if (!opens_unit) continue;
-    if (in_picture_ || !started_) starts.push_back({prefix < 0 ? 0 : prefix, picture_period_});
-    started_ = true;
-    in_picture_ = byte == kPictureCode;
   }
-  fed_ += static_cast<std::int64_t>(payload.size());
-  return starts;
+  const bool opens_unit = code == kSequenceHeaderCode || code == kGroupOfPicturesCode || code == kPictureCode;
+  if (!opens_unit) return;
+  if (in_picture_ || !started_) starts.push_back({es_offset, picture_period_});
+  started_ = true;
+  in_picture_ = code == kPictureCode;
 }
 
 std::vector<UnitStart> UnitStarts::NewAudioFrames() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mpeg/audio_frames.h"
+#include "mpeg/start_code_scanner.h"
 
 namespace splicery {
 
@@ -29,16 +30,20 @@ class UnitStarts {
   std::vector<UnitStart> Finish();
 
  private:
-  std::vector<UnitStart> VideoStarts(std::span<const std::uint8_t> payload);
+  // A start code of the video stream at `es_offset`, its bytes from the
+  // prefix on as far as they are known.
+  void StartCode(std::span<const std::uint8_t> bytes, std::int64_t es_offset, std::vector<UnitStart>& starts);
   std::vector<UnitStart> NewAudioFrames();
+
+  // A sequence header's start code and the byte that ends with its rate code.
+  static constexpr std::size_t kRateCodeLookahead = 8;
 
   bool video_;
   std::int64_t fed_ = 0;
-  std::uint32_t last_bytes_ = 0xFFFFFFFF;  // the bytes before the payload, for start codes split by packets
+  StartCodeScanner scanner_{kRateCodeLookahead};
   bool started_ = false;
   bool in_picture_ = false;  // past a picture start code, before the next unit's headers
   std::optional<long double> picture_period_;
-  int rate_byte_wait_ = -1;  // bytes to go to a sequence header's rate code
   AudioFrameWalker audio_;
   std::size_t audio_taken_ = 0;
 };
