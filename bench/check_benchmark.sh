@@ -23,19 +23,13 @@ src=$work/source.dat
 cat "$src" > /dev/null
 cat "$src" > /dev/null
 
-seconds_of() {
-  local started=$EPOCHREALTIME
-  "$@" > /dev/null
-  local ended=$EPOCHREALTIME
-  echo "$started $ended" | awk '{ printf "%.4f\n", $2 - $1 }'
-}
 read_with_cat() { cat "$src"; }
 check() { "$cli" check "$src"; }
 
 declare -A times
 for ((round = 0; round < rounds; ++round)); do
-  times[cat]+="$(seconds_of read_with_cat) "
-  times[check]+="$(seconds_of check) "
+  times[cat]+="$(seconds_reading read_with_cat) "
+  times[check]+="$(seconds_reading check) "
 done
 
 echo "source: $(stat -c %s "$src") bytes; $("$cli" check "$src" | tail -n 1); $rounds rounds, medians"

@@ -39,3 +39,14 @@ seconds_writing() {
   [ $status -eq 0 ] || { echo "failed ($status): $*" >&2; exit 1; }
   echo "$started $ended" | awk '{ printf "%.4f\n", $2 - $1 }'
 }
+
+# seconds_reading COMMAND...: the seconds a command that writes no file takes,
+# its output thrown away. Exits when the command fails.
+seconds_reading() {
+  local started=$EPOCHREALTIME
+  "$@" > /dev/null
+  local status=$?
+  local ended=$EPOCHREALTIME
+  [ $status -eq 0 ] || { echo "failed ($status): $*" >&2; exit 1; }
+  echo "$started $ended" | awk '{ printf "%.4f\n", $2 - $1 }'
+}

@@ -26,19 +26,14 @@ src=$work/source.dat
 cat "$src" > /dev/null
 cat "$src" > /dev/null
 
-seconds_of() {
-  local started=$EPOCHREALTIME
-  "$@" > /dev/null || true
-  local ended=$EPOCHREALTIME
-  echo "$started $ended" | awk '{ printf "%.4f\n", $2 - $1 }'
-}
 read_with_cat() { cat "$src"; }
-verify() { "$cli" verify "$src"; }
+# The large file repeats one stream, so each repeat starts a new clock: exit status 5.
+verify() { "$cli" verify "$src" || [ $? -eq 5 ]; }
 
 declare -A times
 for ((round = 0; round < rounds; ++round)); do
-  times[cat]+="$(seconds_of read_with_cat) "
-  times[verify]+="$(seconds_of verify) "
+  times[cat]+="$(seconds_reading read_with_cat) "
+  times[verify]+="$(seconds_reading verify) "
 done
 
 echo "source: $(stat -c %s "$src") bytes; $("$cli" verify "$src" | tail -n 1); $rounds rounds, medians"

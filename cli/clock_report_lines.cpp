@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "mpeg/stream_syntax.h"
+
 namespace splicery {
 
 namespace {
-
-bool IsVideo(std::uint8_t stream) { return (stream & 0xF0) == 0xE0; }
 
 // 46433 as "46,433".
 std::string Grouped(std::int64_t number) {
@@ -26,7 +26,7 @@ std::string FindingLine(const ClockFinding& finding) {
     line += std::string(", stream ") + stream;
   }
   if (finding.unit >= 0)
-    line += (IsVideo(finding.stream) ? ", picture " : ", audio frame ") + std::to_string(finding.unit);
+    line += (IsVideoStream(finding.stream) ? ", picture " : ", audio frame ") + std::to_string(finding.unit);
   char time[32];
   std::snprintf(time, sizeof time, ", %.3f s", finding.ticks / 90000.0);
   line += time;
@@ -50,8 +50,8 @@ std::string SummaryLine(const ClockReport& report) {
   std::int64_t frames = 0;
   const StreamClockSummary* video = nullptr;
   for (const StreamClockSummary& stream : report.streams) {
-    (IsVideo(stream.stream) ? pictures : frames) += stream.units;
-    if (IsVideo(stream.stream) && !video) video = &stream;
+    (IsVideoStream(stream.stream) ? pictures : frames) += stream.units;
+    if (IsVideoStream(stream.stream) && !video) video = &stream;
   }
   std::string line;
   if (report.Conformant()) {

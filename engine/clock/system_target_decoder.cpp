@@ -5,6 +5,7 @@
 #include "mpeg/pack_header.h"
 #include "mpeg/packet_header.h"
 #include "mpeg/stream_syntax.h"
+#include "mpeg/system_header.h"
 
 namespace splicery {
 
@@ -14,18 +15,6 @@ namespace {
 constexpr long double kMaxInterval = 0.7L * kTicksPerSecond;
 // Clock references are whole ticks: a step may fall short of the mux rate by one.
 constexpr long double kRoundingTicks = 1;
-// In a system header, after its start code and length: rate bound, bounds and
-// flags (6 bytes); then 3 bytes a stream.
-constexpr std::size_t kSystemHeaderStreamsAt = 12;
-
-bool IsVideo(std::uint8_t code) { return (code & 0xF0) == 0xE0; }
-bool IsAudio(std::uint8_t code) { return (code & 0xE0) == 0xC0; }
-
-// A buffer size field: a scale bit (128 or 1024 bytes) and 13 bits of size.
-std::int64_t BufferBytes(std::uint8_t high, std::uint8_t low) {
-  const std::int64_t units = (high & 0x1F) << 8 | low;
-  return units * ((high & 0x20) != 0 ? 1024 : 128);
-}
 
 }  // namespace
 
@@ -38,12 +27,12 @@ void SystemTargetDecoder::Pack(std::int64_t offset, std::span<const std::uint8_t
   end_code_.reset();
   const std::int64_t rate = PackMuxRate(bytes, *header);
   const long double ticks_per_byte = rate > 0 ? kTicksPerSecond / static_cast<long double>(rate) : 0;
-  CheckClock(offset, header->scr, ticks_per_byte);
-  ReadSystemHeader(bytes, layout);
   // The clock reference is the time its own last bit arrives.
   const std::int64_t reference = offset + (header->mpeg2 ? 9 : 8);
+  CheckClock(offset, reference, header->scr, ticks_per_byte);
+  ReadSystemHeader(bytes, layout);
   for (const PacketSpan& packet : layout.packets) {
-    if (!packet.parsed || !(IsVideo(packet.stream_code) || IsAudio(packet.stream_code))) continue;
+    if (!packet.parsed || !(IsVideoStream(packet.stream_code) || IsAudioStream(packet.stream_code))) continue;
     const long double first_tick =
         static_cast<long double>(header->scr) +
         static_cast<long double>(offset + static_cast<std::int64_t>(packet.payload_offset) - reference) *
@@ -52,8 +41,8 @@ void SystemTargetDecoder::Pack(std::int64_t offset, std::span<const std::uint8_t
   }
 }
 
-void SystemTargetDecoder::CheckClock(std::int64_t offset, std::uint64_t scr, long double ticks_per_byte) {
-  const std::int64_t reference = offset + 8;
+void SystemTargetDecoder::CheckClock(std::int64_t offset, std::int64_t reference, std::uint64_t scr,
+                                     long double ticks_per_byte) {
   if (last_scr_) {
     const long double step = static_cast<long double>(scr) - static_cast<long double>(*last_scr_);
     const long double least = static_cast<long double>(reference - last_reference_) * last_ticks_per_byte_;
@@ -75,13 +64,10 @@ void SystemTargetDecoder::CheckClock(std::int64_t offset, std::uint64_t scr, lon
 
 void SystemTargetDecoder::ReadSystemHeader(std::span<const std::uint8_t> bytes, const PackSpan& layout) {
   const std::size_t at = layout.pack_header_size;
-  if (layout.header_size <= at || at + kSystemHeaderStreamsAt > bytes.size()) return;
-  if (bytes[at + 3] != kSystemHeaderCode) return;
-  const std::size_t end = std::min(bytes.size(), at + kPacketHeaderSize + LengthFieldOf(&bytes[at]));
-  for (std::size_t entry = at + kSystemHeaderStreamsAt; entry + 3 <= end; entry += 3) {
-    if ((bytes[entry] & 0x80) == 0) break;
-    bounds_[bytes[entry]] = BufferBytes(bytes[entry + 1], bytes[entry + 2]);
-  }
+  if (layout.header_size <= at || layout.header_size > bytes.size()) return;
+  const std::optional<SystemBounds> header = ParseSystemHeader(bytes.subspan(at, layout.header_size - at));
+  if (!header) return;
+  for (const auto& [stream, buffer] : header->buffers) bounds_[stream] = buffer.first;
 }
 
 SystemTargetDecoder::Stream& SystemTargetDecoder::StreamOf(std::uint8_t code) {
@@ -92,19 +78,20 @@ SystemTargetDecoder::Stream& SystemTargetDecoder::StreamOf(std::uint8_t code) {
         Note(fault, offset_, code, unit, ticks, amount);
       });
   // A bound for every stream of the kind: 0xB8 for audio, 0xB9 for video.
-  const std::uint8_t kind = IsVideo(code) ? 0xB9 : 0xB8;
+  const std::uint8_t kind = IsVideoStream(code) ? 0xB9 : 0xB8;
   if (bounds_.count(code) != 0)
     buffer->SetSize(bounds_[code]);
   else if (bounds_.count(kind) != 0)
     buffer->SetSize(bounds_[kind]);
-  return streams_.emplace(code, Stream{std::move(buffer), UnitStarts(IsVideo(code)), {}, {}, {}, {}}).first->second;
+  return streams_.emplace(code, Stream{std::move(buffer), UnitStarts(IsVideoStream(code)), {}, {}, {}, {}})
+      .first->second;
 }
 
 void SystemTargetDecoder::Packet(std::span<const std::uint8_t> bytes, const PacketSpan& packet, long double first_tick,
                                  long double ticks_per_byte) {
   Stream& stream = StreamOf(packet.stream_code);
   if (packet.buffer_field_offset != 0 && packet.buffer_field_offset + 1 < bytes.size()) {
-    stream.buffer->SetSize(BufferBytes(bytes[packet.buffer_field_offset], bytes[packet.buffer_field_offset + 1]));
+    stream.buffer->SetSize(BufferSizeBytes(bytes[packet.buffer_field_offset], bytes[packet.buffer_field_offset + 1]));
   }
   const std::size_t size = std::min(packet.PayloadSize(), bytes.size() - std::min(bytes.size(), packet.payload_offset));
   const std::span<const std::uint8_t> payload = bytes.subspan(packet.payload_offset, size);

@@ -47,7 +47,7 @@ class SystemTargetDecoder {
     std::vector<std::int64_t> untimed;
   };
 
-  void CheckClock(std::int64_t offset, std::uint64_t scr, long double ticks_per_byte);
+  void CheckClock(std::int64_t offset, std::int64_t reference, std::uint64_t scr, long double ticks_per_byte);
   void ReadSystemHeader(std::span<const std::uint8_t> bytes, const PackSpan& layout);
   void Packet(std::span<const std::uint8_t> bytes, const PacketSpan& packet, long double first_tick,
               long double ticks_per_byte);
