@@ -29,6 +29,10 @@ void StreamBuffer::StartUnit(std::int64_t es_offset, std::optional<long double> 
   units_.push_back({es_offset, std::nullopt, decode, next_number_++});
 }
 
+void StreamBuffer::EndUnit(std::int64_t es_offset) {
+  if (!units_.empty() && !units_.back().end) units_.back().end = es_offset;
+}
+
 void StreamBuffer::RunUntil(long double tick) {
   while (!units_.empty() && units_.front().decode <= tick && units_.front().end) {
     const Unit unit = units_.front();

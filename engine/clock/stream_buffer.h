@@ -28,6 +28,8 @@ class StreamBuffer {
   // A unit starting at `es_offset` (its first byte) that decodes at
   // `decode_tick`, if known; units come in decode order.
   void StartUnit(std::int64_t es_offset, std::optional<long double> decode_tick, bool stamped);
+  // The last unit started ends at `es_offset`.
+  void EndUnit(std::int64_t es_offset);
   void RunUntil(long double tick);
   // No more bytes: the last unit ends here, and every unit leaves.
   void Finish();

@@ -110,6 +110,10 @@ void SystemTargetDecoder::Packet(std::span<const std::uint8_t> bytes, const Pack
 
 void SystemTargetDecoder::StartUnits(std::uint8_t code, Stream& stream, const std::vector<UnitStart>& starts) {
   for (const UnitStart& start : starts) {
+    if (start.ends_sequence) {
+      stream.buffer->EndUnit(start.es_offset);
+      continue;
+    }
     // A stamp belongs to the first unit that starts in its packet.
     std::erase_if(stream.stamps, [&](const Stream::Stamp& stamp) { return stamp.end <= start.es_offset; });
     std::optional<long double> decode;

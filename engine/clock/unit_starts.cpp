@@ -41,6 +41,11 @@ void UnitStarts::StartCode(std::span<const std::uint8_t> bytes, std::int64_t es_
       picture_period_ = kTicksPerSecond * rate->denominator / static_cast<long double>(rate->numerator);
     }
   }
+  if (code == kSequenceEndCode) {
+    if (in_picture_) starts.push_back({es_offset, picture_period_, true});
+    in_picture_ = false;
+    return;
+  }
   const bool opens_unit = code == kSequenceHeaderCode || code == kGroupOfPicturesCode || code == kPictureCode;
   if (!opens_unit) return;
   if (in_picture_ || !started_) starts.push_back({es_offset, picture_period_});

@@ -18,6 +18,9 @@ struct UnitStart {
   // The ticks from this unit's decoding to the next one's, when the stream
   // says: a picture period, or an audio frame's samples.
   std::optional<long double> period;
+  // A sequence end code: the unit before it ends there and none starts; a
+  // decoder has the last picture whole without it.
+  bool ends_sequence = false;
 };
 
 class UnitStarts {

@@ -65,7 +65,7 @@ void AudioTrack::ChooseFrames(std::optional<double> video_start, std::optional<d
   keep_to = frames[*last].position + frames[*last].length;
 }
 
-void AudioTrack::ChooseFramesNearest(std::optional<double> start, std::optional<double> end) {
+void AudioTrack::ChooseFramesNearest(std::optional<double> start, std::optional<double> end, bool not_before) {
   const std::vector<AudioFrame>& frames = walker.Frames();
   std::optional<std::size_t> first;
   std::optional<std::size_t> last;
@@ -75,7 +75,9 @@ void AudioTrack::ChooseFramesNearest(std::optional<double> start, std::optional<
   for (std::size_t i = 0; i < frames.size(); ++i) {
     if (frames[i].position + frames[i].length > walker.BytesFed() || !times[i]) continue;
     const double middle = *times[i] + Duration(i) / 2;
-    if (!first && start && middle <= *start) continue;
+    // Time stamps are whole ticks: a frame a tick early still follows on.
+    const double starts_at = not_before ? *times[i] + 1 : middle;
+    if (!first && start && starts_at <= *start) continue;
     if (end && middle >= *end) break;
     if (!first) first = i;
     last = i;

@@ -46,10 +46,11 @@ struct AudioTrack {
   // start to the last that starts before its end.
   void ChooseFrames(std::optional<double> video_start, std::optional<double> video_end);
 
-  // Whole frames from the one that starts nearest `start` (none: the first)
-  // to the one that ends nearest `end` (none: the last): a cut's share of
-  // audio that goes on from another's.
-  void ChooseFramesNearest(std::optional<double> start, std::optional<double> end);
+  // Whole frames from the one that starts nearest `start` (none: the first;
+  // with `not_before`, the first that starts at `start` or later) to the
+  // one that ends nearest `end` (none: the last): a cut's share of audio
+  // that goes on from another's.
+  void ChooseFramesNearest(std::optional<double> start, std::optional<double> end, bool not_before = false);
   // Where the first kept frame starts and the last one ends, in 90 kHz
   // ticks; none when none is kept or it has no time.
   std::optional<double> KeptStart() const;

@@ -124,7 +124,7 @@ bool RewritePacket(const CutInputs& cut, const Survey& survey, const PackView& p
 
 }  // namespace
 
-bool CopyCutPacks(const CutInputs& cut, const Survey& survey, TargetOutput& output, EngineHost& host,
+bool CopyCutPacks(const CutInputs& cut, const Survey& survey, PackSink& output, EngineHost& host,
                   CopiedPackHook* hook) {
   DamageLog damage;
   PackReader packs(cut.source, cut.geometry, survey.copy_from, damage, survey.copy_inside_pack);

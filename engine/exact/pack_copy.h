@@ -9,7 +9,7 @@
 #include "bytes/engine_host.h"
 #include "exact/cut_inputs.h"
 #include "exact/pack_survey.h"
-#include "output/target_output.h"
+#include "output/pack_sink.h"
 
 namespace splicery {
 
@@ -24,7 +24,7 @@ class CopiedPackHook {
 };
 
 // False on a user break.
-bool CopyCutPacks(const CutInputs& cut, const Survey& survey, TargetOutput& output, EngineHost& host,
+bool CopyCutPacks(const CutInputs& cut, const Survey& survey, PackSink& output, EngineHost& host,
                   CopiedPackHook* hook = nullptr);
 
 }  // namespace splicery

@@ -63,8 +63,8 @@ std::optional<double> AudioStartTime(const CutInputs& cut, std::optional<double>
 }
 
 // A joined stream's audio goes on where it ended, moved as the cut's video
-// is moved, and ends nearest the video's end. `start` and `end` say which
-// ends the track holds.
+// is moved, with no frame that would start before then, and ends nearest the
+// video's end. `start` and `end` say which ends the track holds.
 void ChooseAlignedFrames(const CutInputs& cut, std::uint8_t code, double video_start, double video_end, bool start,
                          bool end, AudioTrack& track) {
   const AudioAlignment& alignment = *cut.alignment;
@@ -73,7 +73,7 @@ void ChooseAlignedFrames(const CutInputs& cut, std::uint8_t code, double video_s
   const double wanted_start =
       ended == alignment.audio_ends.end() ? *AudioStartTime(cut, video_start) : ended->second - moved_by;
   track.ChooseFramesNearest(start ? std::optional(wanted_start) : std::nullopt,
-                            end ? std::optional(video_end) : std::nullopt);
+                            end ? std::optional(video_end) : std::nullopt, ended != alignment.audio_ends.end());
 }
 
 // Where a copy whose last packet is this one ends.

@@ -23,7 +23,7 @@ class FrameExactRefit : public PartRefit {
     filler_.emplace(MakeRunFiller(prepared_, layout_, cut, survey));
     return *filler_;
   }
-  void WriteOwnPacks(const CutInputs& cut, const Survey& survey, CopiedPackHook& after, TargetOutput& output) override {
+  void WriteOwnPacks(const CutInputs& cut, const Survey& survey, CopiedPackHook& after, PackSink& output) override {
     if (filler_) splicery::WriteOwnPacks(*filler_, survey, cut.index.video_stream_code, output, &after);
   }
   std::string Summary() const override { return RunsText(prepared_.plan); }

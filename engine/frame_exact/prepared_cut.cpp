@@ -131,7 +131,7 @@ std::string RunsText(const FrameExactPlan& plan) {
          (plan.copy ? RunText(*plan.copy) : std::string("nothing"));
 }
 
-void WriteOwnPacks(const RunFiller& filler, const Survey& survey, std::uint8_t video_code, TargetOutput& output,
+void WriteOwnPacks(const RunFiller& filler, const Survey& survey, std::uint8_t video_code, PackSink& output,
                    CopiedPackHook* after) {
   std::span<const std::uint8_t> left = filler.TailLeft();
   std::vector<std::uint8_t> header = filler.LastPackHeader();

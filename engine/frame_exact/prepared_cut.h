@@ -55,7 +55,7 @@ std::string RunsText(const FrameExactPlan& plan);
 
 // Packs of the copy's last pack's form after it, for what of the run after
 // the copy its padding had no room for; each passes `after` (if any) before it is written.
-void WriteOwnPacks(const RunFiller& filler, const Survey& survey, std::uint8_t video_code, TargetOutput& output,
+void WriteOwnPacks(const RunFiller& filler, const Survey& survey, std::uint8_t video_code, PackSink& output,
                    CopiedPackHook* after = nullptr);
 
 }  // namespace splicery

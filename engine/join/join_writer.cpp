@@ -14,6 +14,7 @@
 #include "exact/pack_survey.h"
 #include "join/join_error.h"
 #include "join/system_header_bounds.h"
+#include "join/joined_packs.h"
 #include "join/time_shift.h"
 #include "mpeg/pack_header.h"
 #include "mpeg/stream_syntax.h"
@@ -31,9 +32,7 @@ constexpr std::size_t kMaxClosingPackSize = 16 * 1024;
 struct JoinClock {
   std::optional<double> video_end;  // after the last picture shown, in 90 kHz ticks
   std::map<std::uint8_t, double> audio_ends;
-  std::optional<std::uint64_t> last_clock;  // the last pack's clock reference
-  std::int64_t clock_step = 1;              // one pack's time at the stream's rate
-  std::vector<std::uint8_t> pack_header;    // the last segment's, for the closing pack
+  std::vector<std::uint8_t> pack_header;  // the last segment's, for the closing pack
   std::size_t pack_size = 0;
   bool mpeg2_packs = false;
   std::uint8_t video_stream_code = kVideoStream0Code;
@@ -41,57 +40,31 @@ struct JoinClock {
   std::vector<std::uint8_t> system_header;  // for the first segment's lead-in
 };
 
-// Moves each pack's times as it is copied, remembering the last clock reference.
+// Moves the time stamps of each pack as it is copied; its clock moves on the way to the target.
 class TimeShiftHook : public CopiedPackHook {
  public:
   TimeShiftHook(TimeShift shift, DecodeOrder& order) : shift_(std::move(shift)), order_(order) {}
   void Rewrite(std::span<std::uint8_t> bytes, bool with_pack_header, std::int64_t /*logical*/) override {
-    const std::optional<std::uint64_t> clock = ShiftPackTimes(bytes, with_pack_header, shift_, order_);
-    if (clock) last_clock = clock;
+    ShiftPackTimes(bytes, with_pack_header, shift_, order_);
     if (with_pack_header) PadSystemHeader(bytes);
   }
-  std::optional<std::uint64_t> last_clock;
 
  private:
   TimeShift shift_;
   DecodeOrder& order_;
 };
 
-// One pack's time at the rate its header gives; a raw sector counts whole.
-std::int64_t ClockStep(const JoinPart& part, const Survey& survey, const PackHeader& header) {
-  const std::int64_t bytes =
-      part.geometry.raw_sectors ? kRawSectorSize : std::max<std::int64_t>(survey.first_pack_size, 2048);
-  return PackTicks(bytes, PackMuxRate(survey.first_pack_header, header));
-}
-
 std::int64_t Ticks(double value) { return static_cast<std::int64_t>(std::llround(value)); }
 
-// The lead-in's clock: as the source has it, moved with the video, but never
-// back from the stream before it nor on by more than a picture.
-std::uint64_t LeadInClock(const JoinClock& clock, std::uint64_t source_clock, std::int64_t video_shift,
-                          double picture_ticks) {
-  const std::int64_t moved = static_cast<std::int64_t>(source_clock) + video_shift;
-  if (!clock.last_clock) return static_cast<std::uint64_t>(std::max<std::int64_t>(moved, 0));
-  const auto last = static_cast<std::int64_t>(*clock.last_clock);
-  const std::int64_t lowest = last + clock.clock_step;
-  const std::int64_t highest = std::max(lowest, last + Ticks(picture_ticks));
-  return static_cast<std::uint64_t>(std::clamp(moved, lowest, highest));
-}
-
-// Each audio stream goes on where the joined one ended when its kept frames
-// start within a frame of there; otherwise it moves with the video.
-void ShiftAudio(const Survey& survey, double video_start_out, std::int64_t video_shift, JoinClock& clock,
-                TimeShift& shift) {
+// Each audio stream moves with the video, so that every pack moves on the
+// clock as far as its time stamps and keeps its source's lead; where the
+// joined audio ends so far, its next frames take up, less than a frame on.
+void ShiftAudio(const Survey& survey, std::int64_t video_shift, JoinClock& clock, TimeShift& shift) {
   for (const auto& [code, track] : survey.audio) {
     const std::optional<std::pair<double, double>> kept = KeptAudioTimes(survey, code);
     if (!kept) continue;
-    const auto ended = clock.audio_ends.find(code);
-    const double wanted = ended == clock.audio_ends.end() ? video_start_out : ended->second;
-    const double frame = kept->second - kept->first;
-    const bool goes_on = std::abs(kept->first + static_cast<double>(video_shift) - wanted) < std::max(frame, 1.0);
-    const double audio_shift = goes_on ? wanted - kept->first : static_cast<double>(video_shift);
-    shift.audio[code] = Ticks(audio_shift);
-    clock.audio_ends[code] = kept->second + audio_shift;
+    shift.audio[code] = video_shift;
+    clock.audio_ends[code] = kept->second + static_cast<double>(video_shift);
   }
 }
 
@@ -120,7 +93,7 @@ class ChainedHook : public CopiedPackHook {
 };
 
 // Writes one segment; false on a user break.
-bool WritePart(const JoinPart& part, std::size_t number, JoinClock& clock, TargetOutput& output, EngineHost& host) {
+bool WritePart(const JoinPart& part, std::size_t number, JoinClock& clock, JoinedPacks& output, EngineHost& host) {
   CutInputs cut = InputsOf(*part.source, part.geometry, *part.index, part.plan);
   PlanSurveyEnds(cut);
   // Pictures shown before the I picture the copy starts with come first.
@@ -145,19 +118,17 @@ bool WritePart(const JoinPart& part, std::size_t number, JoinClock& clock, Targe
   const double video_start_out = clock.video_end.value_or(first_time);
   const std::int64_t video_shift = Ticks(video_start_out - first_time);
   TimeShift shift{0, part.index->video_stream_code, video_shift, {}};
-  ShiftAudio(*survey, video_start_out, video_shift, clock, shift);
+  ShiftAudio(*survey, video_shift, clock, shift);
 
   const std::optional<PackHeader> header = ParsePackHeader(survey->first_pack_header);
   if (!header)
     throw JoinError("Segment " + IntegerText(static_cast<std::int64_t>(number)) + ": no pack header where it starts");
-  const std::uint64_t lead_in_clock = LeadInClock(clock, header->scr, video_shift, cut.picture_ticks);
-  clock.clock_step = ClockStep(part, *survey, *header);
-  shift.clock = static_cast<std::int64_t>(lead_in_clock) + clock.clock_step - static_cast<std::int64_t>(header->scr);
-
-  std::vector<std::uint8_t> lead_in =
-      LeadInPack(cut, *survey, clock.last_clock ? std::span<const std::uint8_t>() : clock.system_header);
-  SetPackClockReference(lead_in, *header, lead_in_clock);
-  output.Write(lead_in);
+  const double video_end = video_start_out + (part.last_shown - part.first_shown + 1.0) * cut.picture_ticks;
+  std::map<std::uint8_t, std::int64_t> stream_shifts(shift.audio.begin(), shift.audio.end());
+  stream_shifts[shift.video_stream_code] = video_shift;
+  output.StartSegment(std::move(stream_shifts), video_shift, Ticks(video_end));
+  const bool first = !clock.video_end;
+  output.Write(LeadInPack(cut, *survey, first ? clock.system_header : std::span<const std::uint8_t>()));
   clock.decode_order.picture_ticks = Ticks(cut.picture_ticks);
   clock.decode_order.segment_start = true;
   TimeShiftHook hook(shift, clock.decode_order);
@@ -170,8 +141,7 @@ bool WritePart(const JoinPart& part, std::size_t number, JoinClock& clock, Targe
     done = CopyCutPacks(cut, *survey, output, host, &hook);
   }
 
-  clock.video_end = video_start_out + (part.last_shown - part.first_shown + 1.0) * cut.picture_ticks;
-  clock.last_clock = hook.last_clock.value_or(lead_in_clock);
+  clock.video_end = video_end;
   clock.pack_header.assign(survey->first_pack_header.begin(),
                            survey->first_pack_header.begin() + static_cast<std::ptrdiff_t>(header->size));
   clock.pack_size = static_cast<std::size_t>(survey->first_pack_size);
@@ -183,16 +153,15 @@ bool WritePart(const JoinPart& part, std::size_t number, JoinClock& clock, Targe
 // The sequence end code in a pack of its own, of the last pack's size with
 // the end code that closes every target in its last bytes, where a Video CD
 // stream has it.
-void WriteClosingPack(const JoinClock& clock, TargetOutput& output) {
-  if (clock.pack_header.empty()) return;
-  std::vector<std::uint8_t> header = clock.pack_header;
-  if (const std::optional<PackHeader> parsed = ParsePackHeader(header)) {
-    SetPackClockReference(header, *parsed, clock.last_clock.value_or(0) + static_cast<std::uint64_t>(clock.clock_step));
+void WriteClosingPack(const JoinClock& clock, JoinedPacks& output) {
+  if (clock.pack_header.empty()) {
+    output.Finish({});
+    return;
   }
-  output.Write(VideoBytesPack(header, {}, clock.video_stream_code, clock.mpeg2_packs, kSequenceEndBytes,
-                              clock.pack_size > kEndCodeBytes.size() && clock.pack_size <= kMaxClosingPackSize
-                                  ? clock.pack_size - kEndCodeBytes.size()
-                                  : 0));
+  output.Finish(VideoBytesPack(clock.pack_header, {}, clock.video_stream_code, clock.mpeg2_packs, kSequenceEndBytes,
+                               clock.pack_size > kEndCodeBytes.size() && clock.pack_size <= kMaxClosingPackSize
+                                   ? clock.pack_size - kEndCodeBytes.size()
+                                   : 0));
 }
 
 }  // namespace
@@ -208,11 +177,16 @@ bool WriteJoinedParts(const std::vector<JoinPart>& parts, TargetOutput& output, 
     }
   }
   clock.system_header = CoveringSystemHeader(system_headers);
+  JoinedPacks packs(output);
   for (std::size_t i = 0; i < parts.size() && !output.Failed(); ++i) {
     ProgressSlice progress(host, i, parts.size());
-    if (!WritePart(parts[i], i + 1, clock, output, progress)) return false;
+    if (!WritePart(parts[i], i + 1, clock, packs, progress)) {
+      // What was made before the break reaches the target, which its ending closes.
+      packs.Finish({});
+      return false;
+    }
   }
-  WriteClosingPack(clock, output);
+  WriteClosingPack(clock, packs);
   std::int64_t pictures = 0;
   std::int64_t timeline = 0;
   for (const JoinPart& part : parts) {

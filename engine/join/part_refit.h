@@ -8,7 +8,7 @@
 #include "exact/cut_inputs.h"
 #include "exact/pack_copy.h"
 #include "exact/pack_survey.h"
-#include "output/target_output.h"
+#include "output/pack_sink.h"
 
 namespace splicery {
 
@@ -21,7 +21,7 @@ class PartRefit {
   virtual CopiedPackHook& Filler(const CutInputs& cut, const Survey& survey) = 0;
   // Packs after the copy for what its padding had no room for, each passing `after`.
   virtual void WriteOwnPacks(const CutInputs& cut, const Survey& survey, CopiedPackHook& after,
-                             TargetOutput& output) = 0;
+                             PackSink& output) = 0;
   // What was encoded again and what copied, for the log.
   virtual std::string Summary() const = 0;
 };

@@ -12,9 +12,11 @@
 #include <span>
 #include <vector>
 
+#include "output/pack_sink.h"
+
 namespace splicery {
 
-class TargetOutput {
+class TargetOutput final : public PackSink {
  public:
   static constexpr int kBufferSize = 64 * 1024;
   static constexpr int kMaxPieces = 1024;
@@ -28,7 +30,7 @@ class TargetOutput {
   static std::unique_ptr<TargetOutput> Open(int handle);
 
   // Copies the bytes; ignored once a write has failed.
-  void Write(std::span<const std::uint8_t> bytes);
+  void Write(std::span<const std::uint8_t> bytes) override;
   // Takes the bytes by reference: they must stay as they are until Flush.
   void WriteInPlace(std::span<const std::uint8_t> bytes);
   void Flush();
@@ -41,7 +43,7 @@ class TargetOutput {
   // by it.
   void FinishWithEndCode();
 
-  bool Failed() const { return failed_; }
+  bool Failed() const override { return failed_; }
   // Bytes written so far, counting those gathered for the next write.
   std::int64_t Written() const { return committed_ + gathered_; }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "clock_check.h"
 #include "corpus_sources.h"
 #include "media_probe.h"
 #include "stream_fixture.h"
@@ -119,10 +120,7 @@ void ExactCutTest::ExpectAudioSpansThePictures() const {
 }
 
 void ExactCutTest::ExpectConformantWhereTheSourceIs() const {
-  const CommandResult source = RunCommand({CliPath().string(), "verify", source_.string()});
-  if (source.exit_status != 0) return;
-  const CommandResult cut = RunCommand({CliPath().string(), "verify", target_.string()});
-  EXPECT_EQ(cut.exit_status, 0) << trace_ << "\n" << cut.out << cut.err;
+  EXPECT_EQ(ClockFaultsWhereTheSourcesHaveNone(target_, {source_}), "") << trace_;
 }
 
 }  // namespace splicery::corpus

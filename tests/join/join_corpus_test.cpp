@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "clock_check.h"
 #include "corpus_sources.h"
 #include "external_tools.h"
 #include "join/join_error.h"
@@ -95,6 +96,13 @@ class JoinCorpus : public ::testing::Test {
     EXPECT_EQ(decoded.video_frames, expected);
   }
 
+  // Each segment's packs keep the lead over their decoding times their source gave them.
+  void ExpectOnTheClock(const std::vector<Piece>& pieces) const {
+    std::vector<fs::path> sources;
+    for (const Piece& piece : pieces) sources.push_back(piece.source);
+    EXPECT_EQ(ClockFaultsWhereTheSourcesHaveNone(target_, sources), "");
+  }
+
   // One picture period between every two pictures shown, across the joins,
   // and the clock references strictly rising.
   void ExpectContinuousTimes(double picture_seconds) const {
@@ -116,6 +124,7 @@ constexpr double kNtscPicture = 1001.0 / 30000.0;
 TEST_F(JoinCorpus, TwoPartsOfOneEncodeShowBothInOrder) {
   const fs::path source = Copy("bframes.mpg");
   ExpectJoinedPictures({{source, 0, 51}, {source, 63, 119}});
+  ExpectOnTheClock({{source, 0, 51}, {source, 63, 119}});
   ExpectContinuousTimes(kNtscPicture);
   ASSERT_GE(host_.writing_log.size(), 2u);
   EXPECT_EQ(host_.writing_log[0], "[INFO] Indexing segment 1 of 2: " + source.string());
@@ -135,6 +144,7 @@ TEST_F(JoinCorpus, JoinedVideoCdStreamIsStillOne) {
   if (!ToolAvailable("vcdimager")) GTEST_SKIP() << "vcdimager is not installed";
   const fs::path dat = Copy("MPEGAV/AVSEQ01.DAT");
   ExpectJoinedPictures({{dat, 0, 119}, {dat, 18, 60}, {dat, 90, 119}});
+  ExpectOnTheClock({{dat, 0, 119}, {dat, 18, 60}, {dat, 90, 119}});
   const CommandResult made =
       RunCommand({"vcdimager", "-t", "vcd2", "-c", (CurrentTestOutputFolder() / "image.cue").string(), "-b",
                   (CurrentTestOutputFolder() / "image.bin").string(), target_.string()});

@@ -1,0 +1,145 @@
+#include "join/joined_packs.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "mpeg/pack_header.h"
+#include "mpeg/pack_packets.h"
+#include "mpeg/stream_syntax.h"
+
+namespace splicery {
+
+namespace {
+
+constexpr std::uint64_t kClockWrap = std::uint64_t{1} << 33;
+
+bool StartsPack(std::span<const std::uint8_t> bytes) {
+  return bytes.size() >= kPackStartCode.size() && std::equal(kPackStartCode.begin(), kPackStartCode.end(), bytes.begin());
+}
+
+}  // namespace
+
+void JoinedPacks::StartSegment(std::map<std::uint8_t, std::int64_t> stream_shifts, std::int64_t other_shift,
+                               std::int64_t segment_end) {
+  Complete();
+  // What an earlier segment's end holds back and carries nothing only takes the clock the next one needs.
+  std::erase_if(waiting_, [&](const auto& entry) { return CarriesNothing(entry.second); });
+  std::int64_t least_shift = other_shift;
+  for (const auto& [code, shift] : stream_shifts) least_shift = std::min(least_shift, shift);
+  segments_.push_back(
+      {std::move(stream_shifts), other_shift, least_shift, segment_end - kMergeTicks, std::nullopt});
+}
+
+std::int64_t JoinedPacks::Segment::ShiftOf(const std::set<std::uint8_t>& streams) const {
+  if (streams.empty()) return other_shift;
+  std::int64_t least = std::numeric_limits<std::int64_t>::max();
+  for (const std::uint8_t code : streams) {
+    const auto found = stream_shifts.find(code);
+    least = std::min(least, found == stream_shifts.end() ? other_shift : found->second);
+  }
+  return least;
+}
+
+void JoinedPacks::Write(std::span<const std::uint8_t> bytes) {
+  if (StartsPack(bytes)) Complete();
+  current_.insert(current_.end(), bytes.begin(), bytes.end());
+}
+
+void JoinedPacks::Finish(std::span<const std::uint8_t> closing_pack) {
+  Complete();
+  Release(std::numeric_limits<std::int64_t>::max());
+  if (closing_pack.empty()) return;
+  Pack last = PackOf({closing_pack.begin(), closing_pack.end()}, segments_.size());
+  Emit(last);
+}
+
+JoinedPacks::Pack JoinedPacks::PackOf(std::vector<std::uint8_t> bytes, std::size_t segment) {
+  Pack pack{std::move(bytes), 0, segment, {}, false};
+  if (const std::optional<PackSpan> layout = ParsePack(pack.bytes, true)) {
+    pack.system_header = layout->header_size > layout->pack_header_size;
+    for (const PacketSpan& packet : layout->packets) {
+      if (packet.stream_code != kPaddingStreamCode && packet.PayloadSize() > 0) pack.streams.insert(packet.stream_code);
+    }
+  }
+  return pack;
+}
+
+void JoinedPacks::Complete() {
+  if (current_.empty() || segments_.empty()) {
+    if (!current_.empty()) output_.Write(current_);
+    current_.clear();
+    return;
+  }
+  Segment& segment = segments_.back();
+  Pack pack = PackOf(std::move(current_), segments_.size() - 1);
+  current_.clear();
+  const std::optional<PackHeader> header = ParsePackHeader(pack.bytes);
+  const std::int64_t clock = std::max(header ? static_cast<std::int64_t>(header->scr) : 0,
+                                      segment.last_clock.value_or(std::numeric_limits<std::int64_t>::min()));
+  segment.last_clock = clock;
+  pack.wanted = clock + segment.ShiftOf(pack.streams);
+  // Each stream's bytes stay in their order.
+  std::int64_t key = pack.wanted;
+  bool earlier_waits = false;
+  for (const auto& [waiting_key, waiting] : waiting_) {
+    earlier_waits |= waiting.segment != pack.segment;
+    const bool shares = std::any_of(pack.streams.begin(), pack.streams.end(),
+                                    [&](std::uint8_t code) { return waiting.streams.count(code) != 0; });
+    if (shares) key = std::max(key, waiting_key);
+  }
+  // No pack still to come wants a clock before this; packs wait a little
+  // longer, so that audio that comes later in the stream can still go first.
+  const std::int64_t horizon = std::min(clock + segment.least_shift - kLookAheadTicks, segment.wait_from);
+  if (!(earlier_waits && CarriesNothing(pack))) waiting_.emplace(key, std::move(pack));
+  Release(horizon);
+}
+
+void JoinedPacks::Release(std::int64_t before) {
+  while (!output_.Failed()) {
+    const auto chosen = NextToEmit(before);
+    if (chosen == waiting_.end()) return;
+    Emit(chosen->second);
+    waiting_.erase(chosen);
+  }
+}
+
+// The first pack in clock order, if it comes before `before`; but of the
+// packs already due, audio goes first, even ahead of packs still to come:
+// its lead over its decoding times is the shorter, and a late pack takes
+// from it.
+std::multimap<std::int64_t, JoinedPacks::Pack>::iterator JoinedPacks::NextToEmit(std::int64_t before) {
+  std::set<std::uint8_t> passed;
+  for (auto it = waiting_.begin(); it != waiting_.end() && it->first <= next_earliest_; ++it) {
+    const std::set<std::uint8_t>& streams = it->second.streams;
+    const bool audio_only = !streams.empty() && std::all_of(streams.begin(), streams.end(),
+                                                            [](std::uint8_t code) { return IsAudioStream(code); });
+    const bool in_order =
+        std::none_of(streams.begin(), streams.end(), [&](std::uint8_t code) { return passed.count(code) != 0; });
+    if (audio_only && in_order) return it;
+    passed.insert(streams.begin(), streams.end());
+  }
+  return !waiting_.empty() && waiting_.begin()->first < before ? waiting_.begin() : waiting_.end();
+}
+
+void JoinedPacks::Emit(Pack& pack) {
+  const std::optional<PackHeader> header = ParsePackHeader(pack.bytes);
+  if (!header) {
+    output_.Write(pack.bytes);
+    return;
+  }
+  // Padding that would go out late only takes the clock the packs behind it need.
+  if (CarriesNothing(pack) && pack.wanted < next_earliest_) return;
+  const std::int64_t clock = std::max(pack.wanted, next_earliest_);
+  SetPackClockReference(pack.bytes, *header, static_cast<std::uint64_t>(clock) % kClockWrap);
+  output_.Write(pack.bytes);
+  last_clock_ = static_cast<std::uint64_t>(clock) % kClockWrap;
+  const auto size = static_cast<std::int64_t>(pack.bytes.size());
+  // Clocks are whole ticks: like its sources, a pack may come up to a tick
+  // sooner than the rate gives, or a stream on a fraction of a tick per
+  // pack would fall behind its time stamps.
+  next_earliest_ = clock + PackTicks(size, PackMuxRate(pack.bytes, *header)) - 1;
+}
+
+bool JoinedPacks::CarriesNothing(const Pack& pack) const { return pack.streams.empty() && !pack.system_header; }
+
+}  // namespace splicery

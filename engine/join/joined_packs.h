@@ -1,0 +1,82 @@
+// The packs of a joined stream on their way to the target. Each segment's
+// packs move on the clock by exactly as much as its time stamps move, so
+// that every byte keeps the lead its source gave it; where the end of one
+// segment and the start of the next want the same stretch of the clock,
+// their packs are merged by the times they want, each stream's bytes in
+// their order, and packs that carry nothing there are left out to make room.
+// No pack goes out sooner than its rate allows after the one before it.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <vector>
+
+#include "output/pack_sink.h"
+#include "output/target_output.h"
+
+namespace splicery {
+
+class JoinedPacks final : public PackSink {
+ public:
+  // How far before a segment's end its packs wait for the next segment's:
+  // more than any stream's lead over its decoding times.
+  static constexpr std::int64_t kMergeTicks = 2 * 90'000;
+  // How long packs wait for others that may have to go before them.
+  static constexpr std::int64_t kLookAheadTicks = 90'000 / 2;
+
+  explicit JoinedPacks(TargetOutput& output) : output_(output) {}
+
+  // The packs written from now on are a new segment's: a pack's clock moves
+  // as far as the time stamps of the streams it carries, by `stream_shifts`
+  // (ticks; a stream not there and a pack of none by `other_shift`), the
+  // least of them where it carries more than one; its pictures end at
+  // `segment_end` (ticks, moved).
+  void StartSegment(std::map<std::uint8_t, std::int64_t> stream_shifts, std::int64_t other_shift,
+                    std::int64_t segment_end);
+  void Write(std::span<const std::uint8_t> bytes) override;
+  bool Failed() const override { return output_.Failed(); }
+  // Writes every pack still waiting, then `closing_pack` (may be empty) at
+  // the first clock it may take.
+  void Finish(std::span<const std::uint8_t> closing_pack);
+  // The clock reference of the last pack written.
+  std::optional<std::uint64_t> LastClock() const { return last_clock_; }
+
+ private:
+  struct Pack {
+    std::vector<std::uint8_t> bytes;
+    std::int64_t wanted = 0;  // the clock the pack wants, moved with its segment
+    std::size_t segment = 0;
+    std::set<std::uint8_t> streams;  // those it carries bytes of
+    bool system_header = false;
+  };
+  struct Segment {
+    std::map<std::uint8_t, std::int64_t> stream_shifts;
+    std::int64_t other_shift = 0;
+    std::int64_t least_shift = 0;
+    std::int64_t wait_from = 0;  // packs wanting this clock or later wait
+    std::optional<std::int64_t> last_clock;  // the source's, for a clock that goes back
+    std::int64_t ShiftOf(const std::set<std::uint8_t>& streams) const;
+  };
+
+  // The pack and the streams it carries bytes of.
+  static Pack PackOf(std::vector<std::uint8_t> bytes, std::size_t segment);
+  void Complete();
+  void Release(std::int64_t before);
+  std::multimap<std::int64_t, Pack>::iterator NextToEmit(std::int64_t before);
+  void Emit(Pack& pack);
+  bool CarriesNothing(const Pack& pack) const;
+
+  TargetOutput& output_;
+  std::vector<Segment> segments_;
+  std::vector<std::uint8_t> current_;
+  // Ordered by the clock they are to go out at; equal ones in their order.
+  std::multimap<std::int64_t, Pack> waiting_;
+  std::optional<std::uint64_t> last_clock_;
+  std::int64_t next_earliest_ = 0;
+};
+
+}  // namespace splicery

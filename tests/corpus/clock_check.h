@@ -1,0 +1,15 @@
+// The stream clock model's word on a written stream: a target keeps to its
+// clock wherever every source it was made from keeps to its own.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace splicery::corpus {
+
+// Empty when the target is conformant or some source is not; otherwise what `verify` said.
+std::string ClockFaultsWhereTheSourcesHaveNone(const std::filesystem::path& target,
+                                               const std::vector<std::filesystem::path>& sources);
+
+}  // namespace splicery::corpus
