@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "clock_check.h"
 #include "corpus_sources.h"
 #include "dat_file.h"
 #include "external_tools.h"
@@ -53,6 +54,10 @@ TEST_P(CorpusConversion, HoldsTheStreamFromItsFirstPackThenTheEndCode) {
   expected.insert(expected.end(), kEndCodeBytes.begin(), kEndCodeBytes.end());
   const std::vector<std::uint8_t> converted = TempFolder::Read(target_);
   EXPECT_TRUE(converted == expected) << FirstDifference(converted, expected);
+}
+
+TEST_P(CorpusConversion, KeepsToTheClockWhereTheSourceDoes) {
+  EXPECT_EQ(ClockFaultsWhereTheSourcesHaveNone(target_, {source_}), "");
 }
 
 TEST_P(CorpusConversion, DecodesWithoutErrorToTheSourcesPictures) {
