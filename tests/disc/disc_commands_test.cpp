@@ -170,6 +170,8 @@ std::string WithImagePaths(std::string text, const std::filesystem::path& folder
   return text;
 }
 
+void PrintTo(const ImageTargetCase& refused, std::ostream* out) { *out << refused.name; }
+
 class ImageTargetTest : public ::testing::TestWithParam<ImageTargetCase> {};
 
 TEST_P(ImageTargetTest, IsRefusedBeforeAnythingIsWritten) {

@@ -153,11 +153,12 @@ TEST_F(JoinCorpus, JoinedVideoCdStreamIsStillOne) {
       pieces.push_back({source.source, first, last, source.track, source.material});
     }
     ExpectJoinedPictures(pieces);
-    const CommandResult made =
-        RunCommand({"vcdimager", "-t", "vcd2", "-c", (CurrentTestOutputFolder() / "image.cue").string(), "-b",
-                    (CurrentTestOutputFolder() / "image.bin").string(), target_.string()});
+    // vcdimager warns on standard output, also of an image it writes over.
+    const fs::path authored = CurrentTestOutputFolder() / source.source.stem();
+    const CommandResult made = RunCommand({"vcdimager", "-t", "vcd2", "-c", authored.string() + ".cue", "-b",
+                                           authored.string() + ".bin", target_.string()});
     EXPECT_EQ(made.exit_status, 0) << made.err;
-    EXPECT_EQ(made.err.find("WARN"), std::string::npos) << made.err;
+    EXPECT_EQ((made.out + made.err).find("WARN"), std::string::npos) << made.out << made.err;
     const std::string bytes = ReadWholeFile(target_);
     EXPECT_EQ(bytes.size() % 2324, 0u);
     for (std::size_t at = 0; at < bytes.size(); at += 2324) {
