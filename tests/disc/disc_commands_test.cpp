@@ -165,7 +165,8 @@ std::string WithImagePaths(std::string text, const std::filesystem::path& folder
                                    {"{bin}", (folder / "disc02.bin").string()},
                                    {"{list}", (folder / "cuts.txt").string()},
                                    {"{folder}", folder.string()}}) {
-    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark)) text.replace(at, mark.size(), path);
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark))
+      text.replace(at, mark.size(), path);
   }
   return text;
 }
@@ -202,21 +203,23 @@ const char* const kImageData = "the disc image data";
 
 INSTANTIATE_TEST_SUITE_P(
     Cli, ImageTargetTest,
-    ::testing::Values(ImageTargetCase{"Convert", {"convert", "{cue}", "{bin}", "--track", "2"}, "{bin}", kImageData},
-                      ImageTargetCase{"ConvertOntoTheCue", {"convert", "{cue}", "{cue}", "--track", "3"}, "{cue}",
-                                      "a source"},
-                      ImageTargetCase{"Cut", {"cut", "{cue}", "{bin}", "--track", "2", "--end", "10"}, "{bin}",
-                                      kImageData},
-                      ImageTargetCase{"ExactCut", {"cut", "{cue}", "{bin}", "--track", "3", "--exact"}, "{bin}",
-                                      kImageData},
-                      ImageTargetCase{"CutByRanges", {"cut", "{cue}", "{bin}", "--track", "2", "--keep", "0-10"},
-                                      "{bin}", kImageData},
-                      ImageTargetCase{"Join", {"join", "{bin}", "{cue}#2", "{cue}#4"}, "{bin}", kImageData},
-                      ImageTargetCase{"JoinByCutList", {"join", "{bin}", "--list", "{list}"}, "{bin}", kImageData},
-                      ImageTargetCase{"RipNamedAsTheData", {"rip", "{cue}", "--to", "{folder}", "--name", "disc{NN}.bin"},
-                                      "{folder}/disc02.bin", kImageData},
-                      ImageTargetCase{"RipNamedAsTheCue", {"rip", "{cue}", "--to", "{folder}", "--name", "disc{NN}.cue"},
-                                      "{folder}/disc02.cue", "a source"}),
+    ::testing::Values(
+        ImageTargetCase{"Convert", {"convert", "{cue}", "{bin}", "--track", "2"}, "{bin}", kImageData},
+        ImageTargetCase{"ConvertOntoTheCue", {"convert", "{cue}", "{cue}", "--track", "3"}, "{cue}", "a source"},
+        ImageTargetCase{"Cut", {"cut", "{cue}", "{bin}", "--track", "2", "--end", "10"}, "{bin}", kImageData},
+        ImageTargetCase{"ExactCut", {"cut", "{cue}", "{bin}", "--track", "3", "--exact"}, "{bin}", kImageData},
+        ImageTargetCase{
+            "CutByRanges", {"cut", "{cue}", "{bin}", "--track", "2", "--keep", "0-10"}, "{bin}", kImageData},
+        ImageTargetCase{"Join", {"join", "{bin}", "{cue}#2", "{cue}#4"}, "{bin}", kImageData},
+        ImageTargetCase{"JoinByCutList", {"join", "{bin}", "--list", "{list}"}, "{bin}", kImageData},
+        ImageTargetCase{"RipNamedAsTheData",
+                        {"rip", "{cue}", "--to", "{folder}", "--name", "disc{NN}.bin"},
+                        "{folder}/disc02.bin",
+                        kImageData},
+        ImageTargetCase{"RipNamedAsTheCue",
+                        {"rip", "{cue}", "--to", "{folder}", "--name", "disc{NN}.cue"},
+                        "{folder}/disc02.cue",
+                        "a source"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

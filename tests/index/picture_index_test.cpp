@@ -291,9 +291,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The last pack's zero bytes after its packets are its own up to the size of the packs before it.
         DamageCase{"ZerosFillTheLastPackToThePackSize", kPack1 + kPack2 + PackWithPicture(2, 150) + Filler(300, 0x00),
                    false, 3, "", std::nullopt, 3 * kSmallPack},
-        DamageCase{"EmptySectorsAfterTheStream",
-                   DatFile(SectorPacksThenEmptySectors()),
-                   true, 3, "", std::nullopt, kCdxaHeaderSize + 3 * kRawSectorSize},
+        DamageCase{"EmptySectorsAfterTheStream", DatFile(SectorPacksThenEmptySectors()), true, 3, "", std::nullopt,
+                   kCdxaHeaderSize + 3 * kRawSectorSize},
         DamageCase{"CutInsideTheLastPacket", Head(kPack1 + kPack2 + kPack3, 2 * kSmallPack + kPictureInPack + 30),
                    false, 3, "stream ends inside a packet at offset 412", 2},
         DamageCase{"CutInsideAPictureHeader", kPack1 + kPack2 + Head(kPack3, kPictureInPack + 5), false, 2,
