@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Times joining two Video CD sources of about 300 MB each, whole, against cat
-# of the same bytes into one file, and takes the join's peak memory. Prints a
-# verdict for each goal: at most 2.5 times cat (an index pass and a write
-# pass), under 32 MB. Run by hand; it is not part of the test suite.
+# and dd of the same bytes into one file, and takes the join's peak memory.
+# Prints a verdict for each goal: at most 1.2 times dd (every pack's clock
+# reference changes, so two copies through user space are the floor), under
+# 32 MB. Run by hand; it is not part of the test suite.
 #
 # Usage: bench/join_benchmark.sh [BUILD_FOLDER]   (default: build)
 # The build folder must hold splicery-cli and the corpus tools.
@@ -50,16 +51,17 @@ cat_median=$(median "$cat_times")
 dd_median=$(median "$dd_times")
 join_median=$(median "$join_times")
 ratio=$(awk -v a="$join_median" -v b="$cat_median" 'BEGIN { printf "%.2f", a / b }')
+dd_ratio=$(awk -v a="$join_median" -v b="$dd_median" 'BEGIN { printf "%.2f", a / b }')
 peak_kb=$(/usr/bin/time -f %M "$cli" join "$dst" "$first" "$second" 2>&1 > /dev/null | tail -n 1)
 rm -f "$dst"
 
 echo "sources: 2 x $(stat -c %s "$first") bytes, $rounds rounds, medians"
-printf '%-14s %9s %9s\n' runner seconds "x cat"
-printf '%-14s %9.3f %9.2f\n' cat "$cat_median" 1
-printf '%-14s %9.3f %9.2f\n' dd "$dd_median" "$(awk -v a="$dd_median" -v b="$cat_median" 'BEGIN { print a / b }')"
-printf '%-14s %9.3f %9.2f\n' join "$join_median" "$ratio"
+printf '%-14s %9s %9s %9s\n' runner seconds "x cat" "x dd"
+printf '%-14s %9.3f %9.2f %9.2f\n' cat "$cat_median" 1 "$(awk -v a="$cat_median" -v b="$dd_median" 'BEGIN { print a / b }')"
+printf '%-14s %9.3f %9.2f %9.2f\n' dd "$dd_median" "$(awk -v a="$dd_median" -v b="$cat_median" 'BEGIN { print a / b }')" 1
+printf '%-14s %9.3f %9.2f %9.2f\n' join "$join_median" "$ratio" "$dd_ratio"
 echo "join peak memory: $peak_kb kB"
-awk -v r="$ratio" 'BEGIN { exit !(r <= 2.5) }' && echo "verdict: join time PASS (${ratio}x cat, goal 2.5x)" ||
-  echo "verdict: join time FAIL (${ratio}x cat, goal 2.5x)"
+awk -v r="$dd_ratio" 'BEGIN { exit !(r <= 1.2) }' && echo "verdict: join time PASS (${dd_ratio}x dd, goal 1.2x)" ||
+  echo "verdict: join time FAIL (${dd_ratio}x dd, goal 1.2x)"
 [ "$peak_kb" -lt $((32 * 1024)) ] && echo "verdict: join memory PASS ($peak_kb kB, goal under 32 MB)" ||
   echo "verdict: join memory FAIL ($peak_kb kB, goal under 32 MB)"

@@ -45,7 +45,9 @@ std::vector<std::string> PicturesOfDamage(const ByteSource& source, const std::v
   const PicturePlaces places(index);
   for (const DamagedSector& sector : damaged) {
     const std::int64_t user_data = sector.offset + kSectorHeaderSize;
-    texts.push_back(PictureSpanText(places.Touching(user_data, user_data + kSectorUserDataSize), places.Rate()));
+    texts.push_back(places.AfterStreamEnd(user_data)
+                        ? "after the stream's end"
+                        : PictureSpanText(places.Touching(user_data, user_data + kSectorUserDataSize), places.Rate()));
   }
   return texts;
 }

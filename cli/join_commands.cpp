@@ -5,9 +5,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "bytes/engine_errors.h"
 #include "console_host.h"
+#include "disc/disc_image.h"
 #include "exit_status.h"
 #include "join/cut_list.h"
 #include "join_files.h"
@@ -56,12 +58,22 @@ std::optional<int> RefuseTargetThatIsRead(const EditList& list, const std::strin
                                           const std::optional<std::string>& cut_list) {
   const auto is_target = [&target](const std::string& read) {
     std::error_code ignored;
-    return std::filesystem::equivalent(read, target, ignored);
+    return !read.empty() && std::filesystem::equivalent(read, target, ignored);
   };
   std::optional<std::string> what;
   if (cut_list && is_target(*cut_list)) what = "the cut list";
+  std::set<std::string> images;
   for (const Segment& segment : list.segments) {
     if (!what && is_target(segment.source.path)) what = "a source";
+    if (LooksLikeDiscImage(segment.source.path) && !IsDiscDevice(segment.source.path)) {
+      images.insert(segment.source.path);
+    }
+  }
+  // An image is read from its data file (a CUE sheet's BIN file).
+  for (const std::string& image : images) {
+    if (what) break;
+    const DiscImageOpening opened = DiscImage::Open(image);
+    if (opened.image && is_target(opened.image->DataFile())) what = "the disc image data";
   }
   if (!what) return std::nullopt;
   std::fprintf(stderr, "[ERROR] The target %s is %s this command reads: choose another target\n", target.c_str(),

@@ -29,8 +29,8 @@ struct JoinChoices {
 };
 
 // Refuses, on standard error and before anything is written, a target that is
-// a file the join reads: the cut list at `cut_list` or a segment's source.
-// Returns the exit status then.
+// a file the command reads: the cut list at `cut_list`, a segment's source or
+// the data file of a disc image a segment reads. Returns the exit status then.
 std::optional<int> RefuseTargetThatIsRead(const EditList& list, const std::string& target,
                                           const std::optional<std::string>& cut_list);
 

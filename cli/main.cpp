@@ -279,6 +279,10 @@ int OpenAnalyseAndWrite(const Arguments& args, const std::optional<std::string>&
 int RunStreamCommand(const Arguments& args) {
   ConsoleHost host;
   const std::optional<std::string> target = args.command == "info" ? std::nullopt : std::optional(args.files[1]);
+  if (target && LooksLikeDiscImage(args.files[0])) {
+    const EditList read = WholeSources({{args.files[0], args.track}});
+    if (const std::optional<int> refused = RefuseTargetThatIsRead(read, *target, std::nullopt)) return *refused;
+  }
   NewTarget new_target;
   if (target) new_target.Creating(*target);
   const int status = OpenAnalyseAndWrite(args, target, host);
@@ -291,12 +295,15 @@ int RunEditList(const Arguments& args) {
   if (args.command == "cut") {
     const SourceChoice source{args.files[0], args.track};
     const EditList list = args.kept.empty() ? RemoveRanges(source, args.removed) : KeepRanges(source, args.kept);
+    if (const std::optional<int> refused = RefuseTargetThatIsRead(list, args.files[1], std::nullopt)) return *refused;
     return RunJoin(list, args.files[1], {false, args.cut.frame_exact});
   }
   if (!args.cut_list) {
     std::vector<SourceChoice> sources;
     for (std::size_t i = 1; i < args.files.size(); ++i) sources.push_back(SourceOfText(args.files[i]));
-    return RunJoin(WholeSources(sources), args.files[0], {args.trim_overlap, args.cut.frame_exact});
+    const EditList list = WholeSources(sources);
+    if (const std::optional<int> refused = RefuseTargetThatIsRead(list, args.files[0], std::nullopt)) return *refused;
+    return RunJoin(list, args.files[0], {args.trim_overlap, args.cut.frame_exact});
   }
   std::variant<EditList, int> list = ReadCutListFile(*args.cut_list);
   if (const int* status = std::get_if<int>(&list)) return *status;

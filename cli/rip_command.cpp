@@ -13,7 +13,9 @@
 #include <string>
 
 #include "console_host.h"
+#include "disc/disc_image.h"
 #include "exit_status.h"
+#include "join_commands.h"
 #include "rip/disc_rip.h"
 #include "rip/output_name.h"
 
@@ -81,6 +83,31 @@ std::optional<std::string> MakeMissingFolder(const std::string& folder) {
   return "Can't make the folder " + folder + ": " + std::strerror(error);
 }
 
+// Refuses, before anything is written, a rip whose output, chapter list or
+// report would be a file it reads: the image or the image's data file.
+// Returns the exit status then.
+std::optional<int> RefuseOutputThatIsRead(const std::string& image, const std::string& folder,
+                                          const std::string& name_template) {
+  if (IsDiscDevice(image)) return std::nullopt;
+  const DiscImageOpening opened = DiscImage::Open(image);
+  if (!opened.image) return std::nullopt;  // the rip says why
+  std::vector<SourceChoice> tracks;
+  for (const DiscTrack& track : opened.image->Tracks()) tracks.push_back({image, track.number});
+  const EditList read = WholeSources(tracks);
+  const std::string image_name = std::filesystem::path(image).stem().string();
+  std::vector<std::string> names = {RipReportName(image_name)};
+  for (const SourceChoice& track : tracks) {
+    names.push_back(RipOutputName(name_template, image_name, opened.image->Label(), *track.track));
+    names.push_back(ChaptersNameOf(names.back()));
+  }
+  for (const std::string& name : names) {
+    const std::optional<int> refused =
+        RefuseTargetThatIsRead(read, (std::filesystem::path(folder) / name).string(), std::nullopt);
+    if (refused) return refused;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int RunRip(const RipArguments& args) {
@@ -89,6 +116,9 @@ int RunRip(const RipArguments& args) {
     std::fprintf(stderr, "[ERROR] --name %s: %s\n", name_template.empty() ? "\"\"" : name_template.c_str(),
                  fault->c_str());
     return kExitUsage;
+  }
+  for (const std::string& image : args.images) {
+    if (const std::optional<int> refused = RefuseOutputThatIsRead(image, args.folder, name_template)) return *refused;
   }
   RipConsole console;
   if (const std::optional<std::string> fault = MakeMissingFolder(args.folder)) {

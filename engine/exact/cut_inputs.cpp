@@ -31,8 +31,10 @@ CodedPictures CodedOrder(const PictureIndex& index, const StreamGeometry& geomet
 CutInputs InputsOf(const ByteSource& source, const StreamGeometry& geometry, const PictureIndex& index,
                    const ExactCutPlan& plan) {
   const std::optional<PictureRate> rate = PictureRateOfCode(index.sequence_headers[plan.sequence_header].rate_code);
+  StreamGeometry stream = geometry;
+  if (index.stream_end) stream.size = std::min(stream.size, *index.stream_end);
   return {source,
-          geometry,
+          stream,
           index,
           plan,
           CodedOrder(index, geometry),

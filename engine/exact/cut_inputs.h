@@ -26,7 +26,9 @@ using CodedPictures = std::vector<std::pair<std::int64_t, std::uint32_t>>;
 
 struct CutInputs {
   const ByteSource& source;
-  const StreamGeometry& geometry;
+  // The source's, ending where the index found the stream's end: the zero
+  // bytes after it are never read as part of a pack.
+  StreamGeometry geometry;
   const PictureIndex& index;
   const ExactCutPlan& plan;
   CodedPictures coded;

@@ -18,6 +18,9 @@ namespace {
 
 // The GOP header's byte that holds its closed and broken-link flags.
 constexpr std::int64_t kGopFlagsByte = 7;
+// Packs up to this size are the stream's sector-sized packs, which a copy
+// that ends inside one still writes whole.
+constexpr std::size_t kMaxWholeKeptPackSize = 16 * 1024;
 
 // The first picture kept in [from, to), less the bytes a joined stream leaves out.
 std::optional<std::uint32_t> FirstKeptPicture(const CutInputs& cut, std::int64_t from, std::int64_t to) {
@@ -122,6 +125,26 @@ bool RewritePacket(const CutInputs& cut, const Survey& survey, const PackView& p
   return false;
 }
 
+// How many bytes of the pack the copy writes when it ends `kept` bytes into
+// it: a whole pack keeps the size of the pack the copy started with (a Video
+// CD stream's packs all have one size), the bytes left out turned into a
+// padding packet, or zero bytes where there is no room for one.
+std::size_t WrittenPackSize(const PackView& pack, const Survey& survey, std::size_t kept,
+                            std::vector<std::uint8_t>& work) {
+  const auto size = static_cast<std::size_t>(survey.first_pack_size);
+  const bool whole_pack = pack.layout && pack.layout->pack_header_size != 0 && !pack.layout->continues;
+  if (!whole_pack || kept >= size || size > work.size() || size > kMaxWholeKeptPackSize) return kept;
+  if (size - kept < static_cast<std::size_t>(kPacketHeaderSize)) {
+    std::fill(work.begin() + static_cast<std::ptrdiff_t>(kept), work.begin() + static_cast<std::ptrdiff_t>(size), 0);
+  } else {
+    PacketSpan padding;
+    padding.offset = kept;
+    padding.size = size - kept;
+    PadPacket(work, padding);
+  }
+  return size;
+}
+
 }  // namespace
 
 bool CopyCutPacks(const CutInputs& cut, const Survey& survey, PackSink& output, EngineHost& host,
@@ -146,8 +169,13 @@ bool CopyCutPacks(const CutInputs& cut, const Survey& survey, PackSink& output, 
       changed |= RewritePacket(cut, survey, pack, packet, work, state);
     }
     // The copy may end inside a long pack, after a packet.
-    const auto kept = static_cast<std::size_t>(
+    std::size_t kept = static_cast<std::size_t>(
         std::min<std::int64_t>(static_cast<std::int64_t>(work.size()), survey.range_end - pack.logical));
+    if (kept < work.size()) {
+      const std::size_t written = WrittenPackSize(pack, survey, kept, work);
+      changed = changed || written != kept;
+      kept = written;
+    }
     if (hook != nullptr) {
       hook->Rewrite(std::span<std::uint8_t>(work).first(kept), pack.layout && pack.layout->pack_header_size != 0,
                     pack.logical);

@@ -185,6 +185,14 @@ class IndexBuilder {
   std::optional<std::int64_t> open_picture_;  // the last picture's offset until a header ends it
 };
 
+// The file offset after the sector or byte where the logical stream's first
+// `logical_end` bytes end.
+std::int64_t FileEndOf(const StreamGeometry& geometry, std::int64_t logical_end) {
+  if (!geometry.raw_sectors) return logical_end;
+  const std::int64_t sectors = (logical_end + kSectorUserDataSize - 1) / kSectorUserDataSize;
+  return geometry.first_sector_offset + sectors * kRawSectorSize;
+}
+
 }  // namespace
 
 char PictureTypeLetter(PictureCodingType type) {
@@ -232,6 +240,8 @@ PictureIndex BuildPictureIndex(const ByteSource& source, const StreamGeometry& g
     index.note = "cancelled at offset " + std::to_string(FileOffsetOf(geometry, reader.Position()));
   } else {
     index.note = damage.Note();
+    const std::int64_t stream_end = FileEndOf(geometry, demuxer.StreamEnd());
+    if (stream_end < geometry.size) index.stream_end = stream_end;
     if (index.pictures.empty()) index.note = "no video pictures found" + (index.note.empty() ? "" : "; " + index.note);
     if (progress) progress(geometry.size, geometry.size);
   }

@@ -73,6 +73,10 @@ struct PictureIndex {
   std::uint8_t video_stream_code = 0;  // the stream indexed; 0 when none was found
   // The picture whose data the file ends inside, by display number: not a whole picture.
   std::optional<std::uint32_t> cut_short_picture;
+  // File offset where the stream ends, when the whole source was read: only
+  // zero bytes follow up to the file's end (a disc track's empty sectors),
+  // none when nothing does. In raw sectors, the end of a sector.
+  std::optional<std::int64_t> stream_end;
   // Empty when the whole source was read and found sound; otherwise where
   // and what went wrong, and the index holds what came before and after.
   std::string note;

@@ -74,9 +74,12 @@ void JoinedPacks::Complete() {
   Pack pack = PackOf(std::move(current_), segments_.size() - 1);
   current_.clear();
   const std::optional<PackHeader> header = ParsePackHeader(pack.bytes);
-  const std::int64_t clock = std::max(header ? static_cast<std::int64_t>(header->scr) : 0,
-                                      segment.last_clock.value_or(std::numeric_limits<std::int64_t>::min()));
-  segment.last_clock = clock;
+  const std::int64_t source_clock =
+      header ? static_cast<std::int64_t>(header->scr) : segment.last_clock.value_or(0);
+  // A clock that goes back starts a new time base in the source: it goes on from where the old one stood.
+  if (segment.last_clock && source_clock < *segment.last_clock) segment.rebase += *segment.last_clock - source_clock;
+  segment.last_clock = source_clock;
+  const std::int64_t clock = source_clock + segment.rebase;
   pack.wanted = clock + segment.ShiftOf(pack.streams);
   // Each stream's bytes stay in their order.
   std::int64_t key = pack.wanted;

@@ -58,7 +58,8 @@ class JoinedPacks final : public PackSink {
     std::int64_t other_shift = 0;
     std::int64_t least_shift = 0;
     std::int64_t wait_from = 0;  // packs wanting this clock or later wait
-    std::optional<std::int64_t> last_clock;  // the source's, for a clock that goes back
+    std::optional<std::int64_t> last_clock;  // the source's
+    std::int64_t rebase = 0;                 // added to the source's clock after it went back
     std::int64_t ShiftOf(const std::set<std::uint8_t>& streams) const;
   };
 

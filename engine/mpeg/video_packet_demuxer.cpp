@@ -24,6 +24,7 @@ bool VideoPacketDemuxer::Next(VideoPayload& payload) {
       if (std::any_of(rest, rest + available, [](std::uint8_t b) { return b != 0; })) {
         damage_.Report(FileOffset(reader_.Position()), "stream ends inside a start code");
         cut_short_ = true;
+        content_end_ = reader_.Position() + static_cast<std::int64_t>(available);
       }
       reader_.Advance(available);
       return false;
@@ -37,7 +38,11 @@ bool VideoPacketDemuxer::Next(VideoPayload& payload) {
     if (code == kPackCode) {
       if (!SkipPackHeader()) Resynchronize();
     } else if (code == kEndCode) {
+      // An end code right after the stream's bytes is its own; one after zero
+      // bytes (an end code added after a track's empty sectors) is not.
+      const bool follows = reader_.Position() == content_end_;
       reader_.Advance(4);
+      if (follows) content_end_ = reader_.Position();
     } else if (code >= kSystemHeaderCode) {
       if (ReadPacket(payload)) return true;
     } else {
@@ -60,8 +65,10 @@ bool VideoPacketDemuxer::SkipPackHeader() {
     reader_.Advance(1);
     return false;
   }
+  if (pack_logical_ >= 0) pack_size_before_ = start - pack_logical_;
   pack_logical_ = start;
   reader_.Advance(header->size);
+  content_end_ = reader_.Position();
   // A pack header with no room for a packet or an end code after it: the file was cut short there.
   const std::size_t after = reader_.Ensure(kPacketHeaderSize);
   if (after < static_cast<std::size_t>(kPacketHeaderSize) && !StartsWith({reader_.Data(), after}, kEndCodeBytes)) {
@@ -90,6 +97,7 @@ bool VideoPacketDemuxer::ReadPacket(VideoPayload& payload) {
   }
   // A cut-short packet still gives what it holds.
   const int present = static_cast<int>(available);
+  content_end_ = start + present;
   int payload_start = -1;
   if (followed) {
     const std::optional<PacketHeader> header =
@@ -127,17 +135,23 @@ void VideoPacketDemuxer::Resynchronize() {
     }
     const std::uint8_t* p = reader_.Data();
     const std::size_t found = FindStartCode(std::span<const std::uint8_t>(p, available), 0, [](std::uint8_t code) {
-                                return code == kPackCode;
+                                return code == kPackCode || code == kEndCode;
                               }).value_or(available);
     const std::size_t skipped = found < available ? found : available - 3;
     only_zeros = only_zeros && std::all_of(p, p + skipped, [](std::uint8_t b) { return b == 0; });
     reader_.Advance(skipped);
     if (found < available) break;
   }
-  // Zero bytes may pad the room before a pack.
+  // Zero bytes may pad the room before a pack or an end code.
   if (!only_zeros && reader_.Position() > from) {
     damage_.Report(FileOffset(from), "bytes that are no pack or packet");
+    content_end_ = reader_.Position();
   }
+}
+
+std::int64_t VideoPacketDemuxer::StreamEnd() const {
+  if (pack_logical_ < 0 || pack_size_before_ <= 0) return content_end_;
+  return std::max(content_end_, std::min(pack_logical_ + pack_size_before_, reader_.Position()));
 }
 
 }  // namespace splicery

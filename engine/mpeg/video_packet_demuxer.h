@@ -28,6 +28,12 @@ class VideoPacketDemuxer {
   std::uint8_t StreamCode() const { return stream_code_; }
   // The stream ended inside a pack or packet: a file cut short.
   bool CutShort() const { return cut_short_; }
+  // Once Next gave false: the logical offset after the stream's last pack,
+  // packet, end code or other bytes that are not zero. Zero bytes after the
+  // last pack's packets fill it up to the size of the pack before it; the
+  // zero bytes after that (a disc track's empty sectors), and an end code
+  // after them, are no part of the stream.
+  std::int64_t StreamEnd() const;
 
  private:
   // Skips a pack header; false when it is damaged.
@@ -42,6 +48,8 @@ class VideoPacketDemuxer {
   DamageLog& damage_;
   std::uint8_t stream_code_;
   std::int64_t pack_logical_ = -1;
+  std::int64_t pack_size_before_ = 0;  // from the pack before the last one to the last one
+  std::int64_t content_end_ = 0;       // after the last bytes read that are not zero
   bool cut_short_ = false;
 };
 

@@ -4,7 +4,7 @@
 
 namespace splicery {
 
-PicturePlaces::PicturePlaces(const PictureIndex& index) {
+PicturePlaces::PicturePlaces(const PictureIndex& index) : stream_end_(index.stream_end) {
   by_offset_.reserve(index.pictures.size());
   for (std::uint32_t number = 0; number < index.pictures.size(); ++number) {
     by_offset_.emplace_back(index.pictures[number].PictureOffset(), number);

@@ -29,10 +29,13 @@ class PicturePlaces {
   std::optional<PictureSpan> Touching(std::int64_t first, std::int64_t end) const;
   // The index's picture rate; none when it has no sequence header with a known rate.
   std::optional<PictureRate> Rate() const { return rate_; }
+  // Whether the file byte lies after the stream's end, among the empty sectors a track ends with.
+  bool AfterStreamEnd(std::int64_t offset) const { return stream_end_ && offset >= *stream_end_; }
 
  private:
   std::vector<std::pair<std::int64_t, std::uint32_t>> by_offset_;  // picture offset, display number
   std::optional<PictureRate> rate_;
+  std::optional<std::int64_t> stream_end_;
 };
 
 // "pictures 2301-2310, 0:01:16.743-0:01:17.077": the pictures and the time

@@ -71,7 +71,7 @@ class DiscRipper {
   DiscRipper(const DiscRipRequest& request, const DiscImage& image, RipReport& report)
       : request_(request), image_(image), report_(report), folder_(request.folder) {
     image_name_ = std::filesystem::path(request.image_path).stem().string();
-    report_path_ = folder_ / (image_name_ + ".report.json");
+    report_path_ = folder_ / RipReportName(image_name_);
   }
 
   const std::filesystem::path& ReportPath() const { return report_path_; }
@@ -144,19 +144,30 @@ class DiscRipper {
     }
     Log("[INFO] " + track_name + ": wrote " + std::to_string(rip.bytes) + " bytes, " +
         std::to_string(rip.damage.size()) + " damaged sectors of " + std::to_string(rip.sectors));
+    if (rip.empty_sectors > 0) {
+      Log("[INFO] " + track_name + ": " + std::to_string(rip.empty_sectors) +
+          " empty sectors after the stream's end, left out");
+    }
     return DiscRipOutcome::Written;
   }
 
   static TrackEntry Entry(const DiscTrack& track, const std::string& output, const std::string& chapters,
                           const TrackRip& rip) {
-    TrackEntry entry{track.number, track.file_name,
-                     output,       chapters,
-                     rip.bytes,    rip.sha256,
-                     rip.sectors,  static_cast<int>(track.entry_sectors.size()),
-                     {},           {}};
+    TrackEntry entry{track.number,
+                     track.file_name,
+                     output,
+                     chapters,
+                     rip.bytes,
+                     rip.sha256,
+                     rip.sectors,
+                     rip.empty_sectors,
+                     static_cast<int>(track.entry_sectors.size()),
+                     {},
+                     {}};
     for (const RippedDamage& damage : rip.damage) {
       entry.damage.push_back({damage.sector.number, track.file_first_sector + damage.sector.number,
-                              damage.sector.faults, damage.output_offset, damage.pictures, rip.rate});
+                              damage.sector.faults, damage.output_offset, damage.pictures, rip.rate,
+                              damage.after_stream_end});
     }
     return entry;
   }

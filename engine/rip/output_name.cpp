@@ -60,4 +60,6 @@ std::string ChaptersNameOf(const std::string& output_name) {
   return (dot == std::string::npos || dot == 0 ? output_name : output_name.substr(0, dot)) + ".chapters.txt";
 }
 
+std::string RipReportName(const std::string& image_name) { return image_name + ".report.json"; }
+
 }  // namespace splicery

@@ -22,4 +22,7 @@ std::string RipOutputName(const std::string& name_template, const std::string& i
 // The chapter list beside an output: "x-track02.mpg" has "x-track02.chapters.txt".
 std::string ChaptersNameOf(const std::string& output_name);
 
+// The report of the image named so (its file name without the extension): "x.report.json".
+std::string RipReportName(const std::string& image_name);
+
 }  // namespace splicery

@@ -51,6 +51,7 @@ std::string TrackJson(const TrackEntry& track) {
                      ", \"output\": " + Quoted(track.output) + ", \"chapters\": " + Quoted(track.chapters) +
                      ", \"bytes\": " + std::to_string(track.bytes) + ", \"sha256\": " + Quoted(track.sha256) +
                      ", \"sectors\": " + std::to_string(track.sectors) +
+                     ", \"empty_sectors_after_end\": " + std::to_string(track.empty_sectors) +
                      ", \"entry_points\": " + std::to_string(track.entry_points) + ", \"damaged_sectors\": [";
   for (std::size_t n = 0; n < track.damage.size(); ++n) json += (n ? ", " : "") + DamageJson(track.damage[n]);
   return json + "]}";
@@ -92,6 +93,7 @@ std::optional<std::int64_t> NumberField(const std::string& line, const std::stri
 
 std::string DamageText(const DamageEntry& damage) {
   std::string text = "sector " + std::to_string(damage.sector) + ": " + SectorDamageWords(damage.faults) + "; ";
+  if (damage.after_stream_end) return text + "after the stream's end, not in the output";
   if (!damage.output_offset) return text + "before the first pack, not in the output";
   return text + PictureSpanText(damage.pictures, damage.rate);
 }

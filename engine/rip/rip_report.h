@@ -22,6 +22,7 @@ struct DamageEntry {
   std::optional<std::int64_t> output_offset;  // none when its data is not in the output
   std::optional<PictureSpan> pictures;
   std::optional<PictureRate> rate;
+  bool after_stream_end = false;  // an empty sector after the stream, left out
 };
 
 // "sector 12345: user data fails its check value; pictures 2301-2310, 0:01:16.743-0:01:17.077"
@@ -35,6 +36,7 @@ struct TrackEntry {
   std::int64_t bytes = 0;
   std::string sha256;
   std::int64_t sectors = 0;
+  std::int64_t empty_sectors = 0;  // after the stream's end, left out
   int entry_points = 0;
   std::vector<DamageEntry> damage;
   // A resumed rip's track that was not written again: its line from the earlier report.

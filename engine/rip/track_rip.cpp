@@ -1,5 +1,6 @@
 #include "rip/track_rip.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <exception>
@@ -14,7 +15,6 @@
 #include "disc/dat_container.h"
 #include "disc/disc_track_source.h"
 #include "faithful/source_analysis.h"
-#include "mpeg/stream_syntax.h"
 #include "output/target_output.h"
 #include "rip/entry_times.h"
 
@@ -25,6 +25,14 @@ namespace {
 // Sectors per read: about 256 KiB, which stay in the processor's cache
 // between the read, the check, the hash and the write.
 constexpr std::int64_t kSectorsPerRead = 112;
+
+// The user data of an empty sector, written in place of one held back once
+// a sector with data follows it.
+constexpr std::array<std::uint8_t, kSectorUserDataSize> kEmptyUserData{};
+
+bool IsEmpty(std::span<const std::uint8_t> user_data) {
+  return std::all_of(user_data.begin(), user_data.end(), [](std::uint8_t byte) { return byte == 0; });
+}
 
 // The sector whose user data starts with the first pack, as the analysis of
 // the track's DAT file finds it; an error when the track holds no MPEG stream.
@@ -62,11 +70,10 @@ class TrackRipper {
       sector += count;
       if (request_.progress) request_.progress(sector, rip_.sectors);
     }
-    output_.Write(kEndCodeBytes);
-    output_.Flush();
-    hash_.Add({std::span<const std::uint8_t>(kEndCodeBytes)});
+    rip_.empty_sectors = held_empty_;
     rip_.bytes = output_.Written();
     rip_.sha256 = hash_.HexDigest();
+    LeaveOutDamageAfterTheEnd();
     return !output_.Failed();
   }
 
@@ -78,15 +85,34 @@ class TrackRipper {
     if (faults != 0) faults = RereadWhileDamaged(track_, OffsetOf(sector), raw, faults, request_.retries);
     const bool in_output = sector >= rip_.first_output_sector;
     if (faults != 0) {
-      RippedDamage damage{{sector, OffsetOf(sector), faults}, std::nullopt, std::nullopt};
+      RippedDamage damage{{sector, OffsetOf(sector), faults}, std::nullopt, std::nullopt, false};
       if (in_output) damage.output_offset = (sector - rip_.first_output_sector) * kOutputBytesPerSector;
       rip_.damage.push_back(damage);
     }
     if (!in_output) return;
     const std::span<const std::uint8_t> user_data(raw + kSectorHeaderSize, kSectorUserDataSize);
     entries_.See(sector, user_data);
+    // Empty sectors are written only once a sector with data follows them.
+    if (IsEmpty(user_data)) {
+      ++held_empty_;
+      return;
+    }
+    for (; held_empty_ > 0; --held_empty_) Write(kEmptyUserData);
+    Write(user_data);
+  }
+
+  void Write(std::span<const std::uint8_t> user_data) {
     pieces_.push_back(user_data);
     output_.WriteInPlace(user_data);
+  }
+
+  // A damaged sector among the empty ones left out is in no output byte.
+  void LeaveOutDamageAfterTheEnd() {
+    for (RippedDamage& damage : rip_.damage) {
+      if (!damage.output_offset || *damage.output_offset < rip_.bytes) continue;
+      damage.output_offset.reset();
+      damage.after_stream_end = true;
+    }
   }
 
   bool CopyChunk(std::int64_t sector, std::int64_t count, std::span<std::uint8_t> chunk) {
@@ -109,6 +135,7 @@ class TrackRipper {
   EntryTimes& entries_;
   std::vector<std::span<const std::uint8_t>> pieces_;
   Sha256OnThread hash_;
+  std::int64_t held_empty_ = 0;  // empty sectors read since the last one with data
 };
 
 // The pictures each damaged sector of the written output falls in.

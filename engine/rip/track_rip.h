@@ -1,7 +1,9 @@
 // One MPEG track of a disc image written as a plain MPEG file in one pass over
 // its sectors: each sector is checked, its user data hashed and written as
 // it is read, damaged or not, so that offsets stay as on the disc. The output
-// is what `convert` makes of the track's DAT file.
+// is the track's stream as the disc holds it, from the sector of its first
+// pack to the last sector that is not empty: the empty sectors a track ends
+// with are no part of the stream, and nothing is added after it.
 #pragma once
 
 #include <atomic>
@@ -30,11 +32,13 @@ struct TrackRipRequest {
 };
 
 // A damaged sector, where its user data lies in the output (nowhere when it
-// comes before the first pack), and the pictures it falls in.
+// comes before the first pack or is empty after the stream's end), and the
+// pictures it falls in.
 struct RippedDamage {
   DamagedSector sector;
   std::optional<std::int64_t> output_offset;
   std::optional<PictureSpan> pictures;
+  bool after_stream_end = false;
 };
 
 struct TrackRip {
@@ -44,6 +48,7 @@ struct TrackRip {
   std::string sha256;
   std::int64_t sectors = 0;
   std::int64_t first_output_sector = 0;  // the sector whose user data starts the output
+  std::int64_t empty_sectors = 0;        // all-zero sectors after the stream's end, left out
   std::vector<RippedDamage> damage;
   std::optional<PictureRate> rate;               // of the output's pictures, when damage needed them
   std::vector<std::int64_t> entry_milliseconds;  // when each entry point is shown in the output

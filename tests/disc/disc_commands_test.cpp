@@ -144,22 +144,83 @@ TEST_F(DiscCommandsTest, ConvertingATrackGivesTheConversionOfItsDatFile) {
   }
 }
 
-TEST_F(DiscCommandsTest, AnImageSourceNeedsATrackAndIsNeverATarget) {
-  const std::string cue = CuePath(ThreeTracks()).string();
-  const CliResult without_track = RunCli({"info", cue}, folder_);
+TEST_F(DiscCommandsTest, AnImageSourceNeedsATrack) {
+  const CliResult without_track = RunCli({"info", CuePath(ThreeTracks()).string()}, folder_);
   EXPECT_EQ(without_track.status, 64);
   EXPECT_NE(without_track.err.find("Track 3: AVSEQ02.DAT"), std::string::npos) << without_track.err;
-
-  const std::string bin = BinPath(ThreeTracks()).string();
-  const auto bin_size = std::filesystem::file_size(bin);
-  for (const std::string& target : {bin, cue}) {
-    const CliResult onto_image = RunCli({"convert", cue, target, "--track", "2"}, folder_);
-    EXPECT_EQ(onto_image.status, 3) << target;
-    EXPECT_NE(onto_image.out.find("[ERROR] Error writting target file: " + target), std::string::npos)
-        << onto_image.out;
-  }
-  EXPECT_EQ(std::filesystem::file_size(bin), bin_size) << "the image's data file was written";
 }
+
+// A command that reads an image is refused a target that is the image or its
+// data file (the BIN file, which is what is read) before it writes anything.
+// The arguments hold {cue}, {bin}, {list} and {folder}.
+struct ImageTargetCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string target;  // as the error line names it
+  const char* what;
+};
+
+std::string WithImagePaths(std::string text, const std::filesystem::path& folder) {
+  for (const auto& [mark, path] : {std::pair<std::string, std::string>{"{cue}", (folder / "disc02.cue").string()},
+                                   {"{bin}", (folder / "disc02.bin").string()},
+                                   {"{list}", (folder / "cuts.txt").string()},
+                                   {"{folder}", folder.string()}}) {
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark))
+      text.replace(at, mark.size(), path);
+  }
+  return text;
+}
+
+void PrintTo(const ImageTargetCase& refused, std::ostream* out) { *out << refused.name; }
+
+class ImageTargetTest : public ::testing::TestWithParam<ImageTargetCase> {};
+
+TEST_P(ImageTargetTest, IsRefusedBeforeAnythingIsWritten) {
+  if (const std::string reason = MaterialUnavailableReason(); !reason.empty()) GTEST_SKIP() << reason;
+  const ImageTargetCase& refused = GetParam();
+  TempFolder folder;
+  const std::filesystem::path images(folder.Path("images"));
+  std::filesystem::create_directories(images);
+  ImageCopy(VideoCdImages()[2], images, "disc02.bin");
+  std::ofstream(images / "cuts.txt") << "disc02.cue#2\t0\t10\n";
+  const std::vector<std::uint8_t> bin = TempFolder::Read((images / "disc02.bin").string());
+  const std::vector<std::uint8_t> cue = TempFolder::Read((images / "disc02.cue").string());
+  std::vector<std::string> args;
+  for (const std::string& arg : refused.args) args.push_back(WithImagePaths(arg, images));
+
+  const CliResult result = RunCli(args, folder);
+
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.status, 3) << result.out << result.err;
+  EXPECT_EQ(result.err, "[ERROR] The target " + WithImagePaths(refused.target, images) + " is " + refused.what +
+                            " this command reads: choose another target\n");
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(TempFolder::Read((images / "disc02.bin").string()), bin);
+  EXPECT_EQ(TempFolder::Read((images / "disc02.cue").string()), cue);
+}
+
+const char* const kImageData = "the disc image data";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, ImageTargetTest,
+    ::testing::Values(
+        ImageTargetCase{"Convert", {"convert", "{cue}", "{bin}", "--track", "2"}, "{bin}", kImageData},
+        ImageTargetCase{"ConvertOntoTheCue", {"convert", "{cue}", "{cue}", "--track", "3"}, "{cue}", "a source"},
+        ImageTargetCase{"Cut", {"cut", "{cue}", "{bin}", "--track", "2", "--end", "10"}, "{bin}", kImageData},
+        ImageTargetCase{"ExactCut", {"cut", "{cue}", "{bin}", "--track", "3", "--exact"}, "{bin}", kImageData},
+        ImageTargetCase{
+            "CutByRanges", {"cut", "{cue}", "{bin}", "--track", "2", "--keep", "0-10"}, "{bin}", kImageData},
+        ImageTargetCase{"Join", {"join", "{bin}", "{cue}#2", "{cue}#4"}, "{bin}", kImageData},
+        ImageTargetCase{"JoinByCutList", {"join", "{bin}", "--list", "{list}"}, "{bin}", kImageData},
+        ImageTargetCase{"RipNamedAsTheData",
+                        {"rip", "{cue}", "--to", "{folder}", "--name", "disc{NN}.bin"},
+                        "{folder}/disc02.bin",
+                        kImageData},
+        ImageTargetCase{"RipNamedAsTheCue",
+                        {"rip", "{cue}", "--to", "{folder}", "--name", "disc{NN}.cue"},
+                        "{folder}/disc02.cue",
+                        "a source"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace splicery::disc

@@ -1,6 +1,7 @@
 // splicery-cli rip, run as a child process on the made images: its outputs
-// against `convert` of the DAT files, its digests against sha256sum, its
-// chapters and damage against ffprobe's packet list and vcd-info's entries.
+// against the streams the images were authored from and `convert` of the DAT
+// files, its digests against sha256sum, its chapters and damage against
+// ffprobe's packet list and vcd-info's entries.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +29,8 @@ using corpus::RunCommand;
 constexpr std::int64_t kUserData = 2324;
 constexpr std::int64_t kEndCode = 4;
 constexpr int kExitDamaged = 4;
+constexpr std::int64_t kUserDataStart = 24;  // in a raw sector, after its sync pattern, header and subheader
+constexpr std::array<std::uint8_t, 4> kPackStart = {0x00, 0x00, 0x01, 0xBA};
 
 // The report's line for a track.
 std::string TrackLine(const std::string& report, int track) {
@@ -44,6 +47,13 @@ std::string Field(const std::string& line, const std::string& key) {
   if (at == std::string::npos) return {};
   const std::size_t start = at + marker.size();
   return line.substr(start, line.find('"', start) - start);
+}
+
+// A number field of a report line; -1 when it has none.
+std::int64_t NumberField(const std::string& line, const std::string& key) {
+  const std::string marker = "\"" + key + "\": ";
+  const std::size_t at = line.find(marker);
+  return at == std::string::npos ? -1 : std::stoll(line.substr(at + marker.size()));
 }
 
 // Every "text" of a report line's damaged sectors, in order.
@@ -115,10 +125,20 @@ std::string ProbedPictureWords(const std::vector<ProbedPacket>& packets, std::in
          MillisecondsText(ms(times[highest] + picture_seconds));
 }
 
-// Sectors from which the output starts, from the DAT's and the output's sizes.
-std::int64_t FirstOutputSector(const fs::path& dat, const fs::path& output) {
-  const auto sectors = static_cast<std::int64_t>((fs::file_size(dat) - kDatHeaderSize) / kDatSectorSize);
-  return sectors - (static_cast<std::int64_t>(fs::file_size(output)) - kEndCode) / kUserData;
+// The DAT's first sector whose user data starts with a pack.
+std::int64_t FirstPackSector(const fs::path& dat) {
+  const std::vector<std::uint8_t> bytes = TempFolder::Read(dat.string());
+  std::int64_t sector = 0;
+  for (std::size_t at = kDatHeaderSize + kUserDataStart;
+       at + kPackStart.size() <= bytes.size() && !std::equal(kPackStart.begin(), kPackStart.end(), &bytes[at]);
+       at += kDatSectorSize) {
+    ++sector;
+  }
+  return sector;
+}
+
+std::int64_t SectorsOf(const fs::path& dat) {
+  return static_cast<std::int64_t>((fs::file_size(dat) - kDatHeaderSize) / kDatSectorSize);
 }
 
 class RipTest : public ::testing::Test {
@@ -137,7 +157,10 @@ class RipTest : public ::testing::Test {
   fs::path out_ = fs::path(folder_.Path("out"));
 };
 
-TEST_F(RipTest, EachTrackIsTheConversionOfItsDatFileWithTheDigestSha256sumGives) {
+// vcdimager stores the stream's bytes as they are, in the sectors from the
+// first pack's, and ends the track with empty sectors: the rip gives the
+// stream back, byte for byte, and says how many empty sectors it left out.
+TEST_F(RipTest, EachTrackIsTheStreamItWasAuthoredFromWithTheDigestSha256sumGives) {
   for (const VideoCdImage& image : VideoCdImages()) {
     SCOPED_TRACE(image.name);
     fs::remove_all(out_);
@@ -148,11 +171,17 @@ TEST_F(RipTest, EachTrackIsTheConversionOfItsDatFileWithTheDigestSha256sumGives)
     EXPECT_NE(report.find("\"complete\": true"), std::string::npos) << report;
     for (int track = 2; track < 2 + image.tracks; ++track) {
       const fs::path output = Out(TrackName("disc", track));
-      const std::string converted = folder_.Path("converted.mpg");
-      const CliResult convert = RunCli({"convert", DatPath(image, track).string(), converted}, folder_);
-      ASSERT_EQ(convert.status, 0) << convert.err;
-      EXPECT_EQ(TempFolder::Read(output.string()), TempFolder::Read(converted)) << track;
+      EXPECT_EQ(TempFolder::Read(output.string()), TempFolder::Read(AuthoredStream(track).string())) << track;
+      const fs::path dat = DatPath(image, track);
+      const std::int64_t empty =
+          SectorsOf(dat) - FirstPackSector(dat) - static_cast<std::int64_t>(fs::file_size(output)) / kUserData;
+      EXPECT_GT(empty, 0) << "vcdimager ends a track with empty sectors";
       const std::string line = TrackLine(report, track);
+      EXPECT_EQ(NumberField(line, "empty_sectors_after_end"), empty) << line;
+      EXPECT_NE(ripped.out.find("[INFO] Track " + std::to_string(track) + ": " + std::to_string(empty) +
+                                " empty sectors after the stream's end, left out\n"),
+                std::string::npos)
+          << ripped.out;
       EXPECT_EQ(Field(line, "sha256"), Sha256Sum(output)) << line;
       EXPECT_NE(line.find("\"bytes\": " + std::to_string(fs::file_size(output)) + ","), std::string::npos) << line;
       EXPECT_NE(line.find("\"damaged_sectors\": []"), std::string::npos) << line;
@@ -206,7 +235,7 @@ TEST_F(RipTest, ChaptersAreTheEntryPointsTimedAsFfprobeShowsTheirPictures) {
   double first_time = packets[0].time;
   for (const ProbedPacket& packet : packets) first_time = std::min(first_time, packet.time);
   // The output's sector k holds bytes from k * 2324; the entry's picture starts in its sector.
-  const std::int64_t first_output = FirstOutputSector(dat, output);
+  const std::int64_t first_output = FirstPackSector(dat);
   std::string expected;
   for (std::size_t n = 0; n < entries.size(); ++n) {
     // An entry at the file's start, before its first pack, is the first picture.
@@ -224,21 +253,6 @@ TEST_F(RipTest, ChaptersAreTheEntryPointsTimedAsFfprobeShowsTheirPictures) {
   EXPECT_EQ(ReadWholeFile(Out("SUMMER_TRIP disc-02.chapters.txt")), expected);
 }
 
-// The three-track disc's BIN copied into `folder` as `bin_name`, with a CUE sheet naming it.
-fs::path CopyOfThreeTracks(const fs::path& folder, const std::string& bin_name, std::int64_t bin_size = -1) {
-  const fs::path source = BinPath(VideoCdImages()[3]);
-  std::vector<std::uint8_t> bin = TempFolder::Read(source.string());
-  if (bin_size >= 0) bin.resize(static_cast<std::size_t>(bin_size));
-  std::ofstream(folder / bin_name, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bin.data()), static_cast<std::streamsize>(bin.size()));
-  std::string cue = ReadWholeFile(CuePath(VideoCdImages()[3]));
-  const std::size_t quote = cue.find('"');
-  cue.replace(quote + 1, cue.find('"', quote + 1) - quote - 1, bin_name);
-  const fs::path cue_path = folder / (fs::path(bin_name).stem().string() + ".cue");
-  std::ofstream(cue_path) << cue;
-  return cue_path;
-}
-
 struct Damage {
   int track;
   std::int64_t sector;  // of the track's file
@@ -248,7 +262,7 @@ struct Damage {
 TEST_F(RipTest, DamagedSectorsAreCopiedAsReadAndNamedWithThePicturesFfprobePutsThere) {
   const fs::path images = folder_.Path("images");
   fs::create_directories(images);
-  const fs::path cue = CopyOfThreeTracks(images, "damaged.bin");
+  const fs::path cue = ImageCopy(ThreeTracks(), images, "damaged.bin");
   const std::int64_t file_start[] = {0, 0, 450, 760, 1070};
   const std::vector<Damage> damage = {{2, 5, false}, {3, 40, false}, {3, 90, false}, {3, 120, true}, {4, 159, false}};
   {
@@ -275,10 +289,18 @@ TEST_F(RipTest, DamagedSectorsAreCopiedAsReadAndNamedWithThePicturesFfprobePutsT
   for (int track = 2; track <= 4; ++track) {
     SCOPED_TRACE(track);
     const fs::path output = Out(TrackName("damaged", track));
+    const std::string line = TrackLine(report, track);
+    // convert copies every sector from the first pack's and adds an end code:
+    // the rip stops before the empty sectors after the stream.
     const std::string converted = folder_.Path("converted.mpg");
     ASSERT_EQ(RunCli({"convert", cue.string(), converted, "--track", std::to_string(track)}, folder_).status, 0);
-    EXPECT_EQ(TempFolder::Read(output.string()), TempFolder::Read(converted)) << "not copied as read";
-    const std::int64_t first_output = FirstOutputSector(DatPath(ThreeTracks(), track), output);
+    std::vector<std::uint8_t> copied = TempFolder::Read(converted);
+    const std::int64_t left_out = NumberField(line, "empty_sectors_after_end") * kUserData + kEndCode;
+    ASSERT_GE(static_cast<std::int64_t>(copied.size()), left_out) << line;
+    copied.resize(copied.size() - static_cast<std::size_t>(left_out));
+    EXPECT_EQ(TempFolder::Read(output.string()), copied) << "not copied as read";
+    const std::int64_t first_output = FirstPackSector(DatPath(ThreeTracks(), track));
+    const std::int64_t after_output = first_output + static_cast<std::int64_t>(fs::file_size(output)) / kUserData;
     const std::vector<ProbedPacket> packets = ProbedPackets(output);
     std::vector<std::string> expected_texts;
     std::vector<std::string> expected_check;
@@ -286,20 +308,21 @@ TEST_F(RipTest, DamagedSectorsAreCopiedAsReadAndNamedWithThePicturesFfprobePutsT
       if (d.track != track) continue;
       const std::string words = d.sync ? "sync pattern broken" : "user data fails its check value";
       const std::int64_t at = (d.sector - first_output) * kUserData;
-      const std::string pictures = d.sector < first_output
-                                       ? "before the first pack, not in the output"
-                                       : ProbedPictureWords(packets, at, at + kUserData, picture_seconds);
+      const bool in_output = d.sector >= first_output && d.sector < after_output;
+      const std::string pictures = d.sector < first_output ? "before the first pack, not in the output"
+                                   : in_output ? ProbedPictureWords(packets, at, at + kUserData, picture_seconds)
+                                               : "after the stream's end, not in the output";
       expected_texts.push_back("sector " + std::to_string(d.sector) + ": " + words + "; " + pictures);
       if (d.sector >= first_output) {
         expected_check.push_back("Sector " + std::to_string(d.sector) + " at offset " +
                                  std::to_string(kDatHeaderSize + d.sector * kDatSectorSize) + ": " +
-                                 (d.sync ? "sync pattern" : "EDC") + "; " + pictures);
+                                 (d.sync ? "sync pattern" : "EDC") + "; " +
+                                 (in_output ? pictures : "after the stream's end"));
       }
       EXPECT_NE(ripped.out.find("[WARN] Track " + std::to_string(track) + ", " + expected_texts.back()),
                 std::string::npos)
           << ripped.out;
     }
-    const std::string line = TrackLine(report, track);
     EXPECT_EQ(DamageTexts(line), expected_texts) << line;
     EXPECT_EQ(Field(line, "sha256"), Sha256Sum(output));
     // check names the sectors of the output with the same pictures.
@@ -362,7 +385,7 @@ TEST_F(RipTest, BadInputGivesAClearErrorAndNothingHalfWrittenIsReportedAsDone) {
   std::ofstream(images / "missing.cue")
       << "FILE \"missing.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n";
   // Cut inside the last track's file.
-  const fs::path truncated = CopyOfThreeTracks(images, "truncated.bin", (1070 + 50) * kDatSectorSize);
+  const fs::path truncated = ImageCopy(ThreeTracks(), images, "truncated.bin", (1070 + 50) * kDatSectorSize);
   struct Case {
     std::string name;
     std::vector<std::string> args;

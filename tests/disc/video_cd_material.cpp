@@ -100,6 +100,22 @@ std::filesystem::path DatPath(const VideoCdImage& image, int track) {
   return ImageFolder(image) / "MPEGAV" / ("AVSEQ" + std::string(file < 10 ? "0" : "") + std::to_string(file) + ".DAT");
 }
 
+std::filesystem::path AuthoredStream(int track) { return Stream(track - 2); }
+
+std::filesystem::path ImageCopy(const VideoCdImage& image, const std::filesystem::path& folder,
+                                const std::string& bin_name, std::int64_t bin_size) {
+  std::vector<std::uint8_t> bin = TempFolder::Read(BinPath(image).string());
+  if (bin_size >= 0) bin.resize(static_cast<std::size_t>(bin_size));
+  std::ofstream(folder / bin_name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bin.data()), static_cast<std::streamsize>(bin.size()));
+  std::string cue = ReadWholeFile(CuePath(image));
+  const std::size_t quote = cue.find('"');
+  cue.replace(quote + 1, cue.find('"', quote + 1) - quote - 1, bin_name);
+  const std::filesystem::path cue_path = folder / (std::filesystem::path(bin_name).stem().string() + ".cue");
+  std::ofstream(cue_path) << cue;
+  return cue_path;
+}
+
 std::filesystem::path TocImagePath() {
   if (!ToolAvailable("vcdxgen") || !ToolAvailable("vcdxbuild")) return {};
   const std::filesystem::path folder = MaterialFolder() / "toc";

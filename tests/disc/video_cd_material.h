@@ -34,6 +34,14 @@ std::filesystem::path CuePath(const VideoCdImage& image);
 std::filesystem::path BinPath(const VideoCdImage& image);
 // The DAT file of MPEG track `track` (2 for AVSEQ01.DAT).
 std::filesystem::path DatPath(const VideoCdImage& image, int track);
+// The MPEG file vcdimager authored track `track` of every image from.
+std::filesystem::path AuthoredStream(int track);
+
+// The image's BIN copied into `folder` as `bin_name`, cut to `bin_size`
+// bytes when given, with a CUE sheet beside it named as the BIN is, that
+// names it: a copy a test may damage or aim a target at.
+std::filesystem::path ImageCopy(const VideoCdImage& image, const std::filesystem::path& folder,
+                                const std::string& bin_name, std::int64_t bin_size = -1);
 
 // The same disc written by vcdxbuild as a TOC file with a data file for each
 // track and pregap, in its own folder; empty when vcdxgen or vcdxbuild is missing.

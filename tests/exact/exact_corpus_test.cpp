@@ -74,5 +74,28 @@ INSTANTIATE_TEST_SUITE_P(Ranges, ExactCorpusCut,
                            return SourceName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
 
+// A plain copy of a track that still has the empty sectors after the stream
+// and an end code after them (what `convert` writes): the index reads them as
+// the stream's end, and a cut to the end stops where the stream does, as a cut
+// of the DAT file does.
+TEST_F(ExactCutTest, ACutToTheEndLeavesOutTheEmptySectorsAfterTheStream) {
+  if (const std::string reason = CorpusUnavailableReason(); !reason.empty()) GTEST_SKIP() << reason;
+  const std::filesystem::path dat = CorpusPath(CorpusSources()[0]);
+  const std::filesystem::path copies = CurrentTestOutputFolder() / "converted";
+  std::filesystem::create_directories(copies);
+  const std::filesystem::path converted = copies / "track.mpg";
+  const CommandResult convert = RunCommand({CliPath().string(), "convert", dat.string(), converted.string()});
+  ASSERT_EQ(convert.exit_status, 0) << convert.err;
+
+  ASSERT_NO_FATAL_FAILURE(CutPictures(dat, 100, -1));
+  const auto cut_of_dat = std::filesystem::file_size(target_);
+  ASSERT_NO_FATAL_FAILURE(CutPictures(converted, 100, -1));
+  EXPECT_EQ(run_.out.find("[WARN]"), std::string::npos) << run_.out;
+  EXPECT_EQ(std::filesystem::file_size(target_), cut_of_dat);
+  EXPECT_EQ(cut_of_dat % 2324, 4u) << "sector-sized packs and the end code";
+  ExpectDecodesCleanly();
+  ExpectTheSourcesPictures();
+}
+
 }  // namespace
 }  // namespace splicery::corpus

@@ -1,6 +1,8 @@
 // A long cut is surveyed at its two ends only. Surveyed so on real material
 // (the ends forced close together), a cut, alone or as part of a joined
-// stream, comes out byte for byte as when surveyed whole.
+// stream, comes out byte for byte as when surveyed whole. And a joined cut
+// that ends inside a pack the reader gives longer than the stream's packs
+// still writes that pack at their size.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include "exact/exact_lead_in.h"
 #include "exact/pack_copy.h"
 #include "exact/pack_survey.h"
+#include "external_tools.h"
 #include "faithful/facts_geometry.h"
 #include "faithful/source_analysis.h"
 #include "index/picture_index.h"
@@ -105,6 +108,32 @@ INSTANTIATE_TEST_SUITE_P(Material, SurveyEnds,
                          ::testing::Combine(::testing::Values("MPEGAV/AVSEQ01.DAT", "bframes.mpg", "film.mpg",
                                                               "ntsc-vcd.mpg"),
                                             ::testing::Bool()));
+
+// A plain copy of a track with its empty sectors and an end code after them,
+// read with no stream end known: the last pack runs on over the zero bytes
+// to the end code, and the cut of a joined stream ends after its last packet.
+// The pack keeps the size of the others, what follows that packet padding.
+TEST(CopyCutPacks, APackTheCopyEndsInsideKeepsTheStreamsPackSize) {
+  if (const std::string why = CorpusUnavailableReason(); !why.empty()) GTEST_SKIP() << why;
+  const fs::path converted = CurrentTestOutputFolder() / "converted.mpg";
+  const CommandResult convert = RunCommand(
+      {CliPath().string(), "convert", CorpusPath({"", "MPEGAV/AVSEQ01.DAT", false}).string(), converted.string()});
+  ASSERT_EQ(convert.exit_status, 0) << convert.err;
+  Material material = Open(converted);
+  material.index.stream_end.reset();
+  const auto last = static_cast<std::uint32_t>(material.index.pictures.size() - 1);
+  const auto planned = PlanExactCut(material.index, last - 20, last);
+  ASSERT_TRUE(std::holds_alternative<ExactCutPlan>(planned));
+  const TempFolder folder;
+  const std::vector<std::uint8_t> written = Written(material, std::get<ExactCutPlan>(planned), false, true, folder);
+  ASSERT_EQ(written.size() % 2324, 0u);
+  const std::vector<std::uint8_t> pack_start = {0x00, 0x00, 0x01, 0xBA};
+  for (std::size_t at = 0; at < written.size(); at += 2324) {
+    ASSERT_TRUE(std::equal(pack_start.begin(), pack_start.end(), written.begin() + static_cast<std::ptrdiff_t>(at)))
+        << "no pack at " << at;
+  }
+  KeepOutputFolderOnlyOnFailure();
+}
 
 }  // namespace
 }  // namespace splicery::corpus

@@ -241,6 +241,12 @@ std::vector<Bytes> SectorPacks() {
   return {PackWithPicture(0, kSectorUserDataSize), PackWithPicture(1, kSectorUserDataSize),
           PackWithPicture(2, kSectorUserDataSize)};
 }
+// A track's end: sectors of zero bytes after the stream.
+std::vector<Bytes> SectorPacksThenEmptySectors() {
+  std::vector<Bytes> sectors = SectorPacks();
+  sectors.insert(sectors.end(), 2, Bytes(kSectorUserDataSize, 0x00));
+  return sectors;
+}
 Bytes DatWithZeroedSector() {
   Bytes dat = DatFile(SectorPacks());
   std::fill_n(dat.begin() + kCdxaHeaderSize + kRawSectorSize, kRawSectorSize, 0x00);
@@ -254,6 +260,8 @@ struct DamageCase {
   std::size_t pictures;
   std::string note;                                       // a part of the expected note; empty: no note at all
   std::optional<std::uint32_t> cut_short = std::nullopt;  // the picture the file ends inside
+  // Where the stream ends when only zero bytes follow it.
+  std::optional<std::int64_t> stream_end = std::nullopt;
 };
 
 class Damage : public ::testing::TestWithParam<DamageCase> {};
@@ -268,6 +276,7 @@ TEST_P(Damage, LeavesWhatCanBeReadAndSaysWhere) {
     EXPECT_NE(index.note.find(c.note), std::string::npos) << index.note;
   }
   EXPECT_EQ(index.cut_short_picture, c.cut_short);
+  EXPECT_EQ(index.stream_end, c.stream_end);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -275,6 +284,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DamageCase{"Sound", kPack1 + kPack2 + kPack3 + StartCode(kEndCode), false, 3, ""},
         DamageCase{"ZeroStuffingBetweenPacks", kPack1 + Filler(40, 0x00) + kPack2 + kPack3, false, 3, ""},
+        // A copy of a track with its empty sectors, and an end code added after them.
+        DamageCase{"ZerosAndAnEndCodeAfterTheStream",
+                   kPack1 + kPack2 + kPack3 + Filler(700, 0x00) + StartCode(kEndCode), false, 3, "", std::nullopt,
+                   3 * kSmallPack},
+        // The last pack's zero bytes after its packets are its own up to the size of the packs before it.
+        DamageCase{"ZerosFillTheLastPackToThePackSize", kPack1 + kPack2 + PackWithPicture(2, 150) + Filler(300, 0x00),
+                   false, 3, "", std::nullopt, 3 * kSmallPack},
+        DamageCase{"EmptySectorsAfterTheStream", DatFile(SectorPacksThenEmptySectors()), true, 3, "", std::nullopt,
+                   kCdxaHeaderSize + 3 * kRawSectorSize},
         DamageCase{"CutInsideTheLastPacket", Head(kPack1 + kPack2 + kPack3, 2 * kSmallPack + kPictureInPack + 30),
                    false, 3, "stream ends inside a packet at offset 412", 2},
         DamageCase{"CutInsideAPictureHeader", kPack1 + kPack2 + Head(kPack3, kPictureInPack + 5), false, 2,

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,10 +34,12 @@ struct Piece {
   fs::path source;
   int first = 0;
   int last = 0;
+  std::optional<int> track = std::nullopt;  // of a disc image
+  fs::path material = {};                   // a file with the source's pictures, when the source is no such file
 };
 
 Segment SegmentOf(const Piece& piece) {
-  return {{piece.source.string(), {}},
+  return {{piece.source.string(), piece.track},
           {PictureMark::Unit::Picture, piece.first},
           PictureMark{PictureMark::Unit::Picture, piece.last}};
 }
@@ -45,8 +48,9 @@ Segment SegmentOf(const Piece& piece) {
 // `first`) through `last`, which the tests choose among anchors, so that no
 // picture after it is shown.
 std::vector<std::string> ShownPictures(const Piece& piece) {
-  const std::string types = MaterialPictureTypes(piece.source);
-  const std::vector<std::string> checksums = MaterialVideoChecksums(piece.source);
+  const fs::path& material = piece.material.empty() ? piece.source : piece.material;
+  const std::string types = MaterialPictureTypes(material);
+  const std::vector<std::string> checksums = MaterialVideoChecksums(material);
   int intra = piece.first;
   while (intra > 0 && types[static_cast<std::size_t>(intra)] != 'I') --intra;
   return {checksums.begin() + intra, checksums.begin() + piece.last + 1};
@@ -139,25 +143,44 @@ TEST_F(JoinCorpus, RangesOfTwoSourcesInAnyOrder) {
   ExpectContinuousTimes(kNtscPicture);
 }
 
-// A joined Video CD stream keeps the sector-sized packs and is accepted as a track.
+// A joined Video CD stream keeps the sector-sized packs, the last one too,
+// and is accepted as a track, with its last segment ending at the last
+// picture of a DAT file, of a disc image's track, or of a plain copy of the
+// track that still has the empty sectors and the end code `convert` adds.
 TEST_F(JoinCorpus, JoinedVideoCdStreamIsStillOne) {
   if (!ToolAvailable("vcdimager")) GTEST_SKIP() << "vcdimager is not installed";
   const fs::path dat = Copy("MPEGAV/AVSEQ01.DAT");
-  ExpectJoinedPictures({{dat, 0, 119}, {dat, 18, 60}, {dat, 90, 119}});
-  ExpectOnTheClock({{dat, 0, 119}, {dat, 18, 60}, {dat, 90, 119}});
-  const CommandResult made =
-      RunCommand({"vcdimager", "-t", "vcd2", "-c", (CurrentTestOutputFolder() / "image.cue").string(), "-b",
-                  (CurrentTestOutputFolder() / "image.bin").string(), target_.string()});
-  EXPECT_EQ(made.exit_status, 0) << made.err;
-  EXPECT_EQ(made.err.find("WARN"), std::string::npos) << made.err;
-  EXPECT_EQ(fs::file_size(target_) % 2324, 0u);
-  const std::string bytes = ReadWholeFile(target_);
-  std::size_t system_headers = 0;
-  for (std::size_t at = bytes.find("\x00\x00\x01\xBB"s); at != std::string::npos;
-       at = bytes.find("\x00\x00\x01\xBB"s, at + 1)) {
-    ++system_headers;
+  const fs::path converted = CurrentTestOutputFolder() / "converted.mpg";
+  const CommandResult convert = RunCommand({CliPath().string(), "convert", dat.string(), converted.string()});
+  ASSERT_EQ(convert.exit_status, 0) << convert.err;
+  const fs::path image = CorpusPath({"", "vcd.cue", false});
+  const std::vector<Piece> sources = {{dat}, {converted, 0, 0, std::nullopt, dat}, {image, 0, 0, 2, dat}};
+  for (const Piece& source : sources) {
+    SCOPED_TRACE(source.source.filename().string());
+    std::vector<Piece> pieces;
+    for (const auto& [first, last] : {std::pair{0, 119}, std::pair{18, 60}, std::pair{90, 119}}) {
+      pieces.push_back({source.source, first, last, source.track, source.material});
+    }
+    ExpectJoinedPictures(pieces);
+    ExpectOnTheClock(pieces);
+    // vcdimager warns on standard output, also of an image it writes over.
+    const fs::path authored = CurrentTestOutputFolder() / source.source.stem();
+    const CommandResult made = RunCommand({"vcdimager", "-t", "vcd2", "-c", authored.string() + ".cue", "-b",
+                                           authored.string() + ".bin", target_.string()});
+    EXPECT_EQ(made.exit_status, 0) << made.err;
+    EXPECT_EQ((made.out + made.err).find("WARN"), std::string::npos) << made.out << made.err;
+    const std::string bytes = ReadWholeFile(target_);
+    EXPECT_EQ(bytes.size() % 2324, 0u);
+    for (std::size_t at = 0; at < bytes.size(); at += 2324) {
+      ASSERT_EQ(bytes.compare(at, 4, "\x00\x00\x01\xBA"s), 0) << "no pack at " << at;
+    }
+    std::size_t system_headers = 0;
+    for (std::size_t at = bytes.find("\x00\x00\x01\xBB"s); at != std::string::npos;
+         at = bytes.find("\x00\x00\x01\xBB"s, at + 1)) {
+      ++system_headers;
+    }
+    EXPECT_EQ(system_headers, 1u);
   }
-  EXPECT_EQ(system_headers, 1u);
 }
 
 // Each join carries over the part of an audio frame the segment could not

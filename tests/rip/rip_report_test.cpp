@@ -26,14 +26,24 @@ TEST(RipReportTest, ReadsBackEachFinishedTrackAndKeepsItsLine) {
   report.image = "/discs/a \"b\".cue";
   report.tracks.push_back(Track(2, "odd \"name\" \\ \t.mpg"));
   report.tracks.push_back(Track(3, "plain.mpg"));
-  report.tracks.back().damage.push_back({7, 767, kEdcMismatch, 0, PictureSpan{0, 1}, PictureRate{25, 1}});
-  report.tracks.back().damage.push_back({8, 768, kBrokenSync, std::nullopt, std::nullopt, std::nullopt});
+  report.tracks.back().empty_sectors = 45;
+  report.tracks.back().damage.push_back({7, 767, kEdcMismatch, 0, PictureSpan{0, 1}, PictureRate{25, 1}, false});
+  report.tracks.back().damage.push_back({8, 768, kBrokenSync, std::nullopt, std::nullopt, std::nullopt, false});
+  report.tracks.back().damage.push_back({150, 910, kEdcMismatch, std::nullopt, std::nullopt, std::nullopt, true});
   const std::string json = ReportJson(report);
-  EXPECT_NE(json.find("\"damaged_sectors\": 2,"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"damaged_sectors\": 3,"), std::string::npos) << json;
   EXPECT_NE(json.find("\"text\": \"sector 7: user data fails its check value; pictures 0-1, "
                       "0:00:00.000-0:00:00.080\""),
             std::string::npos)
       << json;
+  EXPECT_NE(json.find("\"text\": \"sector 8: sync pattern broken; before the first pack, not in the output\""),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"text\": \"sector 150: user data fails its check value; after the stream's end, not in the "
+                      "output\""),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"sectors\": 160, \"empty_sectors_after_end\": 45,"), std::string::npos) << json;
   EXPECT_NE(json.find("\"output_bytes\": null"), std::string::npos);
 
   const std::map<int, FinishedOutput> finished = FinishedOutputs(json);
@@ -48,10 +58,10 @@ TEST(RipReportTest, ReadsBackEachFinishedTrackAndKeepsItsLine) {
   kept.track = 3;
   kept.kept_line = finished.at(3).line;
   resumed.tracks.push_back(kept);
-  EXPECT_EQ(DamagedSectorCount(resumed.tracks.back()), 2u);
+  EXPECT_EQ(DamagedSectorCount(resumed.tracks.back()), 3u);
   const std::string again = ReportJson(resumed);
   EXPECT_NE(again.find("    " + finished.at(3).line + "\n"), std::string::npos) << again;
-  EXPECT_NE(again.find("\"damaged_sectors\": 2,"), std::string::npos);
+  EXPECT_NE(again.find("\"damaged_sectors\": 3,"), std::string::npos);
   EXPECT_EQ(FinishedOutputs(again).at(3).line, finished.at(3).line);
   EXPECT_TRUE(FinishedOutputs("not a report").empty());
 }
