@@ -38,7 +38,7 @@ struct JoinClock {
   bool mpeg2_packs = false;
   std::uint8_t video_stream_code = kVideoStream0Code;
   DecodeOrder decode_order;
-  std::vector<std::uint8_t> system_header;  // for the first segment's lead-in
+  SystemHeaders system_headers;  // for the first segment's lead-in
 };
 
 // Moves each pack's times as it is copied, remembering the last clock reference.
@@ -154,10 +154,7 @@ bool WritePart(const JoinPart& part, std::size_t number, JoinClock& clock, Targe
   clock.clock_step = ClockStep(part, *survey, *header);
   shift.clock = static_cast<std::int64_t>(lead_in_clock) + clock.clock_step - static_cast<std::int64_t>(header->scr);
 
-  std::vector<std::uint8_t> lead_in =
-      LeadInPack(cut, *survey, clock.last_clock ? std::span<const std::uint8_t>() : clock.system_header);
-  SetPackClockReference(lead_in, *header, lead_in_clock);
-  output.Write(lead_in);
+  output.Write(LeadInPacks(cut, *survey, clock.last_clock ? SystemHeaders{} : clock.system_headers, lead_in_clock));
   clock.decode_order.picture_ticks = Ticks(cut.picture_ticks);
   clock.decode_order.segment_start = true;
   TimeShiftHook hook(shift, clock.decode_order);
@@ -200,14 +197,14 @@ void WriteClosingPack(const JoinClock& clock, TargetOutput& output) {
 bool WriteJoinedParts(const std::vector<JoinPart>& parts, TargetOutput& output, EngineHost& host) {
   JoinClock clock;
   // Each source's once, however many segments take it.
-  std::vector<std::vector<std::uint8_t>> system_headers;
+  std::vector<SystemHeaders> system_headers;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const auto same_source = [&](const JoinPart& part) { return part.source == parts[i].source; };
     if (std::none_of(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(i), same_source)) {
-      system_headers.push_back(SystemHeaderBytes(*parts[i].source, parts[i].geometry));
+      system_headers.push_back(SourceSystemHeaders(*parts[i].source, parts[i].geometry));
     }
   }
-  clock.system_header = CoveringSystemHeader(system_headers);
+  clock.system_headers = JoinedSystemHeaders(system_headers);
   for (std::size_t i = 0; i < parts.size() && !output.Failed(); ++i) {
     ProgressSlice progress(host, i, parts.size());
     if (!WritePart(parts[i], i + 1, clock, output, progress)) return false;
