@@ -61,7 +61,7 @@ std::uint64_t TicksAtMuxRate(std::span<const std::uint8_t> pack, const PackHeade
 }
 
 // `ticks` before `clock`, or the clock's start.
-std::uint64_t Before(std::uint64_t clock, std::uint64_t ticks) { return clock >= ticks ? clock - ticks : 0; }
+std::uint64_t ClockBefore(std::uint64_t clock, std::uint64_t ticks) { return clock >= ticks ? clock - ticks : 0; }
 
 // The packs one after another at the mux rate, the last at `last_clock`.
 std::vector<std::uint8_t> ClockedOneAfterAnother(std::vector<std::vector<std::uint8_t>> packs,
@@ -70,7 +70,7 @@ std::vector<std::uint8_t> ClockedOneAfterAnother(std::vector<std::vector<std::ui
   for (auto pack = packs.rbegin(); pack != packs.rend(); ++pack) {
     const std::optional<PackHeader> header = ParsePackHeader(*pack);
     if (!header) continue;
-    if (pack != packs.rbegin()) clock = Before(clock, TicksAtMuxRate(*pack, *header, pack->size()));
+    if (pack != packs.rbegin()) clock = ClockBefore(clock, TicksAtMuxRate(*pack, *header, pack->size()));
     SetPackClockReference(*pack, *header, clock);
   }
   std::vector<std::uint8_t> bytes;
@@ -84,7 +84,7 @@ std::vector<std::uint8_t> ClockedOneAfterAnother(std::vector<std::vector<std::ui
 std::uint64_t ClockBeforeTheFirstPack(const Survey& survey, std::size_t last_pack_size) {
   const std::optional<PackHeader> header = ParsePackHeader(survey.first_pack_header);
   if (!header) return 0;
-  return Before(header->scr, TicksAtMuxRate(survey.first_pack_header, *header, last_pack_size));
+  return ClockBefore(header->scr, TicksAtMuxRate(survey.first_pack_header, *header, last_pack_size));
 }
 
 // The lead-in's packs, each with the cut's first pack's header as it is.
