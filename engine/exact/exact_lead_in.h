@@ -36,8 +36,8 @@ std::vector<std::uint8_t> SequenceHeaderBytes(const ByteSource& source, const St
 // clock goes). Raises ExactCutError when the sequence header cannot be read whole.
 std::vector<std::uint8_t> LeadInPacks(const CutInputs& cut, const Survey& survey, const SystemHeaders& system_headers,
                                       std::uint64_t last_clock);
-// The same with the system headers of the source's packs that the copy
-// leaves out, arriving before the cut's first pack.
+// The same with the source's system headers that the copied packs do not
+// bring themselves (its first always), arriving before the cut's first pack.
 std::vector<std::uint8_t> LeadInPacks(const CutInputs& cut, const Survey& survey);
 
 }  // namespace splicery
