@@ -18,6 +18,11 @@ std::string Grouped(std::int64_t number) {
 
 std::string Milliseconds(std::int64_t ticks) { return std::to_string(std::llround(ticks / 90.0)) + " ms"; }
 
+// "buffer peak 46,433 of 47,104 bytes": the most the stream's buffer held, of its declared size.
+std::string BufferText(const StreamClockSummary& stream) {
+  return "buffer peak " + Grouped(stream.peak) + " of " + Grouped(stream.buffer_size) + " bytes";
+}
+
 std::string FindingLine(const ClockFinding& finding) {
   std::string line = "[WARN] " + ClockFaultName(finding.fault) + " at offset " + std::to_string(finding.offset);
   if (finding.stream != 0) {
@@ -49,9 +54,12 @@ std::string SummaryLine(const ClockReport& report) {
   std::int64_t pictures = 0;
   std::int64_t frames = 0;
   const StreamClockSummary* video = nullptr;
+  const StreamClockSummary* audio = nullptr;
   for (const StreamClockSummary& stream : report.streams) {
-    (IsVideoStream(stream.stream) ? pictures : frames) += stream.units;
-    if (IsVideoStream(stream.stream) && !video) video = &stream;
+    const bool is_video = IsVideoStream(stream.stream);
+    (is_video ? pictures : frames) += stream.units;
+    const StreamClockSummary*& first = is_video ? video : audio;
+    if (!first) first = &stream;
   }
   std::string line;
   if (report.Conformant()) {
@@ -62,9 +70,9 @@ std::string SummaryLine(const ClockReport& report) {
   line += Grouped(pictures) + " pictures, " + Grouped(frames) + " audio frames";
   if (video) {
     line += "; video lead " + std::to_string(std::llround(video->least_lead / 90.0)) + "-" +
-            Milliseconds(video->most_lead) + ", buffer peak " + Grouped(video->peak) + " of " +
-            Grouped(video->buffer_size) + " bytes";
+            Milliseconds(video->most_lead) + ", " + BufferText(*video);
   }
+  if (audio) line += "; audio " + BufferText(*audio);
   return line;
 }
 

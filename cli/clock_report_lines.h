@@ -12,7 +12,8 @@ namespace splicery {
 std::vector<std::string> FindingLines(const ClockReport& report);
 
 // "Conformant: 120 pictures, 160 audio frames; video lead 172-427 ms, buffer
-// peak 46,433 of 47,104 bytes", or "N violations: ...".
+// peak 46,433 of 47,104 bytes; audio buffer peak 3,760 of 4,096 bytes", or
+// "N violations: ..."; the audio's part only where there is audio.
 std::string SummaryLine(const ClockReport& report);
 
 }  // namespace splicery

@@ -169,6 +169,13 @@ bool TrimOverlap(const JoinPart& earlier, JoinPart& later, const JoinOptions& op
                                            IntegerText(overlap->earlier_last) + " of " + earlier.name);
   later = PlanJoinPart(later.name, *later.source, later.geometry, *later.index, overlap->later_last + 1,
                        later.plan.last_picture, host);
+  // An exact cut starts on the I picture at or before the first new picture.
+  const std::uint32_t repeated = later.first_asked - later.first_shown;
+  if (options.reencode == nullptr && repeated > 0) {
+    host.AppendLogLine(LogKind::Writing, "[INFO] Overlap: the seam repeats " + IntegerText(repeated) +
+                                             (repeated == 1 ? " picture; --frame-exact removes it"
+                                                            : " pictures; --frame-exact removes them"));
+  }
   return true;
 }
 

@@ -97,7 +97,7 @@ bool WriteCutPacks(const CutInputs& cut, TargetOutput& output, EngineHost& host)
     host.AppendLogLine(LogKind::Writing, "[INFO] Exact cut: video stream " + ByteHexText(code) +
                                              " left out; only the first video stream is kept");
   }
-  output.Write(LeadInPack(cut, *survey));
+  output.Write(LeadInPacks(cut, *survey));
   return CopyCutPacks(cut, *survey, output, host);
 }
 

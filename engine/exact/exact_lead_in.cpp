@@ -1,17 +1,15 @@
 #include "exact/exact_lead_in.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <span>
 
 #include "bytes/byte_cursor.h"
-#include "bytes/damage_log.h"
 #include "exact/exact_cut_error.h"
 #include "mpeg/gop_header.h"
-#include "mpeg/logical_stream_reader.h"
 #include "mpeg/pack_header.h"
 #include "mpeg/packet_header.h"
-#include "mpeg/start_code_scanner.h"
 #include "mpeg/stream_syntax.h"
 #include "mpeg/video_bytes.h"
 #include "numbers/number_text.h"
@@ -24,9 +22,6 @@ namespace {
 constexpr std::size_t kMaxSequenceHeaderSize = 16 * 1024;
 // The lead-in pack takes the size of the cut's first pack up to this size.
 constexpr std::int64_t kMaxLeadInPackSize = 16 * 1024;
-// A system header is looked for this far into the stream: past the empty
-// sectors a Video CD track starts with.
-constexpr std::size_t kSystemHeaderSearch = LogicalStreamReader::kMaxEnsure;
 
 // The GOP header's time code counts whole pictures per second.
 int PicturesPerSecond(const CutInputs& cut) {
@@ -40,15 +35,91 @@ void WritePacketStart(ByteWriter& writer, std::uint8_t stream_code, std::size_t 
   writer.WriteBigEndian16(static_cast<std::uint16_t>(length));
 }
 
-// The lead-in pack goes before the cut's first pack, whose header it took:
-// its clock reference one pack's time earlier, so that it arrives no faster
-// than the mux rate allows (at the stream's start, as early as the clock goes).
-void ArriveBeforeTheFirstPack(std::span<std::uint8_t> pack) {
-  const std::optional<PackHeader> header = ParsePackHeader(pack);
-  if (!header) return;
-  const auto ticks =
-      static_cast<std::uint64_t>(PackTicks(static_cast<std::int64_t>(pack.size()), PackMuxRate(pack, *header)));
-  SetPackClockReference(pack, *header, header->scr >= ticks ? header->scr - ticks : 0);
+// A padding packet over what is left of the pack: at least a packet header.
+void PadTheRest(ByteWriter& writer) {
+  WritePacketStart(writer, kPaddingStreamCode, writer.Remaining() - kPacketHeaderSize);
+  writer.Fill(writer.Remaining(), kStuffingByte);
+}
+
+// A pack of `size` bytes where they fit: the pack header and a system
+// header, padding filling the rest.
+std::vector<std::uint8_t> SystemHeaderPack(std::span<const std::uint8_t> pack_header,
+                                           std::span<const std::uint8_t> system_header, std::size_t size) {
+  const std::size_t headers_size = pack_header.size() + system_header.size();
+  const std::size_t rest = size >= headers_size + kPacketHeaderSize ? size - headers_size : 0;
+  std::vector<std::uint8_t> pack(headers_size + rest);
+  ByteWriter writer(pack);
+  writer.Write(pack_header);
+  writer.Write(system_header);
+  if (rest > 0) PadTheRest(writer);
+  return pack;
+}
+
+// The time `bytes` take at the mux rate of `pack`'s header.
+std::uint64_t TicksAtMuxRate(std::span<const std::uint8_t> pack, const PackHeader& header, std::size_t bytes) {
+  return static_cast<std::uint64_t>(PackTicks(static_cast<std::int64_t>(bytes), PackMuxRate(pack, header)));
+}
+
+// `ticks` before `clock`, or the clock's start.
+std::uint64_t ClockBefore(std::uint64_t clock, std::uint64_t ticks) { return clock >= ticks ? clock - ticks : 0; }
+
+// The packs one after another at the mux rate, the last at `last_clock`.
+std::vector<std::vector<std::uint8_t>> ClockedOneAfterAnother(std::vector<std::vector<std::uint8_t>> packs,
+                                                              std::uint64_t last_clock) {
+  std::uint64_t clock = last_clock;
+  for (auto pack = packs.rbegin(); pack != packs.rend(); ++pack) {
+    const std::optional<PackHeader> header = ParsePackHeader(*pack);
+    if (!header) continue;
+    if (pack != packs.rbegin()) clock = ClockBefore(clock, TicksAtMuxRate(*pack, *header, pack->size()));
+    SetPackClockReference(*pack, *header, clock);
+  }
+  return packs;
+}
+
+std::vector<std::uint8_t> OneAfterAnother(const std::vector<std::vector<std::uint8_t>>& packs) {
+  std::vector<std::uint8_t> bytes;
+  for (const std::vector<std::uint8_t>& pack : packs) bytes.insert(bytes.end(), pack.begin(), pack.end());
+  return bytes;
+}
+
+// The lead-in goes before the cut's first pack, whose header it took: its
+// last pack one pack's time earlier, so that it arrives no faster than the
+// mux rate allows.
+std::uint64_t ClockBeforeTheFirstPack(const Survey& survey, std::size_t last_pack_size) {
+  const std::optional<PackHeader> header = ParsePackHeader(survey.first_pack_header);
+  if (!header) return 0;
+  return ClockBefore(header->scr, TicksAtMuxRate(survey.first_pack_header, *header, last_pack_size));
+}
+
+// The lead-in's packs, each with the cut's first pack's header as it is.
+std::vector<std::vector<std::uint8_t>> UnclockedLeadIn(const CutInputs& cut, const Survey& survey,
+                                                       const SystemHeaders& system_headers) {
+  std::vector<std::uint8_t> video_headers =
+      SequenceHeaderBytes(cut.source, cut.geometry, cut.index, cut.plan.sequence_header);
+  if (cut.plan.gop_header_in_lead_in) {
+    const auto gop_header = GopHeaderBytes(cut.plan.first_picture, PicturesPerSecond(cut), cut.plan.needs_broken_link);
+    video_headers.insert(video_headers.end(), gop_header.begin(), gop_header.end());
+  }
+  const auto size = static_cast<std::size_t>(survey.first_pack_size <= kMaxLeadInPackSize ? survey.first_pack_size : 0);
+  std::vector<std::vector<std::uint8_t>> packs;
+  packs.push_back(VideoBytesPack(survey.first_pack_header,
+                                 system_headers.empty() ? std::span<const std::uint8_t>() : system_headers.front(),
+                                 cut.index.video_stream_code, survey.mpeg2_packs, video_headers, size));
+  for (std::size_t i = 1; i < system_headers.size(); ++i) {
+    packs.push_back(SystemHeaderPack(survey.first_pack_header, system_headers[i], size));
+  }
+  return packs;
+}
+
+// The system headers of the source's packs the copy leaves out; the
+// source's first at least, which the stream's first pack carries.
+SystemHeaders HeadersBeforeTheCopy(const CutInputs& cut, const Survey& survey) {
+  SystemHeaders headers = SourceSystemHeaders(cut.source, cut.geometry, survey.copy_from);
+  if (headers.empty()) {
+    headers = SourceSystemHeaders(cut.source, cut.geometry);
+    headers.resize(std::min<std::size_t>(headers.size(), 1));
+  }
+  return headers;
 }
 
 }  // namespace
@@ -65,22 +136,6 @@ std::vector<std::uint8_t> SequenceHeaderBytes(const ByteSource& source, const St
                         " cannot be read whole");
   }
   return bytes;
-}
-
-std::vector<std::uint8_t> SystemHeaderBytes(const ByteSource& source, const StreamGeometry& geometry) {
-  DamageLog damage;
-  LogicalStreamReader reader(source, geometry, 0, damage);
-  const std::size_t have = reader.Ensure(kSystemHeaderSearch);
-  const std::span<const std::uint8_t> head(reader.Data(), have);
-  const std::optional<std::size_t> at =
-      FindStartCode(head, 0, [](std::uint8_t code) { return code == kSystemHeaderCode; });
-  if (!at) return {};
-  ByteReader header(head);
-  header.Seek(*at + kSystemHeaderFixedSize - 2);
-  const std::size_t size = kSystemHeaderFixedSize + header.ReadBigEndian16();
-  header.Seek(*at);
-  const std::span<const std::uint8_t> bytes = header.Read(size);
-  return {bytes.begin(), bytes.end()};
 }
 
 std::vector<std::uint8_t> VideoBytesPack(std::span<const std::uint8_t> pack_header,
@@ -101,30 +156,19 @@ std::vector<std::uint8_t> VideoBytesPack(std::span<const std::uint8_t> pack_head
   WritePacketStart(writer, video_stream_code, PacketFieldsSize(fields) + stuffing + video_bytes.size());
   WritePacketFields(writer, fields, stuffing);
   writer.Write(video_bytes);
-  if (rest >= kPacketHeaderSize) {
-    WritePacketStart(writer, kPaddingStreamCode, rest - kPacketHeaderSize);
-    writer.Fill(writer.Remaining(), kStuffingByte);
-  }
+  if (rest >= kPacketHeaderSize) PadTheRest(writer);
   return pack;
 }
 
-std::vector<std::uint8_t> LeadInPack(const CutInputs& cut, const Survey& survey) {
-  return LeadInPack(cut, survey, SystemHeaderBytes(cut.source, cut.geometry));
+std::vector<std::vector<std::uint8_t>> LeadInPackList(const CutInputs& cut, const Survey& survey,
+                                                      const SystemHeaders& system_headers) {
+  std::vector<std::vector<std::uint8_t>> packs = UnclockedLeadIn(cut, survey, system_headers);
+  const std::uint64_t last_clock = ClockBeforeTheFirstPack(survey, packs.back().size());
+  return ClockedOneAfterAnother(std::move(packs), last_clock);
 }
 
-std::vector<std::uint8_t> LeadInPack(const CutInputs& cut, const Survey& survey,
-                                     std::span<const std::uint8_t> system_header) {
-  std::vector<std::uint8_t> video_headers =
-      SequenceHeaderBytes(cut.source, cut.geometry, cut.index, cut.plan.sequence_header);
-  if (cut.plan.gop_header_in_lead_in) {
-    const auto gop_header = GopHeaderBytes(cut.plan.first_picture, PicturesPerSecond(cut), cut.plan.needs_broken_link);
-    video_headers.insert(video_headers.end(), gop_header.begin(), gop_header.end());
-  }
-  const auto size = static_cast<std::size_t>(survey.first_pack_size <= kMaxLeadInPackSize ? survey.first_pack_size : 0);
-  std::vector<std::uint8_t> pack = VideoBytesPack(survey.first_pack_header, system_header, cut.index.video_stream_code,
-                                                  survey.mpeg2_packs, video_headers, size);
-  ArriveBeforeTheFirstPack(pack);
-  return pack;
+std::vector<std::uint8_t> LeadInPacks(const CutInputs& cut, const Survey& survey) {
+  return OneAfterAnother(LeadInPackList(cut, survey, HeadersBeforeTheCopy(cut, survey)));
 }
 
 }  // namespace splicery

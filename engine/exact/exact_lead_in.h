@@ -1,6 +1,7 @@
-// The pack an exact cut starts with, of the cut's first pack's size: its
+// The packs an exact cut starts with, of the cut's first pack's size: its
 // pack header, the system header, and a video packet holding the sequence
-// header in force (and a GOP header when the I picture comes without one).
+// header in force (and a GOP header when the I picture comes without one);
+// then a pack for each further system header the source has.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 
 #include "exact/cut_inputs.h"
 #include "exact/pack_survey.h"
+#include "exact/source_system_headers.h"
 
 namespace splicery {
 
@@ -26,14 +28,17 @@ std::vector<std::uint8_t> VideoBytesPack(std::span<const std::uint8_t> pack_head
 std::vector<std::uint8_t> SequenceHeaderBytes(const ByteSource& source, const StreamGeometry& geometry,
                                               const PictureIndex& index, std::uint32_t sequence_header);
 
-// The source's first system header; empty when it has none near its start.
-std::vector<std::uint8_t> SystemHeaderBytes(const ByteSource& source, const StreamGeometry& geometry);
-
-// Raises ExactCutError when the sequence header cannot be read whole.
-std::vector<std::uint8_t> LeadInPack(const CutInputs& cut, const Survey& survey);
-// The same with the system header given (may be empty): a stream joined from
-// many cuts has one, at its start, that covers them all.
-std::vector<std::uint8_t> LeadInPack(const CutInputs& cut, const Survey& survey,
-                                     std::span<const std::uint8_t> system_header);
+// The packs an exact cut starts with, each of the cut's first pack's size:
+// the lead-in pack with the first of `system_headers` (there may be none),
+// then a pack for each further one with padding, as a Video CD stream has
+// its audio's. The last arrives a pack's time before the cut's first pack,
+// each one before it a pack's time earlier (at the stream's start, as early
+// as the clock goes). Raises ExactCutError when the sequence header cannot
+// be read whole.
+std::vector<std::vector<std::uint8_t>> LeadInPackList(const CutInputs& cut, const Survey& survey,
+                                                      const SystemHeaders& system_headers);
+// One after another, with the source's system headers that the copied packs
+// do not bring themselves (its first always).
+std::vector<std::uint8_t> LeadInPacks(const CutInputs& cut, const Survey& survey);
 
 }  // namespace splicery

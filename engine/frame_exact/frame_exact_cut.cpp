@@ -33,7 +33,7 @@ bool WriteRuns(PreparedCut& prepared, CutInputs& cut, TargetOutput& output, Engi
   if (!survey) return false;
   LogCut(prepared.plan, cut.rate.value_or(PictureRate{0, 0}), host);
   RunFiller filler = MakeRunFiller(prepared, layout, cut, *survey);
-  output.Write(LeadInPack(cut, *survey));
+  output.Write(LeadInPacks(cut, *survey));
   if (!CopyCutPacks(cut, *survey, output, host, &filler)) return false;
   WriteOwnPacks(filler, *survey, cut.index.video_stream_code, output);
   return true;

@@ -37,7 +37,7 @@ struct JoinClock {
   bool mpeg2_packs = false;
   std::uint8_t video_stream_code = kVideoStream0Code;
   DecodeOrder decode_order;
-  std::vector<std::uint8_t> system_header;  // for the first segment's lead-in
+  SystemHeaders system_headers;  // for the first segment's lead-in
 };
 
 // Moves the time stamps of each pack as it is copied; its clock moves on the way to the target.
@@ -128,7 +128,9 @@ bool WritePart(const JoinPart& part, std::size_t number, JoinClock& clock, Joine
   stream_shifts[shift.video_stream_code] = video_shift;
   output.StartSegment(std::move(stream_shifts), video_shift, Ticks(video_end));
   const bool first = !clock.video_end;
-  output.Write(LeadInPack(cut, *survey, first ? clock.system_header : std::span<const std::uint8_t>()));
+  for (const std::vector<std::uint8_t>& pack : LeadInPackList(cut, *survey, first ? clock.system_headers : SystemHeaders{})) {
+    output.Write(pack);
+  }
   clock.decode_order.picture_ticks = Ticks(cut.picture_ticks);
   clock.decode_order.segment_start = true;
   TimeShiftHook hook(shift, clock.decode_order);
@@ -169,14 +171,14 @@ void WriteClosingPack(const JoinClock& clock, JoinedPacks& output) {
 bool WriteJoinedParts(const std::vector<JoinPart>& parts, TargetOutput& output, EngineHost& host) {
   JoinClock clock;
   // Each source's once, however many segments take it.
-  std::vector<std::vector<std::uint8_t>> system_headers;
+  std::vector<SystemHeaders> system_headers;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const auto same_source = [&](const JoinPart& part) { return part.source == parts[i].source; };
     if (std::none_of(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(i), same_source)) {
-      system_headers.push_back(SystemHeaderBytes(*parts[i].source, parts[i].geometry));
+      system_headers.push_back(SourceSystemHeaders(*parts[i].source, parts[i].geometry));
     }
   }
-  clock.system_header = CoveringSystemHeader(system_headers);
+  clock.system_headers = JoinedSystemHeaders(system_headers);
   JoinedPacks packs(output);
   for (std::size_t i = 0; i < parts.size() && !output.Failed(); ++i) {
     ProgressSlice progress(host, i, parts.size());

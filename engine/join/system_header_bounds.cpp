@@ -63,4 +63,16 @@ std::vector<std::uint8_t> CoveringSystemHeader(const std::vector<std::vector<std
   return covering ? covering->fixed : std::vector<std::uint8_t>{};
 }
 
+SystemHeaders JoinedSystemHeaders(const std::vector<SystemHeaders>& sources) {
+  if (sources.empty()) return {};
+  const bool alike = std::all_of(sources.begin(), sources.end(),
+                                 [&](const SystemHeaders& headers) { return headers == sources.front(); });
+  if (alike) return sources.front();
+  std::vector<std::vector<std::uint8_t>> every;
+  for (const SystemHeaders& headers : sources) every.insert(every.end(), headers.begin(), headers.end());
+  std::vector<std::uint8_t> covering = CoveringSystemHeader(every);
+  if (covering.empty()) return {};
+  return {std::move(covering)};
+}
+
 }  // namespace splicery

@@ -46,14 +46,21 @@ struct Run {
   double Mean() const { return static_cast<double>(distance) / static_cast<double>(matched); }
 };
 
-// The run that starts within the slack and goes on while pictures match.
-std::optional<Run> RunAt(const Pairing& pairing, std::size_t shift, std::size_t start_slack) {
+// The first later picture with an earlier one to match at `shift`: the
+// later range's first, or where the earlier range starts inside the repeat.
+std::size_t FirstPaired(std::ptrdiff_t shift) { return shift < 0 ? static_cast<std::size_t>(-shift) : 0; }
+
+// The run that starts within the slack of the first pair and goes on while pictures match.
+std::optional<Run> RunAt(const Pairing& pairing, std::ptrdiff_t shift, std::size_t start_slack) {
   std::optional<Run> run;
   std::size_t misses = 0;
-  const std::size_t pairs = std::min(pairing.later.size(), pairing.earlier.size() - shift);
-  for (std::size_t j = 0; j < pairs; ++j) {
-    if (!run && j > start_slack) return std::nullopt;
-    const std::optional<std::int64_t> distance = pairing.Distance(static_cast<std::ptrdiff_t>(shift), j);
+  const std::size_t first = FirstPaired(shift);
+  const auto earlier_end = static_cast<std::ptrdiff_t>(pairing.earlier.size()) - shift;
+  const std::size_t pairs =
+      std::min(pairing.later.size(), static_cast<std::size_t>(std::max<std::ptrdiff_t>(earlier_end, 0)));
+  for (std::size_t j = first; j < pairs; ++j) {
+    if (!run && j > first + start_slack) return std::nullopt;
+    const std::optional<std::int64_t> distance = pairing.Distance(shift, j);
     if (!distance) continue;
     if (*distance >= kMatchDistance) {
       if (run && ++misses > kMostMissesInARow) break;
@@ -96,17 +103,21 @@ bool IsDistinct(const Pairing& pairing, std::ptrdiff_t shift, const Run& run) {
 
 std::optional<Overlap> FindRepeatAtSeam(const Thumbnails& earlier, const Thumbnails& later, const SeamLimits& limits) {
   const Pairing pairing{earlier, later};
+  // An earlier range shorter than a repeat needs is matched whole.
+  const std::size_t shortest = std::max<std::size_t>(std::min(limits.shortest, earlier.size()), 1);
   std::optional<Overlap> found;
   double found_mean = 0;
-  for (std::size_t shift = 0; shift < earlier.size(); ++shift) {
+  // A negative shift: the earlier range starts inside the repeat, later than the later range's start.
+  for (auto shift = 1 - static_cast<std::ptrdiff_t>(later.size()); shift < static_cast<std::ptrdiff_t>(earlier.size());
+       ++shift) {
     const std::optional<Run> run = RunAt(pairing, shift, limits.start_slack);
-    if (!run || run->matched < std::max<std::size_t>(limits.shortest, 1)) continue;
-    const bool reaches_end = run->last + shift + limits.end_slack + 1 >= earlier.size();
-    if (!reaches_end || (found && run->Mean() >= found_mean) ||
-        !IsDistinct(pairing, static_cast<std::ptrdiff_t>(shift), *run))
-      continue;
-    found = Overlap{static_cast<std::uint32_t>(run->first + shift), static_cast<std::uint32_t>(run->last + shift),
-                    static_cast<std::uint32_t>(run->first), static_cast<std::uint32_t>(run->last)};
+    if (!run || run->matched < shortest) continue;
+    const auto earlier_last = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(run->last) + shift);
+    const bool reaches_end = earlier_last + limits.end_slack + 1 >= earlier.size();
+    if (!reaches_end || (found && run->Mean() >= found_mean) || !IsDistinct(pairing, shift, *run)) continue;
+    found = Overlap{static_cast<std::uint32_t>(static_cast<std::ptrdiff_t>(run->first) + shift),
+                    static_cast<std::uint32_t>(earlier_last), static_cast<std::uint32_t>(run->first),
+                    static_cast<std::uint32_t>(run->last)};
     found_mean = run->Mean();
   }
   return found;

@@ -11,15 +11,17 @@
 namespace splicery {
 
 struct SeamLimits {
-  std::size_t start_slack = 0;  // later pictures that may come before the repeat
+  std::size_t start_slack = 0;  // pictures that may come before the repeat's first match
   std::size_t end_slack = 0;    // earlier pictures that may follow it
-  std::size_t shortest = 1;     // matched pictures a repeat needs
+  std::size_t shortest = 1;     // matched pictures a repeat needs, or the whole earlier list when shorter
 };
 
-// The repeat, by places in the two lists: a run of later pictures from its
-// start that match earlier pictures up to its end, one for one, and match
-// them clearly better than their neighbours, so that the run's place is
-// certain (black or still pictures match any place). None when there is none.
+// The repeat, by places in the two lists: a run of later pictures that match
+// earlier pictures up to the earlier list's end, one for one, and match them
+// clearly better than their neighbours, so that the run's place is certain
+// (black or still pictures match any place). The run starts at the later
+// list's start, or where the earlier list starts inside the repeat, within
+// the slack. None when there is none.
 std::optional<Overlap> FindRepeatAtSeam(const Thumbnails& earlier, const Thumbnails& later, const SeamLimits& limits);
 
 }  // namespace splicery

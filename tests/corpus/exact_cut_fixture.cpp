@@ -9,6 +9,7 @@
 #include "media_probe.h"
 #include "stream_fixture.h"
 #include "temp_file.h"
+#include "whole_file.h"
 
 namespace splicery::corpus {
 
@@ -30,6 +31,16 @@ std::optional<Span> SpanOf(const std::vector<DecodedFrame>& frames) {
     span.longest_frame = std::max(span.longest_frame, frame.length);
   }
   return span;
+}
+
+// "of 4,096 bytes" after the audio's buffer peak in what splicery-cli verify prints; empty without audio.
+std::string AudioBufferSize(const std::filesystem::path& stream) {
+  const std::string out = RunCommand({CliPath().string(), "verify", stream.string()}).out;
+  const std::string audio = "; audio buffer peak ";
+  const std::size_t at = out.find(audio);
+  if (at == std::string::npos) return "";
+  const std::size_t of = out.find(" of ", at);
+  return out.substr(of, out.find('\n', of) - of);
 }
 
 }  // namespace
@@ -121,6 +132,17 @@ void ExactCutTest::ExpectAudioSpansThePictures() const {
 
 void ExactCutTest::ExpectConformantWhereTheSourceIs() const {
   EXPECT_EQ(ClockFaultsWhereTheSourcesHaveNone(target_, {source_}), "") << trace_;
+}
+
+void ExactCutTest::ExpectTheSourcesSystemHeaders() const {
+  SCOPED_TRACE(trace_);
+  using fixture::Bytes;
+  const std::vector<Bytes> source = fixture::DistinctSystemHeaders(ReadWholeFile<Bytes>(source_));
+  ASSERT_FALSE(source.empty());
+  EXPECT_EQ(fixture::DistinctSystemHeaders(ReadWholeFile<Bytes>(target_)), source);
+  const std::string source_audio = AudioBufferSize(source_);
+  EXPECT_NE(source_audio, "");
+  EXPECT_EQ(AudioBufferSize(target_), source_audio);
 }
 
 }  // namespace splicery::corpus

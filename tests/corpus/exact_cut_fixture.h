@@ -46,6 +46,10 @@ class ExactCutTest : public ::testing::Test {
   void ExpectAudioSpansThePictures() const;
   // Where the source keeps to its clock (splicery-cli verify), so does the cut.
   void ExpectConformantWhereTheSourceIs() const;
+  // The cut carries every system header the source has (a Video CD stream's
+  // for its audio as well as its video), and the clock model reads the audio
+  // buffer's size from them as it does in the source.
+  void ExpectTheSourcesSystemHeaders() const;
 
   std::filesystem::path source_;       // the material the cut is compared with
   std::filesystem::path target_;       // the cut

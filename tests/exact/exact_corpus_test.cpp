@@ -64,6 +64,7 @@ TEST_P(ExactCorpusCut, DecodesCleanlyAsTheSourcesPictures) {
   ExpectDecodesCleanly();
   ExpectTheSourcesPictures();
   ExpectConformantWhereTheSourceIs();
+  ExpectTheSourcesSystemHeaders();
 }
 
 TEST_P(ExactCorpusCut, AudioSpansThePictures) { ExpectAudioSpansThePictures(); }

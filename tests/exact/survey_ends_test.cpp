@@ -69,7 +69,7 @@ std::vector<std::uint8_t> Written(const Material& material, const ExactCutPlan& 
   const std::string path = folder.Path(ends_only ? "ends.mpg" : "whole.mpg");
   FileHandle target = FileHandle::Create(path);
   const std::unique_ptr<TargetOutput> output = TargetOutput::Open(target.Descriptor());
-  output->Write(LeadInPack(cut, *survey));
+  output->Write(LeadInPacks(cut, *survey));
   EXPECT_TRUE(CopyCutPacks(cut, *survey, *output, host));
   output->Flush();
   target.Close();

@@ -19,6 +19,7 @@
 #include "join/join_error.h"
 #include "join_files.h"
 #include "media_probe.h"
+#include "mpeg/system_header.h"
 #include "recording_host.h"
 #include "stream_fixture.h"
 #include "whole_file.h"
@@ -144,7 +145,8 @@ TEST_F(JoinCorpus, RangesOfTwoSourcesInAnyOrder) {
 }
 
 // A joined Video CD stream keeps the sector-sized packs, the last one too,
-// and is accepted as a track, with its last segment ending at the last
+// and the source's two system headers (the video's and the audio's), and is
+// accepted as a track, with its last segment ending at the last
 // picture of a DAT file, of a disc image's track, or of a plain copy of the
 // track that still has the empty sectors and the end code `convert` adds.
 TEST_F(JoinCorpus, JoinedVideoCdStreamIsStillOne) {
@@ -174,13 +176,47 @@ TEST_F(JoinCorpus, JoinedVideoCdStreamIsStillOne) {
     for (std::size_t at = 0; at < bytes.size(); at += 2324) {
       ASSERT_EQ(bytes.compare(at, 4, "\x00\x00\x01\xBA"s), 0) << "no pack at " << at;
     }
-    std::size_t system_headers = 0;
-    for (std::size_t at = bytes.find("\x00\x00\x01\xBB"s); at != std::string::npos;
-         at = bytes.find("\x00\x00\x01\xBB"s, at + 1)) {
-      ++system_headers;
-    }
-    EXPECT_EQ(system_headers, 1u);
+    using fixture::Bytes;
+    const std::vector<Bytes> headers = fixture::DistinctSystemHeaders(ReadWholeFile<Bytes>(target_));
+    EXPECT_EQ(headers, fixture::DistinctSystemHeaders(ReadWholeFile<Bytes>(dat)));
+    EXPECT_EQ(headers.size(), 2u);
+    const CommandResult verified = RunCommand({CliPath().string(), "verify", target_.string()});
+    EXPECT_NE(verified.out.find("; audio buffer peak "), std::string::npos) << verified.out;
+    EXPECT_NE(verified.out.find(" of 4,096 bytes\n"), std::string::npos) << verified.out;
   }
+}
+
+// A Video CD stream joined with one whose single system header bounds both
+// its streams: one header, at the start, covers every stream of both.
+TEST_F(JoinCorpus, SourcesWithOtherSystemHeadersShareOneThatCoversThem) {
+  const fs::path dat = Copy("MPEGAV/AVSEQ01.DAT");
+  const fs::path other = CurrentTestOutputFolder() / "other.mpg";
+  ASSERT_EQ(RunCommand({"ffmpeg",      "-nostdin",   "-v",   "error",
+                        "-f",          "lavfi",      "-i",   "testsrc=size=352x240:rate=30000/1001:duration=1",
+                        "-f",          "lavfi",      "-i",   "sine=sample_rate=44100:duration=1",
+                        "-c:v",        "mpeg1video", "-c:a", "mp2",
+                        "-ac",         "2",          "-f",   "mpeg",
+                        other.string()})
+                .exit_status,
+            0);
+  using fixture::Bytes;
+  const std::vector<Bytes> others = fixture::DistinctSystemHeaders(ReadWholeFile<Bytes>(other));
+  ASSERT_EQ(others.size(), 1u);
+  ASSERT_EQ(Join({{dat, 0, 20}, {other, 0, 20}}), EngineStatus::Completed)
+      << ::testing::PrintToString(host_.writing_log);
+  const std::vector<Bytes> headers = fixture::DistinctSystemHeaders(ReadWholeFile<Bytes>(target_));
+  ASSERT_EQ(headers.size(), 1u);
+  const std::optional<SystemBounds> bounds = ParseSystemHeader(headers.front());
+  ASSERT_TRUE(bounds);
+  const std::optional<SystemBounds> other_bounds = ParseSystemHeader(others.front());
+  ASSERT_TRUE(other_bounds);
+  EXPECT_EQ(bounds->audio_bound, 1);
+  EXPECT_EQ(bounds->video_bound, 1);
+  EXPECT_EQ(bounds->rate_bound, std::max(other_bounds->rate_bound, 3528u));
+  ASSERT_EQ(bounds->buffers.count(0xE0), 1u);
+  ASSERT_EQ(bounds->buffers.count(0xC0), 1u);
+  EXPECT_GE(bounds->buffers.at(0xE0).first, std::max<std::int64_t>(other_bounds->buffers.at(0xE0).first, 47104));
+  EXPECT_EQ(bounds->buffers.at(0xC0).first, 4096);
 }
 
 // Each join carries over the part of an audio frame the segment could not
@@ -315,8 +351,10 @@ std::vector<std::string> DiscCommand(const fs::path& target, int first, int end,
 }
 
 // Disc 2, encoded apart with other settings, begins with the last 5 seconds
-// of disc 1: the join leaves them out but for the group of pictures before
-// the first new picture, as a cut starts on an I picture.
+// of disc 1 (film pictures 75-199): the join leaves them out wherever the
+// segment of disc 1 starts, but for the pictures before the first new one
+// that an exact cut starts with, from its I picture, and the log counts;
+// a frame-exact join leaves those out too.
 TEST_F(JoinCorpus, TwoDiscsThatOverlapJoinAsOneFilm) {
   const fs::path first = CurrentTestOutputFolder() / "disc1.mpg";
   const fs::path second = CurrentTestOutputFolder() / "disc2.mpg";
@@ -326,17 +364,65 @@ TEST_F(JoinCorpus, TwoDiscsThatOverlapJoinAsOneFilm) {
                                     "44100", "-ac", "2", "-b:a", "224k", "-f", "mpeg"}))
                 .exit_status,
             0);
-  const CommandResult run =
-      RunCommand({CliPath().string(), "join", target_.string(), first.string(), second.string(), "--trim-overlap"});
-  ASSERT_EQ(run.exit_status, 0) << run.out << run.err;
-  EXPECT_NE(run.out.find("[INFO] Overlap: pictures 0-124 of " + second.string() + " repeat pictures 75-199 of " +
-                         first.string() + "\n"),
-            std::string::npos)
-      << run.out;
-  const DecodedMedia decoded = DecodeMedia(target_);
-  EXPECT_EQ(decoded.messages, "");
-  EXPECT_GE(decoded.video_frames.size(), 275u);
-  EXPECT_LE(decoded.video_frames.size(), 275u + 18u);
+  const fs::path list = CurrentTestOutputFolder() / "inside.txt";
+  std::ofstream(list) << first.string() << "\t100\t199\n" << second.string() << "\t0\n";
+  const std::string seam = "[INFO] Overlap: the seam repeats ";
+  const struct {
+    const char* name;
+    std::vector<std::string> sources;  // or the list
+    bool frame_exact;
+    std::string overlap;  // the log's line
+    int pictures;         // disc 1's segment and disc 2's new pictures
+    int most_repeated;    // pictures of disc 2 an exact cut may start with before its new ones (a group)
+    int most_before;      // and of disc 1 before its segment's first picture
+  } cases[] = {
+      {"WholeDiscs",
+       {first.string(), second.string()},
+       false,
+       "pictures 0-124 of " + second.string() + " repeat pictures 75-199 of " + first.string(),
+       275,
+       18,
+       0},
+      // Disc 1's segment, shown from its I picture 90, lies inside the repeat: disc 2 starts after the match of
+      // its last picture.
+      {"EarlierSegmentStartsInsideTheRepeat",
+       {"--list", list.string()},
+       false,
+       "pictures 15-124 of " + second.string() + " repeat pictures 90-199 of " + first.string(),
+       100 + 75,
+       18,
+       15},
+      {"FrameExact",
+       {first.string(), second.string()},
+       true,
+       "pictures 0-124 of " + second.string() + " repeat pictures 75-199 of " + first.string(),
+       275,
+       0,
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> command = {CliPath().string(), "join", target_.string()};
+    command.insert(command.end(), c.sources.begin(), c.sources.end());
+    command.push_back("--trim-overlap");
+    if (c.frame_exact) command.push_back("--frame-exact");
+    const CommandResult run = RunCommand(command);
+    ASSERT_EQ(run.exit_status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("[INFO] Overlap: " + c.overlap + "\n"), std::string::npos) << run.out;
+    const std::size_t seam_at = run.out.find(seam);
+    const int repeated = seam_at == std::string::npos ? 0 : std::stoi(run.out.substr(seam_at + seam.size()));
+    if (seam_at != std::string::npos) {
+      EXPECT_NE(run.out.find(std::to_string(repeated) + " pictures; --frame-exact removes them\n", seam_at),
+                std::string::npos)
+          << run.out;
+    }
+    EXPECT_EQ(c.frame_exact, repeated == 0) << run.out;
+    EXPECT_LE(repeated, c.most_repeated);
+    const DecodedMedia decoded = DecodeMedia(target_);
+    EXPECT_EQ(decoded.messages, "");
+    EXPECT_GE(decoded.video_frames.size(), static_cast<std::size_t>(c.pictures + repeated));
+    EXPECT_LE(decoded.video_frames.size(), static_cast<std::size_t>(c.pictures + repeated + c.most_before));
+  }
 }
 
 }  // namespace

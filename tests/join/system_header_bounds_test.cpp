@@ -1,6 +1,7 @@
 // The system header of a joined stream covers every source's: the larger
 // rate, audio and video bounds, the larger buffer of each stream, streams
 // only a later source has; a header that cannot be read is passed over.
+// Sources that all start with the same headers keep them as they are.
 #include "join/system_header_bounds.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,34 @@ TEST(SystemHeaderBounds, CoverEverySourcesStreamsAndRates) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(CoveringSystemHeader(c.headers), c.expected);
+  }
+}
+
+TEST(SystemHeaderBounds, SourcesAlikeKeepTheirHeadersOthersShareOneThatCoversThem) {
+  // A Video CD stream's: the video's in its first pack, the audio's in its third.
+  const Bytes video = SystemHeaderOf(3528, 0, 1, {{0xE0, true, 46}});
+  const Bytes audio = SystemHeaderOf(3528, 1, 0, {{0xC0, false, 32}});
+  const Bytes both = SystemHeaderOf(6627, 1, 1, {{0xE0, true, 230}, {0xC0, false, 32}});
+  const struct {
+    const char* name;
+    std::vector<SystemHeaders> sources;
+    SystemHeaders expected;
+  } cases[] = {
+      {"one Video CD source", {{video, audio}}, {video, audio}},
+      {"Video CD sources alike", {{video, audio}, {video, audio}}, {video, audio}},
+      {"a Video CD source and one header for both streams",
+       {{video, audio}, {both}},
+       // 230 units of 1024 bytes are 1840 of 128.
+       {SystemHeaderOf(6627, 1, 1, {{0xE0, false, 1840}, {0xC0, false, 32}})}},
+      {"the audio's header alone covered",
+       {{video, audio}, {video}},
+       {SystemHeaderOf(3528, 1, 1, {{0xE0, true, 46}, {0xC0, false, 32}})}},
+      {"a source without one", {{}, {both}}, {both}},
+      {"none", {{}, {}}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(JoinedSystemHeaders(c.sources), c.expected);
   }
 }
 

@@ -1,7 +1,7 @@
 // The overlap finder on two "discs" of one short film that ffmpeg encodes
 // apart, with different settings: the repeat found is the one ffmpeg's frame
-// numbers say, to the picture, and black or still pictures at the seam match
-// nothing.
+// numbers say, to the picture, wherever the earlier range starts, and black
+// or still pictures at the seam match nothing.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -55,6 +55,7 @@ struct OverlapCase {
   std::uint32_t earlier_cut = 0;  // pictures left out of the earlier range at its end
   std::uint32_t later_cut = 0;    // and of the later range at its start
   std::optional<Overlap> expected;
+  std::uint32_t earlier_first = 0;  // where the earlier range starts
 };
 
 void PrintTo(const OverlapCase& overlap_case, std::ostream* out) { *out << overlap_case.name; }
@@ -77,6 +78,12 @@ std::vector<OverlapCase> OverlapCases() {
       // The earlier range ends 10 pictures before its disc, the later one starts 25 into its disc.
       {"RangesInsideTheDiscs", kPalFilm, VideoCdDisc("pal-vcd", 0, 200), QuantiserDisc(75, 275), 10, 25,
        Overlap{100, 189, 25, 114}},
+      // The earlier range starts inside the repeat: its own pictures are matched, wherever they start.
+      {"EarlierRangeStartsInsideTheRepeat", kPalFilm, VideoCdDisc("pal-vcd", 0, 200), QuantiserDisc(75, 275), 0, 0,
+       Overlap{100, 199, 25, 124}, 100},
+      // Shorter than a repeat needs: matched whole.
+      {"EarlierRangeShorterThanASecond", kPalFilm, VideoCdDisc("pal-vcd", 0, 200), QuantiserDisc(75, 275), 0, 0,
+       Overlap{180, 199, 105, 124}, 180},
       {"FilmGoesOnWithoutRepeat", kPalFilm, VideoCdDisc("pal-vcd", 0, 200), QuantiserDisc(200, 400), 0, 0,
        std::nullopt},
       {"BlackAtTheSeam", kPalFilm, into_black, out_of_black, 0, 0, std::nullopt},
@@ -139,7 +146,7 @@ TEST_P(OverlapOfFilm, FindsTheRepeatFfmpegMade) {
   ASSERT_EQ(later.index.pictures.size(), static_cast<std::size_t>(overlap_case.later.pictures));
 
   const OverlapSide earlier_side{
-      *earlier.source, earlier.geometry, earlier.index, 0,
+      *earlier.source, earlier.geometry, earlier.index, overlap_case.earlier_first,
       static_cast<std::uint32_t>(overlap_case.earlier.pictures - 1) - overlap_case.earlier_cut};
   const OverlapSide later_side{*later.source, later.geometry, later.index, overlap_case.later_cut,
                                static_cast<std::uint32_t>(overlap_case.later.pictures - 1)};

@@ -154,6 +154,22 @@ inline bool EndsWithEndCode(const Bytes& bytes) {
                     bytes.end() - static_cast<std::ptrdiff_t>(kEndCodeBytes.size()));
 }
 
+// The system headers in a stream's bytes (or a DAT file's), each once, in the order they come.
+inline std::vector<Bytes> DistinctSystemHeaders(const Bytes& bytes) {
+  std::vector<Bytes> headers;
+  const Bytes code = StartCode(kSystemHeaderCode);
+  for (auto at = std::search(bytes.begin(), bytes.end(), code.begin(), code.end());
+       bytes.end() - at >= static_cast<std::ptrdiff_t>(kSystemHeaderFixedSize);
+       at = std::search(at + 1, bytes.end(), code.begin(), code.end())) {
+    const auto size = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(kSystemHeaderFixedSize) +
+                                                  (std::size_t{at[4]} << 8 | at[5]));
+    if (bytes.end() - at < size) break;
+    const Bytes header(at, at + size);
+    if (std::find(headers.begin(), headers.end(), header) == headers.end()) headers.push_back(header);
+  }
+  return headers;
+}
+
 // The 44-byte RIFF/CDXA header in front of the raw sectors of a DAT file.
 inline Bytes CdxaHeader(std::size_t sector_bytes) {
   const auto le32 = [](std::uint32_t v) {
