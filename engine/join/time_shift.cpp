@@ -86,15 +86,16 @@ struct PicturesBegun {
 };
 
 PicturesBegun CountPictures(std::span<const std::uint8_t> payload, DecodeOrder& order) {
-  std::array<std::uint8_t, 2 * 3> edge{};
-  const std::size_t head = std::min(payload.size(), std::size_t{3});
+  constexpr std::size_t kPrefix = kStartCodePrefix.size();
+  std::array<std::uint8_t, 2 * kPrefix> edge{};
+  const std::size_t head = std::min(payload.size(), kPrefix);
   std::copy_n(order.seam.begin(), order.seam_size, edge.begin());
   std::copy_n(payload.begin(), head, edge.begin() + static_cast<std::ptrdiff_t>(order.seam_size));
   const std::span<const std::uint8_t> joined(edge.data(), order.seam_size + head);
   PicturesBegun begun{PictureStartsIn(joined, 0, order.seam_size), PictureStartsIn(payload, 0, payload.size())};
-  // What may still begin a start code: the last three bytes, of the payload and the seam before it.
+  // What may still begin a start code: the last bytes, of the payload and the seam before it.
   const std::span<const std::uint8_t> tail =
-      payload.size() >= 3 ? payload.last(3) : joined.last(std::min(joined.size(), std::size_t{3}));
+      payload.size() >= kPrefix ? payload.last(kPrefix) : joined.last(std::min(joined.size(), kPrefix));
   order.seam_size = tail.size();
   std::copy(tail.begin(), tail.end(), order.seam.begin());
   return begun;
@@ -121,13 +122,16 @@ void ShiftPacketStamps(std::span<std::uint8_t> bytes, const PacketSpan& packet, 
 // in it, and counts the pictures without one.
 void ShiftVideoPacket(std::span<std::uint8_t> bytes, const PacketSpan& packet, const TimeShift& shift,
                       DecodeOrder& order) {
-  if (!packet.parsed || packet.payload_offset + packet.PayloadSize() > bytes.size()) return;
-  const PicturesBegun begun = CountPictures(bytes.subspan(packet.payload_offset, packet.PayloadSize()), order);
+  if (!packet.parsed) return;
+  // A piece that ends inside the packet has its stamps moved; its pictures are not counted.
+  const bool whole = packet.payload_offset + packet.PayloadSize() <= bytes.size();
+  const PicturesBegun begun =
+      whole ? CountPictures(bytes.subspan(packet.payload_offset, packet.PayloadSize()), order) : PicturesBegun{};
   for (std::size_t n = 0; n < begun.before; ++n) TakeUnstampedPicture(order);
   const bool stamped = packet.stamps_size >= kTimeStampSize;
   if (stamped) {
     ShiftPacketStamps(bytes, packet, shift, order);
-    order.stamp_waiting = begun.within == 0;
+    order.stamp_waiting = whole && begun.within == 0;
   }
   for (std::size_t n = stamped ? 1 : 0; n < begun.within; ++n) TakeUnstampedPicture(order);
 }

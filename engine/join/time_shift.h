@@ -10,6 +10,8 @@
 #include <optional>
 #include <span>
 
+#include "mpeg/stream_syntax.h"
+
 namespace splicery {
 
 struct TimeShift {
@@ -32,7 +34,7 @@ struct DecodeOrder {
   bool segment_start = false;  // the next DTS is a segment's first
   // The video's last bytes so far, where a picture start code may begin
   // whose code byte comes in the next packet.
-  std::array<std::uint8_t, 3> seam{};
+  std::array<std::uint8_t, kStartCodePrefix.size()> seam{};
   std::size_t seam_size = 0;
   // A stamp came in a packet where no picture begins: it is the next one's.
   bool stamp_waiting = false;
