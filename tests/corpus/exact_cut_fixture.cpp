@@ -36,6 +36,11 @@ std::optional<Span> SpanOf(const std::vector<DecodedFrame>& frames) {
 
 void PrintTo(const PictureRange& range, std::ostream* out) { *out << range.name; }
 
+int LastShownPicture(const std::string& types, int last) {
+  while (last + 1 < static_cast<int>(types.size()) && types[static_cast<std::size_t>(last)] == 'B') ++last;
+  return last;
+}
+
 std::pair<int, int> MiddleToFirstOfTwoBPictures(int pictures, const std::string& types) {
   const int start = pictures / 2;
   for (int n = start + 10; n + 1 < pictures; ++n) {
@@ -91,13 +96,7 @@ void ExactCutTest::ExpectDecodesCleanly() const {
 void ExactCutTest::ExpectTheSourcesPictures() const {
   SCOPED_TRACE(trace_);
   const std::vector<std::string> decoded = VideoChecksums(target_);
-  const std::string types = MaterialPictureTypes(source_);
-  int last_shown = end_;
-  if (types[static_cast<std::size_t>(end_)] == 'B') {
-    while (last_shown + 1 < static_cast<int>(types.size()) && types[static_cast<std::size_t>(last_shown)] == 'B') {
-      ++last_shown;
-    }
-  }
+  const int last_shown = LastShownPicture(MaterialPictureTypes(source_), end_);
   const auto wanted = static_cast<std::size_t>(last_shown - intra_ + 1);
   EXPECT_EQ(decoded.size(), wanted) << "the source's pictures " << intra_ << " to " << last_shown;
   for (std::size_t i = 0; i < std::min(wanted, decoded.size()); ++i) {

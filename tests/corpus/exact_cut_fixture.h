@@ -25,6 +25,10 @@ struct PictureRange {
   std::function<std::pair<int, int>(int pictures, const std::string& types)> frames;
 };
 
+// The last picture a cut to `last` shows, of a source with these picture
+// types: after a last B picture, the anchor it refers forward to.
+int LastShownPicture(const std::string& types, int last);
+
 // From the middle to the first of two B pictures in a row some pictures on,
 // whose anchor a decoder shows after the B picture between; to the middle's
 // twentieth picture where there are none.

@@ -17,6 +17,7 @@
 
 #include "clock_check.h"
 #include "corpus_sources.h"
+#include "exact_cut_fixture.h"
 #include "external_tools.h"
 #include "join/join_error.h"
 #include "join_files.h"
@@ -52,9 +53,7 @@ std::vector<std::string> ShownPictures(const Piece& piece) {
   const std::vector<std::string> checksums = MaterialVideoChecksums(piece.source);
   int intra = piece.first;
   while (intra > 0 && types[static_cast<std::size_t>(intra)] != 'I') --intra;
-  int last = piece.last;
-  while (types[static_cast<std::size_t>(last)] == 'B' && last + 1 < static_cast<int>(types.size())) ++last;
-  return {checksums.begin() + intra, checksums.begin() + last + 1};
+  return {checksums.begin() + intra, checksums.begin() + LastShownPicture(types, piece.last) + 1};
 }
 
 // The pictures the log's segment lines name ("pictures N-M"), and those its

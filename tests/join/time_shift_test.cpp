@@ -121,6 +121,8 @@ TEST(TimeShift, DecodingTimesStayInOrderAcrossAJoin) {
   }
 }
 
+namespace decode_order_fixture {
+
 // A video packet: a PTS and a DTS, or none, and its payload.
 struct VideoPiece {
   std::optional<std::pair<std::uint64_t, std::uint64_t>> stamps;
@@ -131,6 +133,11 @@ Bytes PacketOf(const VideoPiece& piece) {
   const Bytes fields = piece.stamps ? PtsAndDts(piece.stamps->first, piece.stamps->second) : Bytes{0x0F};
   return fixture::VideoPacket(fields + piece.payload);
 }
+
+}  // namespace decode_order_fixture
+
+using decode_order_fixture::PacketOf;
+using decode_order_fixture::VideoPiece;
 
 // A packet's stamp is the first picture's that begins in it; the pictures
 // after it there, and those in packets without one, are decoded a picture
