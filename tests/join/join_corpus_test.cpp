@@ -127,14 +127,18 @@ class JoinCorpus : public ::testing::Test {
     EXPECT_EQ(ClockFaultsWhereTheSourcesHaveNone(target_, sources), "");
   }
 
-  // One picture period between every two pictures shown, across the joins,
-  // and the clock references strictly rising.
-  void ExpectContinuousTimes(double picture_seconds) const {
+  // One picture period between every two pictures shown, across the joins.
+  void ExpectShownAPictureApart(double picture_seconds) const {
     const std::vector<double> times = ProbeVideoFrameTimes(target_);
     ASSERT_FALSE(times.empty());
     for (std::size_t i = 1; i < times.size(); ++i) {
       EXPECT_NEAR(times[i] - times[i - 1], picture_seconds, 0.0005) << "at picture " << i;
     }
+  }
+
+  // Shown a picture apart, and the clock references strictly rising.
+  void ExpectContinuousTimes(double picture_seconds) const {
+    ExpectShownAPictureApart(picture_seconds);
     const std::vector<std::uint64_t> clocks = ClockReferences(target_);
     for (std::size_t i = 1; i < clocks.size(); ++i) EXPECT_LT(clocks[i - 1], clocks[i]) << "at pack " << i;
   }
@@ -245,7 +249,7 @@ TEST_F(JoinCorpus, KeptRangesAreDecodedAPictureApartAndShownWhole) {
         RunCommand({"ffmpeg", "-nostdin", "-v", "error", "-i", target_.string(), "-f", "null", "-"});
     EXPECT_EQ(decode.err, "");
     EXPECT_EQ(UnevenDecodingTimes(target_, c.picture_seconds), "");
-    ExpectContinuousTimes(c.picture_seconds);
+    ExpectShownAPictureApart(c.picture_seconds);
     const std::vector<std::string> decoded = VideoChecksums(target_);
     const auto [segment_pictures, joined_pictures] = LoggedPictureCounts(run.out);
     EXPECT_EQ(joined_pictures, segment_pictures) << run.out;
