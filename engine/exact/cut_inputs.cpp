@@ -60,6 +60,12 @@ std::optional<std::uint32_t> FirstPictureIn(const CodedPictures& coded, std::int
   return found->second;
 }
 
+std::optional<std::size_t> CodedPlaceOf(const CodedPictures& coded, std::uint32_t number) {
+  const auto found = std::find_if(coded.begin(), coded.end(), [&](const auto& picture) { return picture.second == number; });
+  if (found == coded.end()) return std::nullopt;
+  return static_cast<std::size_t>(found - coded.begin());
+}
+
 void ReportProgress(EngineHost& host, const CutInputs& cut, int base, int share, std::int64_t position) {
   const std::int64_t end = cut.video_end.value_or(LogicalOffsetOf(cut.geometry, cut.geometry.size));
   const std::int64_t span = std::max<std::int64_t>(end - cut.lookback_pack, 1);

@@ -66,6 +66,9 @@ CutInputs InputsOf(const ByteSource& source, const StreamGeometry& geometry, con
 // The first picture whose start code begins in [begin, end).
 std::optional<std::uint32_t> FirstPictureIn(const CodedPictures& coded, std::int64_t begin, std::int64_t end);
 
+// How many pictures come before the one of that display number in coded order.
+std::optional<std::size_t> CodedPlaceOf(const CodedPictures& coded, std::uint32_t number);
+
 // Tells the host how far a step that takes `share` percent from `base` on has come at `position`.
 void ReportProgress(EngineHost& host, const CutInputs& cut, int base, int share, std::int64_t position);
 

@@ -24,6 +24,13 @@ std::optional<std::int64_t> NextVideoUnitAfter(const PictureIndex& index, std::i
   return next;
 }
 
+// The largest of the file offsets of pictures `first` to `last`.
+std::int64_t LastOffsetOf(const PictureIndex& index, std::uint32_t first, std::uint32_t last) {
+  std::int64_t offset = index.pictures[first].PictureOffset();
+  for (std::uint32_t n = first; n <= last; ++n) offset = std::max(offset, index.pictures[n].PictureOffset());
+  return offset;
+}
+
 }  // namespace
 
 std::variant<ExactCutPlan, ExactCutRefusal> PlanExactCut(const PictureIndex& index, std::uint32_t start,
@@ -64,13 +71,34 @@ std::variant<ExactCutPlan, ExactCutRefusal> PlanExactCut(const PictureIndex& ind
 
   plan.lookback_pack = gop == index.gops.data() ? 0 : std::min(plan.first_pack, std::prev(gop)->pack_offset);
 
-  // In coded order the cut ends after the last picture needed to show the last one asked for.
-  std::int64_t last_needed = first.PictureOffset();
-  for (std::uint32_t n = *intra; n <= last; ++n) {
-    last_needed = std::max(last_needed, index.pictures[n].PictureOffset());
+  // In coded order the cut ends after the last picture needed to show the
+  // last one asked for. A last B picture needs the anchor after it, which a
+  // decoder shows too: the B pictures between them stay as well, so that
+  // what it shows runs on as the source does, up to a picture the file ends inside.
+  const std::int64_t needed_for_last = LastOffsetOf(index, *intra, last);
+  std::uint32_t shown = LastPictureShown(index, last, plan.video_start, needed_for_last);
+  if (index.cut_short_picture && shown >= *index.cut_short_picture) {
+    shown = std::max(last, *index.cut_short_picture - 1);
   }
+  const std::int64_t last_needed = LastOffsetOf(index, *intra, shown);
   plan.video_end = NextVideoUnitAfter(index, last_needed);
   return plan;
+}
+
+std::uint32_t LastPictureShown(const PictureIndex& index, std::uint32_t last, std::int64_t video_start,
+                               std::optional<std::int64_t> video_end) {
+  const GopEntry* gop = index.GopOf(last);
+  const std::size_t next_gop =
+      gop == nullptr ? index.gops.size() : static_cast<std::size_t>(gop - index.gops.data()) + 1;
+  const std::uint64_t scan_end = next_gop < index.gops.size() ? index.gops[next_gop].first_picture +
+                                                                    std::uint64_t{index.gops[next_gop].picture_count}
+                                                              : index.pictures.size();
+  std::uint32_t shown = last;
+  for (std::uint32_t n = last + 1; n < scan_end && n < index.pictures.size(); ++n) {
+    const std::int64_t offset = index.pictures[n].PictureOffset();
+    if (offset > video_start && (!video_end || offset < *video_end)) shown = n;
+  }
+  return shown;
 }
 
 }  // namespace splicery

@@ -41,4 +41,11 @@ struct ExactCutRefusal {
 std::variant<ExactCutPlan, ExactCutRefusal> PlanExactCut(const PictureIndex& index, std::uint32_t start,
                                                          std::uint32_t last);
 
+// Pictures after the last asked for whose data lies between `video_start`
+// and `video_end` (none: the stream's end) are shown too: the anchor a last B
+// picture refers forward to, in its group or the next. The last shown, by
+// display number.
+std::uint32_t LastPictureShown(const PictureIndex& index, std::uint32_t last, std::int64_t video_start,
+                               std::optional<std::int64_t> video_end);
+
 }  // namespace splicery

@@ -30,7 +30,8 @@ std::optional<std::uint32_t> FirstKeptPicture(const CutInputs& cut, std::int64_t
 }
 
 // A time stamp stays with the picture it was written for; a kept range
-// whose first picture lost its stamp gets one worked out from the I picture's.
+// whose first picture lost its stamp gets one worked out from the I
+// picture's, with a DTS when it is decoded before it is shown.
 StampChoice VideoStamps(const CutInputs& cut, const Survey& survey, const PacketSpan& packet,
                         const PayloadRange& payload, std::int64_t from, std::int64_t to) {
   const std::optional<std::uint32_t> stamped = FirstPictureIn(cut.coded, payload.begin, payload.end);
@@ -40,7 +41,16 @@ StampChoice VideoStamps(const CutInputs& cut, const Survey& survey, const Packet
   if (!survey.video_start_time) return {};
   const double time =
       *survey.video_start_time + (static_cast<double>(*first_kept) - cut.plan.first_picture) * cut.picture_ticks;
-  return {StampChoice::Kind::Fresh, static_cast<std::uint64_t>(std::llround(time))};
+  StampChoice fresh{StampChoice::Kind::Fresh, static_cast<std::uint64_t>(std::llround(time))};
+  const std::optional<std::size_t> place = CodedPlaceOf(cut.coded, *first_kept);
+  const std::optional<std::size_t> intra = CodedPlaceOf(cut.coded, cut.plan.first_picture);
+  if (survey.video_start_decode_time && place && intra) {
+    const double decoded = *survey.video_start_decode_time +
+                           (static_cast<double>(*place) - static_cast<double>(*intra)) * cut.picture_ticks;
+    const auto dts = static_cast<std::uint64_t>(std::llround(decoded));
+    if (dts < fresh.pts) fresh.dts = dts;
+  }
+  return fresh;
 }
 
 StampChoice AudioStamps(const AudioTrack& track, const PacketSpan& packet, const PayloadRange& audio, std::int64_t from,

@@ -14,6 +14,9 @@ namespace splicery {
 namespace {
 
 constexpr std::uint8_t kPtsPrefix = 0x2;
+// A PTS followed by a DTS, and the DTS.
+constexpr std::uint8_t kPtsBeforeDtsPrefix = 0x3;
+constexpr std::uint8_t kDtsPrefix = 0x1;
 
 std::vector<std::uint8_t> BytesAt(std::span<const std::uint8_t> pack, std::size_t offset, std::size_t size) {
   ByteReader reader(pack);
@@ -28,8 +31,15 @@ std::vector<std::uint8_t> StampBytes(std::span<const std::uint8_t> pack, const P
       if (packet.stamps_size < kTimeStampSize) break;
       return BytesAt(pack, packet.stamps_offset, packet.stamps_size);
     case StampChoice::Kind::Fresh: {
-      const auto bytes = TimeStampBytes(kPtsPrefix, stamps.pts);
-      return {bytes.begin(), bytes.end()};
+      if (!stamps.dts) {
+        const auto bytes = TimeStampBytes(kPtsPrefix, stamps.pts);
+        return {bytes.begin(), bytes.end()};
+      }
+      const auto shown = TimeStampBytes(kPtsBeforeDtsPrefix, stamps.pts);
+      const auto decoded = TimeStampBytes(kDtsPrefix, *stamps.dts);
+      std::vector<std::uint8_t> bytes(shown.begin(), shown.end());
+      bytes.insert(bytes.end(), decoded.begin(), decoded.end());
+      return bytes;
     }
     case StampChoice::Kind::None:
       break;
@@ -88,6 +98,9 @@ void KeepPayload(std::span<std::uint8_t> pack, const PacketSpan& packet, std::si
   if (kept.empty()) return PadPacket(pack, packet);
   PacketFields fields = FieldsOf(pack, packet, stamps);
   const auto new_size = [&] { return kPacketHeaderSize + PacketFieldsSize(fields) + kept.size(); };
+  if (new_size() > packet.size && stamps.dts) {
+    fields.stamps = StampBytes(pack, packet, {stamps.kind, stamps.pts, std::nullopt});
+  }
   if (new_size() > packet.size) fields.stamps.clear();
   // What is left over: stuffing in the header when too short for a padding packet.
   const std::size_t rest = packet.size - new_size();

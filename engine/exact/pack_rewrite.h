@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "mpeg/pack_packets.h"
@@ -15,6 +16,8 @@ struct StampChoice {
   enum class Kind { Original, Fresh, None };
   Kind kind = Kind::None;
   std::uint64_t pts = 0;  // for Fresh
+  // For Fresh: a picture decoded before it is shown has a DTS as well.
+  std::optional<std::uint64_t> dts = std::nullopt;
 };
 
 // Makes the packet at `packet` in `pack` a padding packet of the same size.
@@ -27,8 +30,8 @@ struct PayloadPiece {
 };
 
 // Keeps payload bytes [from, to) of the packet, less `skip`, under a header
-// with the same STD buffer field and the stamps chosen; a fresh PTS that
-// does not fit gives way to none. Nothing kept pads the packet.
+// with the same STD buffer field and the stamps chosen; a fresh DTS that
+// does not fit gives way to the PTS alone, a fresh PTS to none. Nothing kept pads the packet.
 void KeepPayload(std::span<std::uint8_t> pack, const PacketSpan& packet, std::size_t from, std::size_t to,
                  StampChoice stamps, PayloadPiece skip = {});
 

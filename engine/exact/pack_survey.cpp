@@ -6,6 +6,7 @@
 #include "bytes/damage_log.h"
 #include "exact/exact_cut_error.h"
 #include "exact/pack_reader.h"
+#include "mpeg/packet_header.h"
 #include "mpeg/stream_syntax.h"
 #include "output/write_ending.h"
 
@@ -28,8 +29,14 @@ struct Walk {
   std::optional<std::int64_t> end_pack_end;
   // Where a copy whose last packet is the video's last one read would end.
   std::optional<std::int64_t> last_video_end;
-  // The first picture from the cut's start on whose packet carries a time stamp, and the stamp.
-  std::optional<std::pair<std::uint32_t, std::uint64_t>> stamped_picture;
+  // The first picture from the cut's start on whose packet carries a time
+  // stamp, and its PTS and DTS (its PTS when it has none of its own).
+  struct StampedPicture {
+    std::uint32_t number = 0;
+    std::uint64_t pts = 0;
+    std::uint64_t dts = 0;
+  };
+  std::optional<StampedPicture> stamped_picture;
   // The pack headers up to the video's start, by logical offset, with the
   // size of the pack (0 when it came in pieces).
   struct SeenPack {
@@ -42,8 +49,24 @@ struct Walk {
 
 std::optional<double> VideoStartTime(const CutInputs& cut, const Walk& walk) {
   if (!walk.stamped_picture || cut.picture_ticks <= 0) return std::nullopt;
-  return static_cast<double>(walk.stamped_picture->second) +
-         (static_cast<double>(cut.plan.first_picture) - walk.stamped_picture->first) * cut.picture_ticks;
+  return static_cast<double>(walk.stamped_picture->pts) +
+         (static_cast<double>(cut.plan.first_picture) - walk.stamped_picture->number) * cut.picture_ticks;
+}
+
+std::optional<double> VideoStartDecodeTime(const CutInputs& cut, const Walk& walk) {
+  if (!walk.stamped_picture || cut.picture_ticks <= 0) return std::nullopt;
+  const std::optional<std::size_t> stamped = CodedPlaceOf(cut.coded, walk.stamped_picture->number);
+  const std::optional<std::size_t> intra = CodedPlaceOf(cut.coded, cut.plan.first_picture);
+  if (!stamped || !intra) return std::nullopt;
+  return static_cast<double>(walk.stamped_picture->dts) +
+         (static_cast<double>(*intra) - static_cast<double>(*stamped)) * cut.picture_ticks;
+}
+
+// A video packet's DTS, or its PTS when it has none.
+std::uint64_t DecodingTimeOf(const PackView& pack, const PacketSpan& packet) {
+  const std::size_t dts_offset = packet.stamps_offset + kTimeStampSize;
+  if (packet.stamps_size < 2 * kTimeStampSize || dts_offset + kTimeStampSize > pack.bytes.size()) return *packet.pts;
+  return TimeStampOf(pack.bytes.subspan(dts_offset).first<kTimeStampSize>());
 }
 
 // After the last picture shown: for a cut alone the last one asked for.
@@ -101,7 +124,7 @@ void TakeVideoPacket(const CutInputs& cut, const PackView& pack, const PacketSpa
   }
   if (payload.end <= cut.video_start || !packet.pts || walk.stamped_picture) return;
   const std::optional<std::uint32_t> picture = FirstPictureIn(cut.coded, payload.begin, payload.end);
-  if (picture) walk.stamped_picture = {{*picture, *packet.pts}};
+  if (picture) walk.stamped_picture = Walk::StampedPicture{*picture, *packet.pts, DecodingTimeOf(pack, packet)};
 }
 
 void TakeAudioPacket(const PackView& pack, const PacketSpan& packet, AudioTrack& track) {
@@ -169,6 +192,7 @@ void ChooseFrames(const CutInputs& cut, const Survey& survey, std::optional<doub
 // it, and ends the copy with the last pack that holds any of them.
 void ChooseAudio(const CutInputs& cut, const Walk& walk, Survey& survey) {
   survey.video_start_time = VideoStartTime(cut, walk);
+  survey.video_start_decode_time = VideoStartDecodeTime(cut, walk);
   const std::optional<double> video_end_time = VideoEndTime(cut, survey.video_start_time);
   // A joined stream's cut that keeps the video to its end ends with its
   // last video or audio packet, not with what the source has after them.

@@ -27,6 +27,9 @@ struct Survey {
   bool mpeg2_packs = false;                // an MPEG-2 program stream
   std::int64_t range_end = 0;              // logical offset after the last pack copied
   std::optional<double> video_start_time;  // PTS of the I picture, in 90 kHz ticks
+  // DTS of the I picture: as the stamps of the stream around it have it,
+  // one picture's time for each picture in coded order.
+  std::optional<double> video_start_decode_time;
   std::map<std::uint8_t, AudioTrack> audio;
   std::set<std::uint8_t> other_video;  // video streams besides the one cut, padded out
   // A long cut is surveyed at its two ends only: `audio` then holds the

@@ -16,24 +16,6 @@ std::optional<std::int64_t> SequenceEndAfter(const PictureIndex& index, std::int
   return *found;
 }
 
-// Pictures after the last asked for whose data lies within the cut are
-// shown too: the anchor a last B picture refers forward to, in its group
-// or the next.
-std::uint32_t LastShown(const PictureIndex& index, const ExactCutPlan& plan) {
-  const GopEntry* gop = index.GopOf(plan.last_picture);
-  const std::size_t next_gop =
-      gop == nullptr ? index.gops.size() : static_cast<std::size_t>(gop - index.gops.data()) + 1;
-  const std::uint64_t scan_end = next_gop < index.gops.size() ? index.gops[next_gop].first_picture +
-                                                                    std::uint64_t{index.gops[next_gop].picture_count}
-                                                              : index.pictures.size();
-  std::uint32_t last = plan.last_picture;
-  for (std::uint32_t n = plan.last_picture + 1; n < scan_end && n < index.pictures.size(); ++n) {
-    const std::int64_t offset = index.pictures[n].PictureOffset();
-    if (offset > plan.video_start && (!plan.video_end || offset < *plan.video_end)) last = n;
-  }
-  return last;
-}
-
 std::uint32_t ShownPictures(const PictureIndex& index, const ExactCutPlan& plan, std::uint32_t last_shown) {
   std::uint32_t shown = 0;
   for (std::uint32_t n = plan.first_picture; n <= last_shown; ++n) {
@@ -90,7 +72,7 @@ JoinPart PlanJoinPart(std::string name, const ByteSource& source, const StreamGe
   if (sequence_end && (!part.plan.video_end || *sequence_end < *part.plan.video_end)) {
     part.plan.video_end = sequence_end;
   }
-  part.last_shown = LastShown(index, part.plan);
+  part.last_shown = LastPictureShown(index, part.plan.last_picture, part.plan.video_start, part.plan.video_end);
   part.leading_pictures = LeadingPictures(index, part.plan);
   part.shown_pictures = ShownPictures(index, part.plan, part.last_shown);
   part.first_asked = first;

@@ -25,14 +25,14 @@ struct JoinPart {
   const PictureIndex* index = nullptr;
   ExactCutPlan plan;
   // The last picture the cut shows: after a last B picture, the anchor it
-  // refers forward to is shown as well.
+  // refers forward to is shown as well, and the B pictures between them.
   std::uint32_t last_shown = 0;
   // File offsets of the B pictures shown before the I picture, which come
   // right after it: left out, as they would be shown from the last
   // segment's references. None when there are none or they do not lie together.
   std::optional<std::pair<std::int64_t, std::int64_t>> leading_pictures = std::nullopt;
   // The pictures a decoder shows: from the I picture to `last_shown`, less
-  // a B picture left out before an anchor shown after the last one asked for.
+  // any whose data the cut leaves out.
   std::uint32_t shown_pictures = 0;
   std::uint32_t first_asked = 0;  // the first picture the segment names
   // The first picture the cut shows: the I picture, or with `refit` the one asked for.

@@ -133,6 +133,8 @@ bool WritePart(const JoinPart& part, std::size_t number, JoinClock& clock, Joine
   }
   clock.decode_order.picture_ticks = Ticks(cut.picture_ticks);
   clock.decode_order.segment_start = true;
+  // The lead-in's headers lie between the last segment's video and this one's.
+  clock.decode_order.seam_size = 0;
   TimeShiftHook hook(shift, clock.decode_order);
   bool done = false;
   if (part.refit) {

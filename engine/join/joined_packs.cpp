@@ -140,7 +140,7 @@ void JoinedPacks::Emit(Pack& pack) {
   // Clocks are whole ticks: like its sources, a pack may come up to a tick
   // sooner than the rate gives, or a stream on a fraction of a tick per
   // pack would fall behind its time stamps.
-  next_earliest_ = clock + PackTicks(size, PackMuxRate(pack.bytes, *header)) - 1;
+  next_earliest_ = clock + std::max<std::int64_t>(PackTicks(size, PackMuxRate(pack.bytes, *header)) - 1, 1);
 }
 
 bool JoinedPacks::CarriesNothing(const Pack& pack) const { return pack.streams.empty() && !pack.system_header; }

@@ -5,6 +5,7 @@
 #include "mpeg/pack_header.h"
 #include "mpeg/pack_packets.h"
 #include "mpeg/packet_header.h"
+#include "mpeg/start_code_scanner.h"
 #include "mpeg/stream_syntax.h"
 
 namespace splicery {
@@ -29,14 +30,26 @@ void SetStamp(std::span<std::uint8_t, kTimeStampSize> stamp, std::uint64_t ticks
   std::copy(bytes.begin(), bytes.end(), stamp.begin());
 }
 
+std::uint64_t PictureTicks(const DecodeOrder& order) {
+  return static_cast<std::uint64_t>(std::max<std::int64_t>(order.picture_ticks, 1));
+}
+
+std::uint64_t NextDecodingTime(const DecodeOrder& order) { return *order.last_dts + PictureTicks(order); }
+
 // The DTS of a video picture, kept in decoding order after the one before.
 void OrderDecodingTime(std::span<std::uint8_t, kTimeStampSize> pts, std::span<std::uint8_t, kTimeStampSize> dts,
                        DecodeOrder& order) {
   std::uint64_t decoded = TimeStampOf(dts);
   const std::uint64_t shown = TimeStampOf(pts);
+  const std::uint64_t picture = PictureTicks(order);
+  // The stream's first picture, its leading B pictures left out, is decoded
+  // a picture before it is shown, just before the picture after it.
+  if (!order.last_dts && order.segment_start && shown >= picture && decoded < shown - picture) {
+    decoded = shown - picture;
+    SetStamp(dts, decoded);
+  }
   if (order.last_dts) {
-    const std::uint64_t next =
-        *order.last_dts + static_cast<std::uint64_t>(std::max<std::int64_t>(order.picture_ticks, 1));
+    const std::uint64_t next = NextDecodingTime(order);
     if (decoded <= *order.last_dts || (order.segment_start && decoded > next)) {
       decoded = std::min(next, shown);
       SetStamp(dts, decoded);
@@ -44,6 +57,48 @@ void OrderDecodingTime(std::span<std::uint8_t, kTimeStampSize> pts, std::span<st
   }
   order.last_dts = decoded;
   order.segment_start = false;
+}
+
+// A picture without a stamp of its own, decoded a picture after the one before.
+void TakeUnstampedPicture(DecodeOrder& order) {
+  if (order.stamp_waiting) {
+    order.stamp_waiting = false;
+    return;
+  }
+  if (order.last_dts) order.last_dts = NextDecodingTime(order);
+  order.segment_start = false;
+}
+
+// Picture start codes whose prefix begins in [from, stop) and whose code byte lies in `bytes`.
+std::size_t PictureStartsIn(std::span<const std::uint8_t> bytes, std::size_t from, std::size_t stop) {
+  std::size_t count = 0;
+  ForEachStartCodePrefix(bytes, from, stop, [&](std::size_t at) {
+    if (at + kStartCodePrefix.size() < bytes.size() && bytes[at + kStartCodePrefix.size()] == kPictureCode) ++count;
+  });
+  return count;
+}
+
+// The pictures that begin in the video bytes before a payload and end their
+// start code in it, and those that begin in it; keeps its last bytes.
+struct PicturesBegun {
+  std::size_t before = 0;
+  std::size_t within = 0;
+};
+
+PicturesBegun CountPictures(std::span<const std::uint8_t> payload, DecodeOrder& order) {
+  constexpr std::size_t kPrefix = kStartCodePrefix.size();
+  std::array<std::uint8_t, 2 * kPrefix> edge{};
+  const std::size_t head = std::min(payload.size(), kPrefix);
+  std::copy_n(order.seam.begin(), order.seam_size, edge.begin());
+  std::copy_n(payload.begin(), head, edge.begin() + static_cast<std::ptrdiff_t>(order.seam_size));
+  const std::span<const std::uint8_t> joined(edge.data(), order.seam_size + head);
+  PicturesBegun begun{PictureStartsIn(joined, 0, order.seam_size), PictureStartsIn(payload, 0, payload.size())};
+  // What may still begin a start code: the last bytes, of the payload and the seam before it.
+  const std::span<const std::uint8_t> tail =
+      payload.size() >= kPrefix ? payload.last(kPrefix) : joined.last(std::min(joined.size(), kPrefix));
+  order.seam_size = tail.size();
+  std::copy(tail.begin(), tail.end(), order.seam.begin());
+  return begun;
 }
 
 void ShiftPacketStamps(std::span<std::uint8_t> bytes, const PacketSpan& packet, const TimeShift& shift,
@@ -63,6 +118,24 @@ void ShiftPacketStamps(std::span<std::uint8_t> bytes, const PacketSpan& packet, 
   OrderDecodingTime(pts, dts, order);
 }
 
+// Moves a video packet's stamps, which are the first picture's that begins
+// in it, and counts the pictures without one.
+void ShiftVideoPacket(std::span<std::uint8_t> bytes, const PacketSpan& packet, const TimeShift& shift,
+                      DecodeOrder& order) {
+  if (!packet.parsed) return;
+  // A piece that ends inside the packet has its stamps moved; its pictures are not counted.
+  const bool whole = packet.payload_offset + packet.PayloadSize() <= bytes.size();
+  const PicturesBegun begun =
+      whole ? CountPictures(bytes.subspan(packet.payload_offset, packet.PayloadSize()), order) : PicturesBegun{};
+  for (std::size_t n = 0; n < begun.before; ++n) TakeUnstampedPicture(order);
+  const bool stamped = packet.stamps_size >= kTimeStampSize;
+  if (stamped) {
+    ShiftPacketStamps(bytes, packet, shift, order);
+    order.stamp_waiting = whole && begun.within == 0;
+  }
+  for (std::size_t n = stamped ? 1 : 0; n < begun.within; ++n) TakeUnstampedPicture(order);
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> ShiftPackTimes(std::span<std::uint8_t> bytes, bool with_pack_header,
@@ -80,7 +153,9 @@ std::optional<std::uint64_t> ShiftPackTimes(std::span<std::uint8_t> bytes, bool 
   }
   if (!layout) return clock;
   for (const PacketSpan& packet : layout->packets) {
-    if (IsVideoStream(packet.stream_code) || IsAudioStream(packet.stream_code)) {
+    if (packet.stream_code == shift.video_stream_code) {
+      ShiftVideoPacket(bytes, packet, shift, order);
+    } else if (IsVideoStream(packet.stream_code) || IsAudioStream(packet.stream_code)) {
       ShiftPacketStamps(bytes, packet, shift, order);
     }
   }

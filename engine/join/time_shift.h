@@ -3,10 +3,14 @@
 // one source plays on from where the stream before it ended.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <span>
+
+#include "mpeg/stream_syntax.h"
 
 namespace splicery {
 
@@ -21,10 +25,19 @@ struct TimeShift {
 // come after the last one's (an I picture whose leading B pictures were
 // left out) is decoded one picture after it instead, if that is not after
 // its PTS; so is a segment's first picture whose DTS lies further on.
+// Small pictures share a packet, whose stamp is the first one's that begins
+// in it: the others, as a decoder takes them, come a picture after the one
+// before, so the pictures are counted by their start codes.
 struct DecodeOrder {
-  std::optional<std::uint64_t> last_dts;
+  std::optional<std::uint64_t> last_dts;  // of the last picture begun, stamped or not
   std::int64_t picture_ticks = 0;
   bool segment_start = false;  // the next DTS is a segment's first
+  // The video's last bytes so far, where a picture start code may begin
+  // whose code byte comes in the next packet.
+  std::array<std::uint8_t, kStartCodePrefix.size()> seam{};
+  std::size_t seam_size = 0;
+  // A stamp came in a packet where no picture begins: it is the next one's.
+  bool stamp_waiting = false;
 };
 
 // Adds the shifts to the bytes of one pack (with `with_pack_header`) or of

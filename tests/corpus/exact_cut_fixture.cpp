@@ -47,12 +47,26 @@ std::string AudioBufferSize(const std::filesystem::path& stream) {
 
 void PrintTo(const PictureRange& range, std::ostream* out) { *out << range.name; }
 
+int LastShownPicture(const std::string& types, int last) {
+  while (last + 1 < static_cast<int>(types.size()) && types[static_cast<std::size_t>(last)] == 'B') ++last;
+  return last;
+}
+
+std::pair<int, int> MiddleToFirstOfTwoBPictures(int pictures, const std::string& types) {
+  const int start = pictures / 2;
+  for (int n = start + 10; n + 1 < pictures; ++n) {
+    if (types[static_cast<std::size_t>(n)] == 'B' && types[static_cast<std::size_t>(n) + 1] == 'B') return {start, n};
+  }
+  return {start, std::min(start + 20, pictures - 1)};
+}
+
 void ExactCutTest::TearDown() { KeepOutputFolderOnlyOnFailure(); }
 
 void ExactCutTest::Cut(const std::filesystem::path& source, const PictureRange& range) {
-  const auto pictures = static_cast<int>(MaterialPictureTypes(source).size());
+  const std::string types = MaterialPictureTypes(source);
+  const auto pictures = static_cast<int>(types.size());
   ASSERT_GT(pictures, 0) << "ffprobe finds no picture in " << source;
-  const auto [start, end] = range.frames(pictures);
+  const auto [start, end] = range.frames(pictures, types);
   CutPictures(source, start, end);
 }
 
@@ -93,17 +107,19 @@ void ExactCutTest::ExpectDecodesCleanly() const {
 void ExactCutTest::ExpectTheSourcesPictures() const {
   SCOPED_TRACE(trace_);
   const std::vector<std::string> decoded = VideoChecksums(target_);
-  const auto wanted = static_cast<std::size_t>(end_ - intra_ + 1);
-  ASSERT_GE(decoded.size(), wanted) << "fewer pictures than asked for";
-  ASSERT_LE(decoded.size(), wanted + 1) << "more than the one anchor picture the last one needs";
-  for (std::size_t i = 0; i < wanted; ++i) {
+  const int last_shown = LastShownPicture(MaterialPictureTypes(source_), end_);
+  const auto wanted = static_cast<std::size_t>(last_shown - intra_ + 1);
+  EXPECT_EQ(decoded.size(), wanted) << "the source's pictures " << intra_ << " to " << last_shown;
+  for (std::size_t i = 0; i < std::min(wanted, decoded.size()); ++i) {
     ASSERT_EQ(decoded[i], original_[static_cast<std::size_t>(intra_) + i]) << "decoded picture " << i;
   }
-  if (decoded.size() > wanted) {
-    const auto after_end = original_.begin() + intra_ + static_cast<std::ptrdiff_t>(wanted);
-    EXPECT_NE(std::find(after_end, original_.end(), decoded.back()), original_.end())
-        << "the extra picture is none of the source's pictures after the last one";
-  }
+}
+
+void ExactCutTest::ExpectDecodingTimesRise() const {
+  SCOPED_TRACE(trace_);
+  const std::optional<VideoFormat> format = ProbeVideoFormat(source_);
+  ASSERT_TRUE(format && format->frame_rate > 0);
+  EXPECT_EQ(UnevenDecodingTimes(target_, 1 / format->frame_rate), "");
 }
 
 // Muxers send audio ahead of video: the frames for the first picture's time

@@ -17,12 +17,22 @@
 
 namespace splicery::corpus {
 
-// A range of display picture numbers, from the source's picture count; an end
-// of -1 asks for none (the cut runs to the last picture).
+// A range of display picture numbers, from the source's picture count and
+// its picture types in display order (one letter each: I, P, B); an end of
+// -1 asks for none (the cut runs to the last picture).
 struct PictureRange {
   const char* name;
-  std::function<std::pair<int, int>(int pictures)> frames;
+  std::function<std::pair<int, int>(int pictures, const std::string& types)> frames;
 };
+
+// The last picture a cut to `last` shows, of a source with these picture
+// types: after a last B picture, the anchor it refers forward to.
+int LastShownPicture(const std::string& types, int last);
+
+// From the middle to the first of two B pictures in a row some pictures on,
+// whose anchor a decoder shows after the B picture between; to the middle's
+// twentieth picture where there are none.
+std::pair<int, int> MiddleToFirstOfTwoBPictures(int pictures, const std::string& types);
 
 void PrintTo(const PictureRange& range, std::ostream* out);
 
@@ -38,9 +48,11 @@ class ExactCutTest : public ::testing::Test {
 
   // The cut ends with an end code and decodes without a message, video or audio.
   void ExpectDecodesCleanly() const;
-  // The cut's pictures are the source's from the I picture through the end, and
-  // at most the one anchor picture after it that the last B pictures need.
+  // The cut's pictures are the source's from the I picture through the end,
+  // and after a last B picture those through the anchor it refers forward to.
   void ExpectTheSourcesPictures() const;
+  // The pictures' decoding times rise by one picture's time each.
+  void ExpectDecodingTimesRise() const;
   // The audio starts within a frame of the first picture shown and ends within
   // a frame of the end of the last one.
   void ExpectAudioSpansThePictures() const;

@@ -234,14 +234,46 @@ std::string TimeSinceFirstText(const std::vector<double>& times, std::size_t n) 
 }
 
 std::vector<VideoPacket> ProbeVideoPackets(const std::filesystem::path& file) {
+  // ffprobe lists a packet's fields in an order of its own: each packet's end is marked.
   const CommandResult probe = RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
-                                          "packet=pos,flags", "-of", "default=nw=1", file.string()});
+                                          "packet=pos,flags,dts_time", "-of", "default", file.string()});
   std::vector<VideoPacket> packets;
-  for (const auto& [key, value] : KeyValueLines(probe.out)) {
-    if (key == "pos") packets.push_back({value == "N/A" ? -1 : std::stoll(value), false});
-    if (key == "flags" && !packets.empty()) packets.back().key = value.find('K') != std::string::npos;
+  VideoPacket packet;
+  std::istringstream lines(probe.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line == "[/PACKET]") {
+      packets.push_back(packet);
+      packet = {};
+      continue;
+    }
+    const auto equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    const std::string key = line.substr(0, equals);
+    const std::string value = line.substr(equals + 1);
+    if (key == "pos") packet.position = value == "N/A" ? -1 : std::stoll(value);
+    if (key == "flags") packet.key = value.find('K') != std::string::npos;
+    if (key == "dts_time" && value != "N/A") packet.decoding_time = std::stod(value);
   }
   return packets;
+}
+
+std::string UnevenDecodingTimes(const std::filesystem::path& file, double picture_seconds) {
+  constexpr int kFaultsTold = 5;
+  const std::vector<VideoPacket> packets = ProbeVideoPackets(file);
+  if (packets.empty()) return "no video packet";
+  std::string faults;
+  int told = 0;
+  for (std::size_t i = 1; i < packets.size() && told < kFaultsTold; ++i) {
+    const std::optional<double> before = packets[i - 1].decoding_time;
+    const std::optional<double> at = packets[i].decoding_time;
+    if (before && at && std::abs(*at - *before - picture_seconds) <= 0.0005) continue;
+    char text[96];
+    std::snprintf(text, sizeof text, "picture %zu decoded at %.4f s after %.4f s; ", i, at.value_or(-1),
+                  before.value_or(-1));
+    faults += text;
+    ++told;
+  }
+  return faults;
 }
 
 DecodedMedia DecodeCorpusSource(const std::filesystem::path& file) {

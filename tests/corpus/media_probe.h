@@ -60,13 +60,20 @@ std::vector<double> ProbeVideoFrameTimes(const std::filesystem::path& file);
 std::string TimeSinceFirstText(const std::vector<double>& times, std::size_t n);
 
 // A packet of the first video stream as the demuxer splits it: the position of
-// the packet it starts in, and whether it holds an I picture.
+// the packet it starts in, whether it holds an I picture, and its decoding
+// time in seconds (the demuxer's own for a picture without a stamp).
 struct VideoPacket {
   std::int64_t position = 0;
   bool key = false;
+  std::optional<double> decoding_time;
 };
 
 std::vector<VideoPacket> ProbeVideoPackets(const std::filesystem::path& file);
+
+// Where the decoding times of the first video stream's pictures, in decoding
+// order, do not rise by one picture's time each (`picture_seconds`, to half
+// a millisecond), in words, the first few; empty when they all do.
+std::string UnevenDecodingTimes(const std::filesystem::path& file, double picture_seconds);
 
 // As DecodeMedia, for a corpus source that does not change: a clean decode is
 // kept beside the file and read back by later calls.

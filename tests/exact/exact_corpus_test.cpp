@@ -23,27 +23,27 @@ std::vector<CorpusSource> ExactSources() {
 const std::vector<PictureRange>& Ranges() {
   static const std::vector<PictureRange> ranges = {
       {"Start",
-       [](int n) {
+       [](int n, const std::string&) {
          return std::pair{0, n / 3};
        }},
       {"NearStart",
-       [](int n) {
+       [](int n, const std::string&) {
          return std::pair{1, n / 2};
        }},
       {"Middle",
-       [](int n) {
+       [](int n, const std::string&) {
          return std::pair{n / 2, n / 2 + 20};
        }},
       {"MiddleToLast",
-       [](int n) {
+       [](int n, const std::string&) {
          return std::pair{n / 2 - 1, n - 1};
        }},
       {"NearEndToEnd",
-       [](int n) {
+       [](int n, const std::string&) {
          return std::pair{n - 20, -1};
        }},
       {"OnePicture",
-       [](int) {
+       [](int, const std::string&) {
          return std::pair{5, 5};
        }},
   };
@@ -63,6 +63,7 @@ class ExactCorpusCut : public ExactCutTest,
 TEST_P(ExactCorpusCut, DecodesCleanlyAsTheSourcesPictures) {
   ExpectDecodesCleanly();
   ExpectTheSourcesPictures();
+  ExpectDecodingTimesRise();
   ExpectConformantWhereTheSourceIs();
   ExpectTheSourcesSystemHeaders();
 }

@@ -64,12 +64,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlanTest,
                          ::testing::Values(
                              // Last picture a P: the cut ends after the B pictures shown before it (B2 at 1310).
                              PlanCase{"EndsAtAnAnchor", 0, 3, false, 0, 1000, false, 1410},
-                             // Last picture B4: P6 comes before it in coded order and goes along.
-                             PlanCase{"EndsAtABPicture", 2, 4, false, 0, 1000, false, 1610},
+                             // Last picture B4: P6 comes before it in coded order and goes along, and
+                             // B5, shown between them, after it: the cut ends at the next GOP header.
+                             PlanCase{"EndsAtABPicture", 2, 4, false, 0, 1000, false, 2000},
+                             // Last picture B5: P6 goes along, and nothing after it.
+                             PlanCase{"EndsAtTheSecondBPicture", 2, 5, false, 0, 1000, false, 2000},
+                             // Last picture B7, shown before I9 of the next group: I9 and B8 go along.
+                             PlanCase{"EndsAtAFirstLeadingBPicture", 2, 7, false, 0, 1000, false, 2310},
                              // Start 8 is a B shown before I9 in the second GOP: the first GOP's I holds it.
                              PlanCase{"LeadingBStartsInTheGroupBefore", 8, 9, false, 0, 1000, false, 2310},
                              PlanCase{"OpenGroupGetsBrokenLink", 10, 12, false, 9, 2000, true, std::nullopt},
-                             PlanCase{"ClosedGroupNeedsNone", 9, 10, true, 9, 2000, false, 2510}),
+                             // B10 needs P12, and B11 is shown between them: the cut keeps to the end.
+                             PlanCase{"ClosedGroupNeedsNone", 9, 10, true, 9, 2000, false, std::nullopt}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // One GOP whose header is at 1000 (pack at 900), with pictures in coded order at 1010 + 100 * k, each

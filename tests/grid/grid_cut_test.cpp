@@ -32,17 +32,18 @@ std::vector<GridStream> CutStreams(GridSize size) {
 const std::vector<PictureRange>& Ranges() {
   static const std::vector<PictureRange> ranges = {
       {"Start",
-       [](int n) {
+       [](int n, const std::string&) {
          return std::pair{0, n / 3};
        }},
       {"Middle",
-       [](int n) {
+       [](int n, const std::string&) {
          return std::pair{n / 2, n / 2 + 20};
        }},
       {"End",
-       [](int n) {
+       [](int n, const std::string&) {
          return std::pair{n - 20, -1};
        }},
+      {"MiddleToFirstOfTwoB", MiddleToFirstOfTwoBPictures},
   };
   return ranges;
 }
@@ -120,6 +121,7 @@ TEST_P(GridCut, DecodesCleanlyAsTheSourcesPictures) {
   SCOPED_TRACE(Stream().settings);
   ExpectDecodesCleanly();
   ExpectTheSourcesPictures();
+  ExpectDecodingTimesRise();
 }
 
 TEST_P(GridCut, AudioSpansThePictures) {

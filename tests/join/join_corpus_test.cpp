@@ -1,20 +1,24 @@
 // Edit lists of the corpus's material written as one stream and checked by
 // decoding: the pictures are the sources' own in order, the decoders say
-// nothing, the times run on across every join, the audio ends with the
+// nothing, the times run on across every join, the pictures are decoded one
+// picture's time apart whatever packets they share, the audio ends with the
 // video however many joins there are, and a joined Video CD stream is still
 // one. Segments that cannot be joined are refused before the target exists.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "clock_check.h"
 #include "corpus_sources.h"
+#include "exact_cut_fixture.h"
 #include "external_tools.h"
 #include "join/join_error.h"
 #include "join_files.h"
@@ -46,15 +50,35 @@ Segment SegmentOf(const Piece& piece) {
 }
 
 // Pictures in display order from a cut's I picture (the last at or before
-// `first`) through `last`, which the tests choose among anchors, so that no
-// picture after it is shown.
+// `first`) through `last`, and after a last B picture through the anchor it
+// refers forward to.
 std::vector<std::string> ShownPictures(const Piece& piece) {
   const fs::path& material = piece.material.empty() ? piece.source : piece.material;
   const std::string types = MaterialPictureTypes(material);
   const std::vector<std::string> checksums = MaterialVideoChecksums(material);
   int intra = piece.first;
   while (intra > 0 && types[static_cast<std::size_t>(intra)] != 'I') --intra;
-  return {checksums.begin() + intra, checksums.begin() + piece.last + 1};
+  return {checksums.begin() + intra, checksums.begin() + LastShownPicture(types, piece.last) + 1};
+}
+
+// The pictures the log's segment lines name ("pictures N-M"), and those its
+// "Joined" line counts.
+std::pair<int, int> LoggedPictureCounts(const std::string& log) {
+  int segments = 0;
+  int joined = -1;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    int first = 0;
+    int last = 0;
+    int count = 0;
+    const std::size_t pictures = line.find(" pictures ");
+    if (line.rfind("[INFO] Segment ", 0) == 0 && pictures != std::string::npos &&
+        std::sscanf(line.c_str() + pictures, " pictures %d-%d", &first, &last) == 2) {
+      segments += last - first + 1;
+    }
+    if (std::sscanf(line.c_str(), "[INFO] Joined %*d segments: %d pictures", &count) == 1) joined = count;
+  }
+  return {segments, joined};
 }
 
 // The clock references of every pack header, in file order.
@@ -108,14 +132,18 @@ class JoinCorpus : public ::testing::Test {
     EXPECT_EQ(ClockFaultsWhereTheSourcesHaveNone(target_, sources), "");
   }
 
-  // One picture period between every two pictures shown, across the joins,
-  // and the clock references strictly rising.
-  void ExpectContinuousTimes(double picture_seconds) const {
+  // One picture period between every two pictures shown, across the joins.
+  void ExpectShownAPictureApart(double picture_seconds) const {
     const std::vector<double> times = ProbeVideoFrameTimes(target_);
     ASSERT_FALSE(times.empty());
     for (std::size_t i = 1; i < times.size(); ++i) {
       EXPECT_NEAR(times[i] - times[i - 1], picture_seconds, 0.0005) << "at picture " << i;
     }
+  }
+
+  // Shown a picture apart, and the clock references strictly rising.
+  void ExpectContinuousTimes(double picture_seconds) const {
+    ExpectShownAPictureApart(picture_seconds);
     const std::vector<std::uint64_t> clocks = ClockReferences(target_);
     for (std::size_t i = 1; i < clocks.size(); ++i) EXPECT_LT(clocks[i - 1], clocks[i]) << "at pack " << i;
   }
@@ -217,6 +245,82 @@ TEST_F(JoinCorpus, SourcesWithOtherSystemHeadersShareOneThatCoversThem) {
   ASSERT_EQ(bounds->buffers.count(0xC0), 1u);
   EXPECT_GE(bounds->buffers.at(0xE0).first, std::max<std::int64_t>(other_bounds->buffers.at(0xE0).first, 47104));
   EXPECT_EQ(bounds->buffers.at(0xC0).first, 4096);
+}
+
+// The first of two B pictures in a row at or after `from`: a segment that
+// ends there shows the next one too, and the anchor after them.
+int FirstOfTwoBPictures(const fs::path& source, int from) {
+  const std::string types = MaterialPictureTypes(source);
+  for (auto n = static_cast<std::size_t>(from); n + 1 < types.size(); ++n) {
+    if (types[n] == 'B' && types[n + 1] == 'B') return static_cast<int>(n);
+  }
+  return from;
+}
+
+// Kept ranges cut with splicery-cli, of streams ffmpeg makes here: small
+// pictures several to a packet, so that only the first that begins in a
+// packet has a time stamp, the I pictures among them; and film with two B
+// pictures to an anchor, as the corpus's stream with B pictures has, some
+// segments ending with the first of two. Every
+// picture is decoded one picture's time after the one before, across the
+// joins and where a cut starts on an I picture without a stamp of its own;
+// every picture a segment shows is shown, and the log counts them.
+TEST_F(JoinCorpus, KeptRangesAreDecodedAPictureApartAndShownWhole) {
+  const fs::path small = CurrentTestOutputFolder() / "small-pictures.mpg";
+  const fs::path film = CurrentTestOutputFolder() / "film.mpg";
+  const std::vector<std::string> make = {"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i"};
+  std::vector<std::string> small_command = make;
+  small_command.insert(small_command.end(), {"testsrc2=size=160x120:rate=24", "-t", "7", "-c:v", "mpeg1video", "-b:v",
+                                             "100k", "-bf", "2", "-g", "12", "-f", "mpeg", small.string()});
+  std::vector<std::string> film_command = make;
+  film_command.insert(film_command.end(),
+                      {"testsrc2=size=352x240:rate=24000/1001", "-f", "lavfi", "-i", "sine=sample_rate=44100", "-t",
+                       "7", "-c:v", "mpeg1video", "-bf", "2", "-g", "12", "-c:a", "mp2", "-ar", "44100", "-f", "mpeg",
+                       film.string()});
+  ASSERT_EQ(RunCommand(small_command).exit_status, 0);
+  ASSERT_EQ(RunCommand(film_command).exit_status, 0);
+  const fs::path bframes = Copy("bframes.mpg");
+  const int last_b = FirstOfTwoBPictures(bframes, 60);
+  const struct {
+    const char* name;
+    std::vector<Piece> pieces;
+    bool frame_exact;
+    double picture_seconds;
+  } cases[] = {
+      {"small pictures", {{small, 72, 143}, {small, 0, 36}}, false, 1 / 24.0},
+      {"small pictures, frame-exact", {{small, 72, 143}, {small, 0, 36}}, true, 1 / 24.0},
+      {"small pictures, a cut alone", {{small, 72, 143}}, false, 1 / 24.0},
+      {"last B before another", {{film, 115, 144}, {film, 32, 64}}, false, 1001 / 24000.0},
+      {"last B before another, 29.97", {{bframes, 40, last_b}, {bframes, 5, 30}}, false, kNtscPicture},
+  };
+  int made = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    target_ = CurrentTestOutputFolder() / ("kept-" + std::to_string(++made) + ".mpg");
+    std::vector<std::string> command = {CliPath().string(), "cut", c.pieces.front().source.string(), target_.string()};
+    for (const Piece& piece : c.pieces) {
+      command.insert(command.end(), {"--keep", std::to_string(piece.first) + "-" + std::to_string(piece.last)});
+    }
+    if (c.frame_exact) command.push_back("--frame-exact");
+    const CommandResult run = RunCommand(command);
+    ASSERT_EQ(run.exit_status, 0) << run.out << run.err;
+    const CommandResult decode =
+        RunCommand({"ffmpeg", "-nostdin", "-v", "error", "-i", target_.string(), "-f", "null", "-"});
+    EXPECT_EQ(decode.err, "");
+    EXPECT_EQ(UnevenDecodingTimes(target_, c.picture_seconds), "");
+    ExpectShownAPictureApart(c.picture_seconds);
+    const std::vector<std::string> decoded = VideoChecksums(target_);
+    const auto [segment_pictures, joined_pictures] = LoggedPictureCounts(run.out);
+    EXPECT_EQ(joined_pictures, segment_pictures) << run.out;
+    EXPECT_EQ(static_cast<int>(decoded.size()), joined_pictures) << run.out;
+    if (c.frame_exact) continue;
+    std::vector<std::string> expected;
+    for (const Piece& piece : c.pieces) {
+      const std::vector<std::string> shown = ShownPictures(piece);
+      expected.insert(expected.end(), shown.begin(), shown.end());
+    }
+    EXPECT_EQ(decoded, expected);
+  }
 }
 
 // Each join carries over the part of an audio frame the segment could not

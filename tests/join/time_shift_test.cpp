@@ -121,6 +121,80 @@ TEST(TimeShift, DecodingTimesStayInOrderAcrossAJoin) {
   }
 }
 
+namespace decode_order_fixture {
+
+// A video packet: a PTS and a DTS, or none, and its payload.
+struct VideoPiece {
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> stamps;
+  Bytes payload;
+};
+
+Bytes PacketOf(const VideoPiece& piece) {
+  const Bytes fields = piece.stamps ? PtsAndDts(piece.stamps->first, piece.stamps->second) : Bytes{0x0F};
+  return fixture::VideoPacket(fields + piece.payload);
+}
+
+}  // namespace decode_order_fixture
+
+using decode_order_fixture::PacketOf;
+using decode_order_fixture::VideoPiece;
+
+// A packet's stamp is the first picture's that begins in it; the pictures
+// after it there, and those in packets without one, are decoded a picture
+// after the one before, so a segment's first picture comes after the last
+// of them, however the start codes fall across the packets.
+TEST(TimeShift, PicturesWithoutStampsOfTheirOwnCountInTheDecodingOrder) {
+  const Bytes picture = Bytes{0x00, 0x00, 0x01, 0x00, 0x00, 0x0F} + fixture::Filler(20, 0x11);
+  const Bytes slice_data = fixture::Filler(20, 0x11);
+  const struct {
+    const char* name;
+    std::vector<VideoPiece> segment;  // the last pictures of one segment
+    std::uint64_t expected_dts;       // of the next segment's first, stamped PTS 9000, DTS 1500
+  } cases[] = {
+      {"three pictures in one stamped packet", {{{{5000, 2000}}, picture + picture + picture}}, 5000},
+      {"pictures in packets without stamps",
+       {{{{5000, 2000}}, picture}, {std::nullopt, picture}, {std::nullopt, slice_data + picture + picture}},
+       6000},
+      {"a start code across two packets",
+       {{{{5000, 2000}}, picture + Bytes{0x00, 0x00}}, {std::nullopt, Bytes{0x01, 0x00} + slice_data}},
+       4000},
+      {"a stamp in a packet before its picture begins",
+       {{{{5000, 2000}}, slice_data + Bytes{0x00, 0x00, 0x01}}, {std::nullopt, Bytes{0x00} + slice_data}},
+       3000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DecodeOrder order{std::nullopt, 1000, false};
+    const TimeShift shift{0, 0xE0, 0, {}};
+    for (const VideoPiece& piece : c.segment) {
+      Bytes packet = PacketOf(piece);
+      ShiftPackTimes(packet, false, shift, order);
+    }
+    order.segment_start = true;
+    order.seam_size = 0;
+    Bytes next = PacketOf({{{9000, 1500}}, picture});
+    ShiftPackTimes(next, false, shift, order);
+    EXPECT_EQ(StampAt(next, ParseMorePackets(next).packets[0].stamps_offset + kTimeStampSize), c.expected_dts);
+  }
+}
+
+// The stream's first picture, its leading B pictures left out, is decoded a
+// picture before it is shown; one decoded sooner without them keeps its time.
+TEST(TimeShift, FirstPictureIsDecodedAPictureBeforeItIsShown) {
+  const struct {
+    const char* name;
+    std::uint64_t dts;
+    std::uint64_t expected_dts;
+  } cases[] = {{"three pictures before", 6000, 8000}, {"one picture before", 8000, 8000}, {"when shown", 9000, 9000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DecodeOrder order{std::nullopt, 1000, true};
+    Bytes packet = PacketOf({{{9000, c.dts}}, fixture::Filler(20, 0x11)});
+    ShiftPackTimes(packet, false, {0, 0xE0, 0, {}}, order);
+    EXPECT_EQ(StampAt(packet, ParseMorePackets(packet).packets[0].stamps_offset + kTimeStampSize), c.expected_dts);
+  }
+}
+
 TEST(TimeShift, BytesThatAreNoPackStayAsTheyAre) {
   Bytes bytes = fixture::Filler(64, 0x00);
   DecodeOrder order;
