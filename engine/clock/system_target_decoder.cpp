@@ -1,5 +1,6 @@
 #include "clock/system_target_decoder.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "mpeg/pack_header.h"
@@ -13,7 +14,7 @@ namespace {
 
 // The most ticks allowed between clock references, and between a stream's time stamps.
 constexpr long double kMaxInterval = 0.7L * kTicksPerSecond;
-// Clock references are whole ticks: a step may fall short of the mux rate by one.
+// Clock references are whole ticks: a pack's step may fall short of the mux rate by one.
 constexpr long double kRoundingTicks = 1;
 
 }  // namespace
@@ -30,6 +31,7 @@ void SystemTargetDecoder::Pack(std::int64_t offset, std::span<const std::uint8_t
   // The clock reference is the time its own last bit arrives.
   const std::int64_t reference = offset + (header->mpeg2 ? 9 : 8);
   CheckClock(offset, reference, header->scr, ticks_per_byte);
+  last_pack_size_ = static_cast<std::int64_t>(bytes.size());
   ReadSystemHeader(bytes, layout);
   for (const PacketSpan& packet : layout.packets) {
     if (!packet.parsed || !(IsVideoStream(packet.stream_code) || IsAudioStream(packet.stream_code))) continue;
@@ -46,12 +48,16 @@ void SystemTargetDecoder::CheckClock(std::int64_t offset, std::int64_t reference
   if (last_scr_) {
     const long double step = static_cast<long double>(scr) - static_cast<long double>(*last_scr_);
     const long double least = static_cast<long double>(reference - last_reference_) * last_ticks_per_byte_;
+    // A multiplexer that counts whole ticks per pack (and per empty sector
+    // of a pack's size between packs) may fall short by one for each.
+    const std::int64_t pieces = last_pack_size_ > 0 ? (reference - last_reference_ + last_pack_size_ - 1) / last_pack_size_ : 1;
+    const long double rounding = kRoundingTicks * static_cast<long double>(std::max<std::int64_t>(pieces, 1));
     if (step < 0) {
       Note(ClockFault::kClockBack, offset, 0, -1, static_cast<std::int64_t>(scr), std::llround(-step));
       // A clock that goes back starts a new time base: the model starts again.
       FinishStreams();
       streams_.clear();
-    } else if (step < least - kRoundingTicks) {
+    } else if (step < least - rounding) {
       Note(ClockFault::kFasterThanMuxRate, offset, 0, -1, static_cast<std::int64_t>(scr), std::llround(least - step));
     } else if (step > kMaxInterval) {
       Note(ClockFault::kClockGap, offset, 0, -1, static_cast<std::int64_t>(scr), std::llround(step));

@@ -64,6 +64,7 @@ class SystemTargetDecoder {
   std::optional<std::uint64_t> last_scr_;
   std::int64_t last_reference_ = 0;
   long double last_ticks_per_byte_ = 0;
+  std::int64_t last_pack_size_ = 0;
   std::optional<std::int64_t> end_code_;
 };
 

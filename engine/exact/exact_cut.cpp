@@ -14,6 +14,7 @@
 #include "faithful/facts_geometry.h"
 #include "mpeg/frame_time_text.h"
 #include "numbers/number_text.h"
+#include "output/fixed_size_packs.h"
 #include "output/target_output.h"
 #include "output/write_ending.h"
 
@@ -97,8 +98,11 @@ bool WriteCutPacks(const CutInputs& cut, TargetOutput& output, EngineHost& host)
     host.AppendLogLine(LogKind::Writing, "[INFO] Exact cut: video stream " + ByteHexText(code) +
                                              " left out; only the first video stream is kept");
   }
-  output.Write(LeadInPacks(cut, *survey));
-  return CopyCutPacks(cut, *survey, output, host);
+  FixedSizePacks packs(output);
+  for (const std::vector<std::uint8_t>& pack : LeadInPackList(cut, *survey)) packs.Write(pack);
+  if (!CopyCutPacks(cut, *survey, packs, host)) return false;
+  packs.Close();
+  return true;
 }
 
 // `index` is the source's, or null to read it here.

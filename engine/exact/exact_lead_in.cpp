@@ -167,8 +167,12 @@ std::vector<std::vector<std::uint8_t>> LeadInPackList(const CutInputs& cut, cons
   return ClockedOneAfterAnother(std::move(packs), last_clock);
 }
 
+std::vector<std::vector<std::uint8_t>> LeadInPackList(const CutInputs& cut, const Survey& survey) {
+  return LeadInPackList(cut, survey, HeadersBeforeTheCopy(cut, survey));
+}
+
 std::vector<std::uint8_t> LeadInPacks(const CutInputs& cut, const Survey& survey) {
-  return OneAfterAnother(LeadInPackList(cut, survey, HeadersBeforeTheCopy(cut, survey)));
+  return OneAfterAnother(LeadInPackList(cut, survey));
 }
 
 }  // namespace splicery

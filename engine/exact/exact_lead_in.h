@@ -37,8 +37,9 @@ std::vector<std::uint8_t> SequenceHeaderBytes(const ByteSource& source, const St
 // be read whole.
 std::vector<std::vector<std::uint8_t>> LeadInPackList(const CutInputs& cut, const Survey& survey,
                                                       const SystemHeaders& system_headers);
-// One after another, with the source's system headers that the copied packs
-// do not bring themselves (its first always).
+// With the source's system headers that the copied packs do not bring
+// themselves (its first always); and the same one after another.
+std::vector<std::vector<std::uint8_t>> LeadInPackList(const CutInputs& cut, const Survey& survey);
 std::vector<std::uint8_t> LeadInPacks(const CutInputs& cut, const Survey& survey);
 
 }  // namespace splicery

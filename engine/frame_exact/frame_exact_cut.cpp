@@ -1,5 +1,7 @@
 #include "frame_exact/frame_exact_cut.h"
 
+#include "output/fixed_size_packs.h"
+
 #include <optional>
 #include <string>
 
@@ -14,6 +16,7 @@
 #include "mpeg/frame_time_text.h"
 #include "mpeg/stream_syntax.h"
 #include "numbers/number_text.h"
+#include "output/fixed_size_packs.h"
 #include "output/target_output.h"
 
 namespace splicery {
@@ -33,9 +36,11 @@ bool WriteRuns(PreparedCut& prepared, CutInputs& cut, TargetOutput& output, Engi
   if (!survey) return false;
   LogCut(prepared.plan, cut.rate.value_or(PictureRate{0, 0}), host);
   RunFiller filler = MakeRunFiller(prepared, layout, cut, *survey);
-  output.Write(LeadInPacks(cut, *survey));
-  if (!CopyCutPacks(cut, *survey, output, host, &filler)) return false;
-  WriteOwnPacks(filler, *survey, cut.index.video_stream_code, output);
+  FixedSizePacks packs(output);
+  for (const std::vector<std::uint8_t>& pack : LeadInPackList(cut, *survey)) packs.Write(pack);
+  if (!CopyCutPacks(cut, *survey, packs, host, &filler)) return false;
+  WriteOwnPacks(filler, *survey, cut.index.video_stream_code, packs);
+  packs.Close();
   return true;
 }
 

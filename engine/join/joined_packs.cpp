@@ -23,7 +23,14 @@ void JoinedPacks::StartSegment(std::map<std::uint8_t, std::int64_t> stream_shift
                                std::int64_t segment_end) {
   Complete();
   // What an earlier segment's end holds back and carries nothing only takes the clock the next one needs.
-  std::erase_if(waiting_, [&](const auto& entry) { return CarriesNothing(entry.second); });
+  for (auto it = waiting_.begin(); it != waiting_.end();) {
+    if (!CarriesNothing(it->second)) {
+      ++it;
+      continue;
+    }
+    Forget(it->second);
+    it = waiting_.erase(it);
+  }
   std::int64_t least_shift = other_shift;
   for (const auto& [code, shift] : stream_shifts) least_shift = std::min(least_shift, shift);
   segments_.push_back(
@@ -81,26 +88,32 @@ void JoinedPacks::Complete() {
   segment.last_clock = source_clock;
   const std::int64_t clock = source_clock + segment.rebase;
   pack.wanted = clock + segment.ShiftOf(pack.streams);
-  // Each stream's bytes stay in their order.
+  // Each stream's bytes stay in their order: a stream's packs go out in the
+  // order they came, so the last one that came is the one to follow.
   std::int64_t key = pack.wanted;
-  bool earlier_waits = false;
-  for (const auto& [waiting_key, waiting] : waiting_) {
-    earlier_waits |= waiting.segment != pack.segment;
-    const bool shares = std::any_of(pack.streams.begin(), pack.streams.end(),
-                                    [&](std::uint8_t code) { return waiting.streams.count(code) != 0; });
-    if (shares) key = std::max(key, waiting_key);
+  for (const std::uint8_t code : pack.streams) {
+    std::int64_t& last_key = last_key_of_stream_[code];
+    key = std::max(key, last_key);
   }
+  for (const std::uint8_t code : pack.streams) last_key_of_stream_[code] = key;
+  const bool earlier_waits = !waiting_by_segment_.empty() && waiting_by_segment_.begin()->first != pack.segment;
   // No pack still to come wants a clock before this; packs wait a little
   // longer, so that audio that comes later in the stream can still go first.
   const std::int64_t horizon = std::min(clock + segment.least_shift - kLookAheadTicks, segment.wait_from);
-  if (!(earlier_waits && CarriesNothing(pack))) waiting_.emplace(key, std::move(pack));
+  if (!(earlier_waits && CarriesNothing(pack))) {
+    waiting_bytes_ += static_cast<std::int64_t>(pack.bytes.size());
+    ++waiting_by_segment_[pack.segment];
+    waiting_.emplace(key, std::move(pack));
+  }
   Release(horizon);
 }
 
 void JoinedPacks::Release(std::int64_t before) {
   while (!output_.Failed()) {
-    const auto chosen = NextToEmit(before);
+    // However the source's clock runs, what waits stays within bounds.
+    const auto chosen = NextToEmit(waiting_bytes_ > kMostWaitingBytes ? std::numeric_limits<std::int64_t>::max() : before);
     if (chosen == waiting_.end()) return;
+    Forget(chosen->second);
     Emit(chosen->second);
     waiting_.erase(chosen);
   }
@@ -112,7 +125,9 @@ void JoinedPacks::Release(std::int64_t before) {
 // from it.
 std::multimap<std::int64_t, JoinedPacks::Pack>::iterator JoinedPacks::NextToEmit(std::int64_t before) {
   std::set<std::uint8_t> passed;
-  for (auto it = waiting_.begin(); it != waiting_.end() && it->first <= next_earliest_; ++it) {
+  int looked = 0;
+  for (auto it = waiting_.begin(); it != waiting_.end() && it->first <= next_earliest_ && looked++ < kAudioLookAhead;
+       ++it) {
     const std::set<std::uint8_t>& streams = it->second.streams;
     const bool audio_only = !streams.empty() && std::all_of(streams.begin(), streams.end(),
                                                             [](std::uint8_t code) { return IsAudioStream(code); });
@@ -141,6 +156,11 @@ void JoinedPacks::Emit(Pack& pack) {
   // sooner than the rate gives, or a stream on a fraction of a tick per
   // pack would fall behind its time stamps.
   next_earliest_ = clock + std::max<std::int64_t>(PackTicks(size, PackMuxRate(pack.bytes, *header)) - 1, 1);
+}
+
+void JoinedPacks::Forget(const Pack& pack) {
+  waiting_bytes_ -= static_cast<std::int64_t>(pack.bytes.size());
+  if (--waiting_by_segment_[pack.segment] == 0) waiting_by_segment_.erase(pack.segment);
 }
 
 bool JoinedPacks::CarriesNothing(const Pack& pack) const { return pack.streams.empty() && !pack.system_header; }

@@ -27,6 +27,10 @@ class JoinedPacks final : public PackSink {
   static constexpr std::int64_t kMergeTicks = 2 * 90'000;
   // How long packs wait for others that may have to go before them.
   static constexpr std::int64_t kLookAheadTicks = 90'000 / 2;
+  // The most bytes that wait: beyond them the first waiting pack goes out.
+  static constexpr std::int64_t kMostWaitingBytes = 8 * 1024 * 1024;
+  // How many packs due the audio that goes first is looked for among.
+  static constexpr int kAudioLookAhead = 64;
 
   explicit JoinedPacks(TargetOutput& output) : output_(output) {}
 
@@ -70,12 +74,17 @@ class JoinedPacks final : public PackSink {
   std::multimap<std::int64_t, Pack>::iterator NextToEmit(std::int64_t before);
   void Emit(Pack& pack);
   bool CarriesNothing(const Pack& pack) const;
+  // A pack that stops waiting.
+  void Forget(const Pack& pack);
 
   TargetOutput& output_;
   std::vector<Segment> segments_;
   std::vector<std::uint8_t> current_;
   // Ordered by the clock they are to go out at; equal ones in their order.
   std::multimap<std::int64_t, Pack> waiting_;
+  std::int64_t waiting_bytes_ = 0;
+  std::map<std::uint8_t, std::int64_t> last_key_of_stream_;
+  std::map<std::size_t, int> waiting_by_segment_;  // how many packs of each segment wait
   std::optional<std::uint64_t> last_clock_;
   std::int64_t next_earliest_ = 0;
 };

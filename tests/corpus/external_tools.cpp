@@ -74,4 +74,20 @@ bool ToolAvailable(const std::string& program) {
   return false;
 }
 
+std::string VideoCdTrackComplaints(const std::filesystem::path& stream, const std::filesystem::path& folder) {
+  const std::string image = (folder / stream.stem()).string();
+  const CommandResult made =
+      RunCommand({"vcdimager", "-t", "vcd2", "-c", image + ".cue", "-b", image + ".bin", stream.string()});
+  if (made.exit_status != 0) return "vcdimager failed: " + made.out + made.err;
+  // vcdimager writes its warnings on standard output.
+  std::istringstream lines(made.out + made.err);
+  std::string complaints;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("WARN") != std::string::npos && line.find("shorter than 75 sectors") == std::string::npos) {
+      complaints += line + "\n";
+    }
+  }
+  return complaints;
+}
+
 }  // namespace splicery::corpus

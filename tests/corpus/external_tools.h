@@ -2,6 +2,7 @@
 // cdxa2mpeg and splicery-cli.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,5 +19,10 @@ CommandResult RunCommand(const std::vector<std::string>& arguments);
 
 // Whether a program of that name is on PATH.
 bool ToolAvailable(const std::string& program);
+
+// What vcdimager finds wrong when it authors `stream` as a Video CD track in
+// `folder`: its warning lines, less the one that a track under a second is
+// short for a disc; its error when it fails. Empty when it takes the track.
+std::string VideoCdTrackComplaints(const std::filesystem::path& stream, const std::filesystem::path& folder);
 
 }  // namespace splicery::corpus

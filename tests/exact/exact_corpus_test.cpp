@@ -8,6 +8,7 @@
 
 #include "corpus_sources.h"
 #include "exact_cut_fixture.h"
+#include "external_tools.h"
 
 namespace splicery::corpus {
 namespace {
@@ -70,6 +71,14 @@ TEST_P(ExactCorpusCut, DecodesCleanlyAsTheSourcesPictures) {
 
 TEST_P(ExactCorpusCut, AudioSpansThePictures) { ExpectAudioSpansThePictures(); }
 
+// A cut of a Video CD stream is one: its packs keep their size, the last one
+// too, and the end code lies in its last bytes.
+TEST_P(ExactCorpusCut, OfAVideoCdStreamIsATrack) {
+  const CorpusSource& source = std::get<0>(GetParam());
+  if (source.name == "Film") GTEST_SKIP() << "not a Video CD stream";
+  EXPECT_EQ(VideoCdTrackComplaints(target_, CurrentTestOutputFolder()), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Ranges, ExactCorpusCut,
                          ::testing::Combine(::testing::ValuesIn(ExactSources()), ::testing::ValuesIn(Ranges())),
                          [](const auto& info) {
@@ -94,7 +103,7 @@ TEST_F(ExactCutTest, ACutToTheEndLeavesOutTheEmptySectorsAfterTheStream) {
   ASSERT_NO_FATAL_FAILURE(CutPictures(converted, 100, -1));
   EXPECT_EQ(run_.out.find("[WARN]"), std::string::npos) << run_.out;
   EXPECT_EQ(std::filesystem::file_size(target_), cut_of_dat);
-  EXPECT_EQ(cut_of_dat % 2324, 4u) << "sector-sized packs and the end code";
+  EXPECT_EQ(cut_of_dat % 2324, 0u) << "sector-sized packs, the end code in the last";
   ExpectDecodesCleanly();
   ExpectTheSourcesPictures();
 }

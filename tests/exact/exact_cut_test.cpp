@@ -53,8 +53,8 @@ TEST(ExactCut, LaterIPictureStartsUnderALeadInGopHeaderWithBrokenLink) {
   ASSERT_EQ(WriteExactCut(run.source, run.target, run.facts, request, run.host), EngineStatus::Completed);
 
   const Bytes target = run.Target();
-  // The lead-in pack, then the source's packs from I6's on.
-  ASSERT_EQ(target.size() % kPackSize, 4u);
+  // The lead-in pack, then the source's packs from I6's on, the end code in the last one.
+  ASSERT_EQ(target.size() % kPackSize, 0u);
   const std::size_t gop = Find(target, fixture::StartCode(kGroupOfPicturesCode));
   ASSERT_LT(gop, kPackSize) << "the lead-in pack brings the GOP header";
   EXPECT_GT(gop, Find(target, fixture::StartCode(kSequenceHeaderCode)));
@@ -123,7 +123,7 @@ TEST(ExactCut, SecondVideoStreamIsPaddedOut) {
 
   const Bytes target = run.Target();
   EXPECT_EQ(Find(target, fixture::StartCode(kSecondVideoStream)), target.size());
-  EXPECT_EQ(target.size() % kPackSize, 4u) << "every pack keeps its size";
+  EXPECT_EQ(target.size() % kPackSize, 0u) << "every pack keeps its size, the last one too";
   EXPECT_NE(std::find(run.host.writing_log.begin(), run.host.writing_log.end(),
                       "[INFO] Exact cut: video stream 0xE1 left out; only the first video stream is kept"),
             run.host.writing_log.end());

@@ -229,11 +229,7 @@ void FrameExactCut::ExpectAudioWithThePictures() const {
 }
 
 void FrameExactCut::ExpectAVideoCdTrack() const {
-  const CommandResult made =
-      RunCommand({"vcdimager", "-t", "vcd2", "-c", (CurrentTestOutputFolder() / "image.cue").string(), "-b",
-                  (CurrentTestOutputFolder() / "image.bin").string(), target_.string()});
-  EXPECT_EQ(made.exit_status, 0) << made.err;
-  EXPECT_EQ(made.err.find("WARN"), std::string::npos) << made.err;
+  EXPECT_EQ(VideoCdTrackComplaints(target_, CurrentTestOutputFolder()), "");
 }
 
 std::vector<Case> Cases() {
