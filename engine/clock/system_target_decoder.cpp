@@ -31,7 +31,10 @@ void SystemTargetDecoder::Pack(std::int64_t offset, std::span<const std::uint8_t
   // The clock reference is the time its own last bit arrives.
   const std::int64_t reference = offset + (header->mpeg2 ? 9 : 8);
   CheckClock(offset, reference, header->scr, ticks_per_byte);
-  last_pack_size_ = static_cast<std::int64_t>(bytes.size());
+  // Its headers and packets: zero bytes after them fill an empty sector.
+  std::size_t used = layout.header_size;
+  for (const PacketSpan& packet : layout.packets) used = std::max(used, packet.offset + packet.size);
+  last_pack_size_ = static_cast<std::int64_t>(used);
   ReadSystemHeader(bytes, layout);
   for (const PacketSpan& packet : layout.packets) {
     if (!packet.parsed || !(IsVideoStream(packet.stream_code) || IsAudioStream(packet.stream_code))) continue;
