@@ -37,13 +37,13 @@ void JoinedPacks::StartSegment(std::map<std::uint8_t, std::int64_t> stream_shift
       {std::move(stream_shifts), other_shift, least_shift, segment_end - kMergeTicks, std::nullopt});
 }
 
-std::int64_t JoinedPacks::Segment::ShiftOf(const std::set<std::uint8_t>& streams) const {
-  if (streams.empty()) return other_shift;
+std::int64_t JoinedPacks::Segment::ShiftOf(const StreamCodes& streams) const {
+  if (streams.Empty()) return other_shift;
   std::int64_t least = std::numeric_limits<std::int64_t>::max();
-  for (const std::uint8_t code : streams) {
+  streams.ForEach([&](std::uint8_t code) {
     const auto found = stream_shifts.find(code);
     least = std::min(least, found == stream_shifts.end() ? other_shift : found->second);
-  }
+  });
   return least;
 }
 
@@ -65,7 +65,7 @@ JoinedPacks::Pack JoinedPacks::PackOf(std::vector<std::uint8_t> bytes, std::size
   if (const std::optional<PackSpan> layout = ParsePack(pack.bytes, true)) {
     pack.system_header = layout->header_size > layout->pack_header_size;
     for (const PacketSpan& packet : layout->packets) {
-      if (packet.stream_code != kPaddingStreamCode && packet.PayloadSize() > 0) pack.streams.insert(packet.stream_code);
+      if (packet.stream_code != kPaddingStreamCode && packet.PayloadSize() > 0) pack.streams.Insert(packet.stream_code);
     }
   }
   return pack;
@@ -91,11 +91,8 @@ void JoinedPacks::Complete() {
   // Each stream's bytes stay in their order: a stream's packs go out in the
   // order they came, so the last one that came is the one to follow.
   std::int64_t key = pack.wanted;
-  for (const std::uint8_t code : pack.streams) {
-    std::int64_t& last_key = last_key_of_stream_[code];
-    key = std::max(key, last_key);
-  }
-  for (const std::uint8_t code : pack.streams) last_key_of_stream_[code] = key;
+  pack.streams.ForEach([&](std::uint8_t code) { key = std::max(key, last_key_of_stream_[code]); });
+  pack.streams.ForEach([&](std::uint8_t code) { last_key_of_stream_[code] = key; });
   const bool earlier_waits = !waiting_by_segment_.empty() && waiting_by_segment_.begin()->first != pack.segment;
   // No pack still to come wants a clock before this; packs wait a little
   // longer, so that audio that comes later in the stream can still go first.
@@ -124,17 +121,15 @@ void JoinedPacks::Release(std::int64_t before) {
 // its lead over its decoding times is the shorter, and a late pack takes
 // from it.
 std::multimap<std::int64_t, JoinedPacks::Pack>::iterator JoinedPacks::NextToEmit(std::int64_t before) {
-  std::set<std::uint8_t> passed;
+  StreamCodes passed;
   int looked = 0;
   for (auto it = waiting_.begin(); it != waiting_.end() && it->first <= next_earliest_ && looked++ < kAudioLookAhead;
        ++it) {
-    const std::set<std::uint8_t>& streams = it->second.streams;
-    const bool audio_only = !streams.empty() && std::all_of(streams.begin(), streams.end(),
-                                                            [](std::uint8_t code) { return IsAudioStream(code); });
-    const bool in_order =
-        std::none_of(streams.begin(), streams.end(), [&](std::uint8_t code) { return passed.count(code) != 0; });
-    if (audio_only && in_order) return it;
-    passed.insert(streams.begin(), streams.end());
+    const StreamCodes& streams = it->second.streams;
+    bool audio_only = !streams.Empty();
+    streams.ForEach([&](std::uint8_t code) { audio_only = audio_only && IsAudioStream(code); });
+    if (audio_only && !streams.Shares(passed)) return it;
+    passed.Add(streams);
   }
   return !waiting_.empty() && waiting_.begin()->first < before ? waiting_.begin() : waiting_.end();
 }
@@ -163,6 +158,6 @@ void JoinedPacks::Forget(const Pack& pack) {
   if (--waiting_by_segment_[pack.segment] == 0) waiting_by_segment_.erase(pack.segment);
 }
 
-bool JoinedPacks::CarriesNothing(const Pack& pack) const { return pack.streams.empty() && !pack.system_header; }
+bool JoinedPacks::CarriesNothing(const Pack& pack) const { return pack.streams.Empty() && !pack.system_header; }
 
 }  // namespace splicery

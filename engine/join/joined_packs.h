@@ -7,11 +7,12 @@
 // No pack goes out sooner than its rate allows after the one before it.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <map>
 #include <optional>
-#include <set>
 #include <span>
 #include <vector>
 
@@ -19,6 +20,33 @@
 #include "output/target_output.h"
 
 namespace splicery {
+
+// The stream codes a pack carries bytes of, kept without allocating.
+class StreamCodes {
+ public:
+  void Insert(std::uint8_t code) { words_[code / 64] |= std::uint64_t{1} << (code % 64); }
+  bool Empty() const { return (words_[0] | words_[1] | words_[2] | words_[3]) == 0; }
+  bool Shares(const StreamCodes& other) const {
+    for (std::size_t i = 0; i < words_.size(); ++i) {
+      if ((words_[i] & other.words_[i]) != 0) return true;
+    }
+    return false;
+  }
+  void Add(const StreamCodes& other) {
+    for (std::size_t i = 0; i < words_.size(); ++i) words_[i] |= other.words_[i];
+  }
+  template <typename Visit>
+  void ForEach(Visit visit) const {
+    for (std::size_t i = 0; i < words_.size(); ++i) {
+      for (std::uint64_t word = words_[i]; word != 0; word &= word - 1) {
+        visit(static_cast<std::uint8_t>(i * 64 + static_cast<std::size_t>(std::countr_zero(word))));
+      }
+    }
+  }
+
+ private:
+  std::array<std::uint64_t, 4> words_{};
+};
 
 class JoinedPacks final : public PackSink {
  public:
@@ -32,7 +60,9 @@ class JoinedPacks final : public PackSink {
   // How many packs due the audio that goes first is looked for among.
   static constexpr int kAudioLookAhead = 64;
 
-  explicit JoinedPacks(TargetOutput& output) : output_(output) {}
+  explicit JoinedPacks(TargetOutput& output) : output_(output) {
+    last_key_of_stream_.fill(std::numeric_limits<std::int64_t>::min());
+  }
 
   // The packs written from now on are a new segment's: a pack's clock moves
   // as far as the time stamps of the streams it carries, by `stream_shifts`
@@ -54,7 +84,7 @@ class JoinedPacks final : public PackSink {
     std::vector<std::uint8_t> bytes;
     std::int64_t wanted = 0;  // the clock the pack wants, moved with its segment
     std::size_t segment = 0;
-    std::set<std::uint8_t> streams;  // those it carries bytes of
+    StreamCodes streams;  // those it carries bytes of
     bool system_header = false;
   };
   struct Segment {
@@ -64,7 +94,7 @@ class JoinedPacks final : public PackSink {
     std::int64_t wait_from = 0;  // packs wanting this clock or later wait
     std::optional<std::int64_t> last_clock;  // the source's
     std::int64_t rebase = 0;                 // added to the source's clock after it went back
-    std::int64_t ShiftOf(const std::set<std::uint8_t>& streams) const;
+    std::int64_t ShiftOf(const StreamCodes& streams) const;
   };
 
   // The pack and the streams it carries bytes of.
@@ -83,7 +113,7 @@ class JoinedPacks final : public PackSink {
   // Ordered by the clock they are to go out at; equal ones in their order.
   std::multimap<std::int64_t, Pack> waiting_;
   std::int64_t waiting_bytes_ = 0;
-  std::map<std::uint8_t, std::int64_t> last_key_of_stream_;
+  std::array<std::int64_t, 256> last_key_of_stream_;
   std::map<std::size_t, int> waiting_by_segment_;  // how many packs of each segment wait
   std::optional<std::uint64_t> last_clock_;
   std::int64_t next_earliest_ = 0;
