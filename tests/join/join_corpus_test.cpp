@@ -313,6 +313,7 @@ TEST_F(JoinCorpus, KeptRangesAreDecodedAPictureApartAndShownWhole) {
     const auto [segment_pictures, joined_pictures] = LoggedPictureCounts(run.out);
     EXPECT_EQ(joined_pictures, segment_pictures) << run.out;
     EXPECT_EQ(static_cast<int>(decoded.size()), joined_pictures) << run.out;
+    ExpectOnTheClock(c.pieces);
     if (c.frame_exact) continue;
     std::vector<std::string> expected;
     for (const Piece& piece : c.pieces) {
