@@ -2,7 +2,7 @@
 # tests and the program need when they are missing, and defines the build step.
 
 packages=(cmake ninja-build g++ make pkg-config libgtest-dev qt6-base-dev libqt6svg6 fonts-arphic-uming
-          ffmpeg vcdimager libcdio-dev libiso9660-dev libvcdinfo-dev libssl-dev libavcodec-dev libavutil-dev libswscale-dev
+          ffmpeg vcdimager mjpegtools libcdio-dev libiso9660-dev libvcdinfo-dev libssl-dev libavcodec-dev libavutil-dev libswscale-dev
           clang libclang-rt-14-dev lld xvfb xauth time locales
           desktop-file-utils appstream man-db groff-base dpkg-dev)
 

@@ -53,7 +53,8 @@ void SystemTargetDecoder::CheckClock(std::int64_t offset, std::int64_t reference
     const long double least = static_cast<long double>(reference - last_reference_) * last_ticks_per_byte_;
     // A multiplexer that counts whole ticks per pack (and per empty sector
     // of a pack's size between packs) may fall short by one for each.
-    const std::int64_t pieces = last_pack_size_ > 0 ? (reference - last_reference_ + last_pack_size_ - 1) / last_pack_size_ : 1;
+    const std::int64_t pieces =
+        last_pack_size_ > 0 ? (reference - last_reference_ + last_pack_size_ - 1) / last_pack_size_ : 1;
     const long double rounding = kRoundingTicks * static_cast<long double>(std::max<std::int64_t>(pieces, 1));
     if (step < 0) {
       Note(ClockFault::kClockBack, offset, 0, -1, static_cast<std::int64_t>(scr), std::llround(-step));

@@ -13,8 +13,8 @@
 #include "exact/pack_rewrite.h"
 #include "exact/pack_survey.h"
 #include "join/join_error.h"
-#include "join/system_header_bounds.h"
 #include "join/joined_packs.h"
+#include "join/system_header_bounds.h"
 #include "join/time_shift.h"
 #include "mpeg/pack_header.h"
 #include "mpeg/stream_syntax.h"
@@ -128,7 +128,8 @@ bool WritePart(const JoinPart& part, std::size_t number, JoinClock& clock, Joine
   stream_shifts[shift.video_stream_code] = video_shift;
   output.StartSegment(std::move(stream_shifts), video_shift, Ticks(video_end));
   const bool first = !clock.video_end;
-  for (const std::vector<std::uint8_t>& pack : LeadInPackList(cut, *survey, first ? clock.system_headers : SystemHeaders{})) {
+  for (const std::vector<std::uint8_t>& pack :
+       LeadInPackList(cut, *survey, first ? clock.system_headers : SystemHeaders{})) {
     output.Write(pack);
   }
   clock.decode_order.picture_ticks = Ticks(cut.picture_ticks);

@@ -14,7 +14,8 @@ namespace {
 constexpr std::uint64_t kClockWrap = std::uint64_t{1} << 33;
 
 bool StartsPack(std::span<const std::uint8_t> bytes) {
-  return bytes.size() >= kPackStartCode.size() && std::equal(kPackStartCode.begin(), kPackStartCode.end(), bytes.begin());
+  return bytes.size() >= kPackStartCode.size() &&
+         std::equal(kPackStartCode.begin(), kPackStartCode.end(), bytes.begin());
 }
 
 }  // namespace
@@ -33,8 +34,7 @@ void JoinedPacks::StartSegment(std::map<std::uint8_t, std::int64_t> stream_shift
   }
   std::int64_t least_shift = other_shift;
   for (const auto& [code, shift] : stream_shifts) least_shift = std::min(least_shift, shift);
-  segments_.push_back(
-      {std::move(stream_shifts), other_shift, least_shift, segment_end - kMergeTicks, std::nullopt});
+  segments_.push_back({std::move(stream_shifts), other_shift, least_shift, segment_end - kMergeTicks, std::nullopt});
 }
 
 std::int64_t JoinedPacks::Segment::ShiftOf(const StreamCodes& streams) const {
@@ -81,8 +81,7 @@ void JoinedPacks::Complete() {
   Pack pack = PackOf(std::move(current_), segments_.size() - 1);
   current_.clear();
   const std::optional<PackHeader> header = ParsePackHeader(pack.bytes);
-  const std::int64_t source_clock =
-      header ? static_cast<std::int64_t>(header->scr) : segment.last_clock.value_or(0);
+  const std::int64_t source_clock = header ? static_cast<std::int64_t>(header->scr) : segment.last_clock.value_or(0);
   // A clock that goes back starts a new time base in the source: it goes on from where the old one stood.
   if (segment.last_clock && source_clock < *segment.last_clock) segment.rebase += *segment.last_clock - source_clock;
   segment.last_clock = source_clock;
@@ -108,7 +107,8 @@ void JoinedPacks::Complete() {
 void JoinedPacks::Release(std::int64_t before) {
   while (!output_.Failed()) {
     // However the source's clock runs, what waits stays within bounds.
-    const auto chosen = NextToEmit(waiting_bytes_ > kMostWaitingBytes ? std::numeric_limits<std::int64_t>::max() : before);
+    const auto chosen =
+        NextToEmit(waiting_bytes_ > kMostWaitingBytes ? std::numeric_limits<std::int64_t>::max() : before);
     if (chosen == waiting_.end()) return;
     Forget(chosen->second);
     Emit(chosen->second);

@@ -91,7 +91,7 @@ class JoinedPacks final : public PackSink {
     std::map<std::uint8_t, std::int64_t> stream_shifts;
     std::int64_t other_shift = 0;
     std::int64_t least_shift = 0;
-    std::int64_t wait_from = 0;  // packs wanting this clock or later wait
+    std::int64_t wait_from = 0;              // packs wanting this clock or later wait
     std::optional<std::int64_t> last_clock;  // the source's
     std::int64_t rebase = 0;                 // added to the source's clock after it went back
     std::int64_t ShiftOf(const StreamCodes& streams) const;

@@ -14,7 +14,8 @@ constexpr std::int64_t kMaxFixedPackSize = 16 * 1024;
 constexpr std::uint64_t kClockWrap = std::uint64_t{1} << 33;
 
 bool StartsPack(std::span<const std::uint8_t> bytes) {
-  return bytes.size() >= kPackStartCode.size() && std::equal(kPackStartCode.begin(), kPackStartCode.end(), bytes.begin());
+  return bytes.size() >= kPackStartCode.size() &&
+         std::equal(kPackStartCode.begin(), kPackStartCode.end(), bytes.begin());
 }
 
 }  // namespace
@@ -41,7 +42,8 @@ void FixedSizePacks::Close() {
   CompletePack();
   const std::optional<PackHeader> header = ParsePackHeader(last_header_);
   if (!sized_ || !size_ || *size_ > kMaxFixedPackSize || !header) return;
-  const std::int64_t padding = *size_ - static_cast<std::int64_t>(kEndCodeBytes.size() + header->size) - kPacketHeaderSize;
+  const std::int64_t padding =
+      *size_ - static_cast<std::int64_t>(kEndCodeBytes.size() + header->size) - kPacketHeaderSize;
   if (padding < 0) return;
   std::vector<std::uint8_t> pack(last_header_);
   const auto ticks = static_cast<std::uint64_t>(PackTicks(*size_, PackMuxRate(pack, *header)));

@@ -168,5 +168,52 @@ INSTANTIATE_TEST_SUITE_P(Corpus, ConformantSource,
                                            CorpusSource{"VideoCdDat", "MPEGAV/AVSEQ01.DAT", true}),
                          [](const auto& info) { return info.param.name; });
 
+// A Video CD stream from mjpegtools' mplex, a multiplexer built on this model,
+// keeps to its clock; so do an exact cut of it and its ranges kept in order.
+TEST(StreamClock, MplexVideoCdStreamAndItsCutsVerifyClean) {
+  if (const std::string reason = CorpusUnavailableReason(); !reason.empty()) GTEST_SKIP() << reason;
+  if (!ToolAvailable("mplex")) GTEST_SKIP() << "mplex is not installed";
+  const fs::path folder = CurrentTestOutputFolder();
+  const fs::path video = folder / "video.m1v";
+  const fs::path audio = folder / "audio.mp2";
+  const fs::path stream = folder / "mplex.mpg";
+  ASSERT_EQ(RunCommand({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                        "testsrc2=size=352x240:rate=30000/1001:duration=4", "-target", "ntsc-vcd", "-f", "mpeg1video",
+                        video.string()})
+                .exit_status,
+            0);
+  ASSERT_EQ(RunCommand({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                        "sine=frequency=440:duration=4:sample_rate=44100", "-c:a", "mp2", "-b:a", "224k", "-ac", "2",
+                        audio.string()})
+                .exit_status,
+            0);
+  ASSERT_EQ(
+      RunCommand({"mplex", "-v", "0", "-f", "1", "-o", stream.string(), video.string(), audio.string()}).exit_status,
+      0);
+  const struct {
+    const char* name;
+    std::vector<std::string> cut;  // none: the stream itself
+  } cases[] = {
+      {"the stream", {}},
+      {"an exact cut", {"--exact", "--start", "20", "--end", "80"}},
+      {"ranges kept in order", {"--keep", "20-50", "--keep", "70-110"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path checked = stream;
+    if (!c.cut.empty()) {
+      checked = folder / "cut.mpg";
+      std::vector<std::string> command = {CliPath().string(), "cut", stream.string(), checked.string()};
+      command.insert(command.end(), c.cut.begin(), c.cut.end());
+      const CommandResult cut = RunCommand(command);
+      ASSERT_EQ(cut.exit_status, 0) << cut.out << cut.err;
+    }
+    const CommandResult run = RunCommand({CliPath().string(), "verify", checked.string()});
+    EXPECT_EQ(run.exit_status, 0) << run.out << run.err;
+    EXPECT_EQ(run.out.rfind("Conformant: ", 0), 0u) << run.out;
+  }
+  KeepOutputFolderOnlyOnFailure();
+}
+
 }  // namespace
 }  // namespace splicery::corpus
