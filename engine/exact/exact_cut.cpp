@@ -9,12 +9,12 @@
 #include "exact/cut_inputs.h"
 #include "exact/exact_cut_plan.h"
 #include "exact/exact_lead_in.h"
+#include "exact/fixed_size_packs.h"
 #include "exact/pack_copy.h"
 #include "exact/pack_survey.h"
 #include "faithful/facts_geometry.h"
 #include "mpeg/frame_time_text.h"
 #include "numbers/number_text.h"
-#include "output/fixed_size_packs.h"
 #include "output/target_output.h"
 #include "output/write_ending.h"
 

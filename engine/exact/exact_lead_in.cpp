@@ -41,20 +41,6 @@ void PadTheRest(ByteWriter& writer) {
   writer.Fill(writer.Remaining(), kStuffingByte);
 }
 
-// A pack of `size` bytes where they fit: the pack header and a system
-// header, padding filling the rest.
-std::vector<std::uint8_t> SystemHeaderPack(std::span<const std::uint8_t> pack_header,
-                                           std::span<const std::uint8_t> system_header, std::size_t size) {
-  const std::size_t headers_size = pack_header.size() + system_header.size();
-  const std::size_t rest = size >= headers_size + kPacketHeaderSize ? size - headers_size : 0;
-  std::vector<std::uint8_t> pack(headers_size + rest);
-  ByteWriter writer(pack);
-  writer.Write(pack_header);
-  writer.Write(system_header);
-  if (rest > 0) PadTheRest(writer);
-  return pack;
-}
-
 // The time `bytes` take at the mux rate of `pack`'s header.
 std::uint64_t TicksAtMuxRate(std::span<const std::uint8_t> pack, const PackHeader& header, std::size_t bytes) {
   return static_cast<std::uint64_t>(PackTicks(static_cast<std::int64_t>(bytes), PackMuxRate(pack, header)));
@@ -173,6 +159,18 @@ std::vector<std::vector<std::uint8_t>> LeadInPackList(const CutInputs& cut, cons
 
 std::vector<std::uint8_t> LeadInPacks(const CutInputs& cut, const Survey& survey) {
   return OneAfterAnother(LeadInPackList(cut, survey));
+}
+
+std::vector<std::uint8_t> SystemHeaderPack(std::span<const std::uint8_t> pack_header,
+                                           std::span<const std::uint8_t> system_header, std::size_t size) {
+  const std::size_t headers_size = pack_header.size() + system_header.size();
+  const std::size_t rest = size >= headers_size + kPacketHeaderSize ? size - headers_size : 0;
+  std::vector<std::uint8_t> pack(headers_size + rest);
+  ByteWriter writer(pack);
+  writer.Write(pack_header);
+  writer.Write(system_header);
+  if (rest > 0) PadTheRest(writer);
+  return pack;
 }
 
 }  // namespace splicery

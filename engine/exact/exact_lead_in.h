@@ -22,6 +22,11 @@ std::vector<std::uint8_t> VideoBytesPack(std::span<const std::uint8_t> pack_head
                                          std::span<const std::uint8_t> system_header, std::uint8_t video_stream_code,
                                          bool mpeg2, std::span<const std::uint8_t> video_bytes, std::size_t size);
 
+// A pack of `size` bytes where they fit: the pack header and the system
+// header (may be empty: a pack of padding), padding filling the rest.
+std::vector<std::uint8_t> SystemHeaderPack(std::span<const std::uint8_t> pack_header,
+                                           std::span<const std::uint8_t> system_header, std::size_t size);
+
 // The bytes of sequence header `sequence_header` of the index, with its
 // extensions, as the video stream holds them. Raises ExactCutError when
 // they cannot be read whole.

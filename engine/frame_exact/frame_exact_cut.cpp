@@ -1,6 +1,5 @@
 #include "frame_exact/frame_exact_cut.h"
 
-#include "output/fixed_size_packs.h"
 
 #include <optional>
 #include <string>
@@ -9,6 +8,7 @@
 #include "exact/exact_cut.h"
 #include "exact/exact_cut_error.h"
 #include "exact/exact_lead_in.h"
+#include "exact/fixed_size_packs.h"
 #include "exact/pack_copy.h"
 #include "exact/pack_survey.h"
 #include "faithful/facts_geometry.h"
@@ -16,7 +16,6 @@
 #include "mpeg/frame_time_text.h"
 #include "mpeg/stream_syntax.h"
 #include "numbers/number_text.h"
-#include "output/fixed_size_packs.h"
 #include "output/target_output.h"
 
 namespace splicery {

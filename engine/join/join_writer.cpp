@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "bytes/progress_slice.h"
-#include "disc/cd_sector.h"
 #include "exact/cut_inputs.h"
 #include "exact/exact_lead_in.h"
 #include "exact/pack_copy.h"
@@ -59,12 +58,10 @@ std::int64_t Ticks(double value) { return static_cast<std::int64_t>(std::llround
 // Each audio stream moves with the video, so that every pack moves on the
 // clock as far as its time stamps and keeps its source's lead; where the
 // joined audio ends so far, its next frames take up, less than a frame on.
-void ShiftAudio(const Survey& survey, std::int64_t video_shift, JoinClock& clock, TimeShift& shift) {
+void RecordAudioEnds(const Survey& survey, std::int64_t video_shift, JoinClock& clock) {
   for (const auto& [code, track] : survey.audio) {
     const std::optional<std::pair<double, double>> kept = KeptAudioTimes(survey, code);
-    if (!kept) continue;
-    shift.audio[code] = video_shift;
-    clock.audio_ends[code] = kept->second + static_cast<double>(video_shift);
+    if (kept) clock.audio_ends[code] = kept->second + static_cast<double>(video_shift);
   }
 }
 
@@ -117,16 +114,15 @@ bool WritePart(const JoinPart& part, std::size_t number, JoinClock& clock, Joine
   const double first_time = *survey->video_start_time - shown_before;
   const double video_start_out = clock.video_end.value_or(first_time);
   const std::int64_t video_shift = Ticks(video_start_out - first_time);
-  TimeShift shift{0, part.index->video_stream_code, video_shift, {}};
-  ShiftAudio(*survey, video_shift, clock, shift);
+  // Every stream moves with the video.
+  const TimeShift shift{0, part.index->video_stream_code, video_shift, {}};
+  RecordAudioEnds(*survey, video_shift, clock);
 
   const std::optional<PackHeader> header = ParsePackHeader(survey->first_pack_header);
   if (!header)
     throw JoinError("Segment " + IntegerText(static_cast<std::int64_t>(number)) + ": no pack header where it starts");
   const double video_end = video_start_out + (part.last_shown - part.first_shown + 1.0) * cut.picture_ticks;
-  std::map<std::uint8_t, std::int64_t> stream_shifts(shift.audio.begin(), shift.audio.end());
-  stream_shifts[shift.video_stream_code] = video_shift;
-  output.StartSegment(std::move(stream_shifts), video_shift, Ticks(video_end));
+  output.StartSegment(video_shift, Ticks(video_end));
   const bool first = !clock.video_end;
   for (const std::vector<std::uint8_t>& pack :
        LeadInPackList(cut, *survey, first ? clock.system_headers : SystemHeaders{})) {

@@ -5,23 +5,12 @@
 
 #include "mpeg/pack_header.h"
 #include "mpeg/pack_packets.h"
+#include "mpeg/start_code_scanner.h"
 #include "mpeg/stream_syntax.h"
 
 namespace splicery {
 
-namespace {
-
-constexpr std::uint64_t kClockWrap = std::uint64_t{1} << 33;
-
-bool StartsPack(std::span<const std::uint8_t> bytes) {
-  return bytes.size() >= kPackStartCode.size() &&
-         std::equal(kPackStartCode.begin(), kPackStartCode.end(), bytes.begin());
-}
-
-}  // namespace
-
-void JoinedPacks::StartSegment(std::map<std::uint8_t, std::int64_t> stream_shifts, std::int64_t other_shift,
-                               std::int64_t segment_end) {
+void JoinedPacks::StartSegment(std::int64_t clock_shift, std::int64_t segment_end) {
   Complete();
   // What an earlier segment's end holds back and carries nothing only takes the clock the next one needs.
   for (auto it = waiting_.begin(); it != waiting_.end();) {
@@ -32,23 +21,11 @@ void JoinedPacks::StartSegment(std::map<std::uint8_t, std::int64_t> stream_shift
     Forget(it->second);
     it = waiting_.erase(it);
   }
-  std::int64_t least_shift = other_shift;
-  for (const auto& [code, shift] : stream_shifts) least_shift = std::min(least_shift, shift);
-  segments_.push_back({std::move(stream_shifts), other_shift, least_shift, segment_end - kMergeTicks, std::nullopt});
-}
-
-std::int64_t JoinedPacks::Segment::ShiftOf(const StreamCodes& streams) const {
-  if (streams.Empty()) return other_shift;
-  std::int64_t least = std::numeric_limits<std::int64_t>::max();
-  streams.ForEach([&](std::uint8_t code) {
-    const auto found = stream_shifts.find(code);
-    least = std::min(least, found == stream_shifts.end() ? other_shift : found->second);
-  });
-  return least;
+  segments_.push_back({clock_shift, segment_end - kMergeTicks, std::nullopt});
 }
 
 void JoinedPacks::Write(std::span<const std::uint8_t> bytes) {
-  if (StartsPack(bytes)) Complete();
+  if (StartsWith(bytes, kPackStartCode)) Complete();
   current_.insert(current_.end(), bytes.begin(), bytes.end());
 }
 
@@ -61,7 +38,8 @@ void JoinedPacks::Finish(std::span<const std::uint8_t> closing_pack) {
 }
 
 JoinedPacks::Pack JoinedPacks::PackOf(std::vector<std::uint8_t> bytes, std::size_t segment) {
-  Pack pack{std::move(bytes), 0, segment, {}, false};
+  Pack pack{std::move(bytes), std::nullopt, 0, segment, {}, false};
+  pack.header = ParsePackHeader(pack.bytes);
   if (const std::optional<PackSpan> layout = ParsePack(pack.bytes, true)) {
     pack.system_header = layout->header_size > layout->pack_header_size;
     for (const PacketSpan& packet : layout->packets) {
@@ -80,13 +58,13 @@ void JoinedPacks::Complete() {
   Segment& segment = segments_.back();
   Pack pack = PackOf(std::move(current_), segments_.size() - 1);
   current_.clear();
-  const std::optional<PackHeader> header = ParsePackHeader(pack.bytes);
-  const std::int64_t source_clock = header ? static_cast<std::int64_t>(header->scr) : segment.last_clock.value_or(0);
+  const std::int64_t source_clock =
+      pack.header ? static_cast<std::int64_t>(pack.header->scr) : segment.last_clock.value_or(0);
   // A clock that goes back starts a new time base in the source: it goes on from where the old one stood.
   if (segment.last_clock && source_clock < *segment.last_clock) segment.rebase += *segment.last_clock - source_clock;
   segment.last_clock = source_clock;
   const std::int64_t clock = source_clock + segment.rebase;
-  pack.wanted = clock + segment.ShiftOf(pack.streams);
+  pack.wanted = clock + segment.clock_shift;
   // Each stream's bytes stay in their order: a stream's packs go out in the
   // order they came, so the last one that came is the one to follow.
   std::int64_t key = pack.wanted;
@@ -95,7 +73,7 @@ void JoinedPacks::Complete() {
   const bool earlier_waits = !waiting_by_segment_.empty() && waiting_by_segment_.begin()->first != pack.segment;
   // No pack still to come wants a clock before this; packs wait a little
   // longer, so that audio that comes later in the stream can still go first.
-  const std::int64_t horizon = std::min(clock + segment.least_shift - kLookAheadTicks, segment.wait_from);
+  const std::int64_t horizon = std::min(pack.wanted - kLookAheadTicks, segment.wait_from);
   if (!(earlier_waits && CarriesNothing(pack))) {
     waiting_bytes_ += static_cast<std::int64_t>(pack.bytes.size());
     ++waiting_by_segment_[pack.segment];
@@ -135,22 +113,21 @@ std::multimap<std::int64_t, JoinedPacks::Pack>::iterator JoinedPacks::NextToEmit
 }
 
 void JoinedPacks::Emit(Pack& pack) {
-  const std::optional<PackHeader> header = ParsePackHeader(pack.bytes);
-  if (!header) {
+  if (!pack.header) {
     output_.Write(pack.bytes);
     return;
   }
   // Padding that would go out late only takes the clock the packs behind it need.
   if (CarriesNothing(pack) && pack.wanted < next_earliest_) return;
   const std::int64_t clock = std::max(pack.wanted, next_earliest_);
-  SetPackClockReference(pack.bytes, *header, static_cast<std::uint64_t>(clock) % kClockWrap);
+  // The clock's 33 bits go into the header.
+  SetPackClockReference(pack.bytes, *pack.header, static_cast<std::uint64_t>(clock));
   output_.Write(pack.bytes);
-  last_clock_ = static_cast<std::uint64_t>(clock) % kClockWrap;
   const auto size = static_cast<std::int64_t>(pack.bytes.size());
   // Clocks are whole ticks: like its sources, a pack may come up to a tick
   // sooner than the rate gives, or a stream on a fraction of a tick per
   // pack would fall behind its time stamps.
-  next_earliest_ = clock + std::max<std::int64_t>(PackTicks(size, PackMuxRate(pack.bytes, *header)) - 1, 1);
+  next_earliest_ = clock + std::max<std::int64_t>(PackTicks(size, PackMuxRate(pack.bytes, *pack.header)) - 1, 1);
 }
 
 void JoinedPacks::Forget(const Pack& pack) {

@@ -16,6 +16,7 @@
 #include <span>
 #include <vector>
 
+#include "mpeg/pack_header.h"
 #include "output/pack_sink.h"
 #include "output/target_output.h"
 
@@ -64,37 +65,30 @@ class JoinedPacks final : public PackSink {
     last_key_of_stream_.fill(std::numeric_limits<std::int64_t>::min());
   }
 
-  // The packs written from now on are a new segment's: a pack's clock moves
-  // as far as the time stamps of the streams it carries, by `stream_shifts`
-  // (ticks; a stream not there and a pack of none by `other_shift`), the
-  // least of them where it carries more than one; its pictures end at
+  // The packs written from now on are a new segment's: their clock moves by
+  // `clock_shift` ticks, as its time stamps do; its pictures end at
   // `segment_end` (ticks, moved).
-  void StartSegment(std::map<std::uint8_t, std::int64_t> stream_shifts, std::int64_t other_shift,
-                    std::int64_t segment_end);
+  void StartSegment(std::int64_t clock_shift, std::int64_t segment_end);
   void Write(std::span<const std::uint8_t> bytes) override;
   bool Failed() const override { return output_.Failed(); }
   // Writes every pack still waiting, then `closing_pack` (may be empty) at
   // the first clock it may take.
   void Finish(std::span<const std::uint8_t> closing_pack);
-  // The clock reference of the last pack written.
-  std::optional<std::uint64_t> LastClock() const { return last_clock_; }
 
  private:
   struct Pack {
     std::vector<std::uint8_t> bytes;
+    std::optional<PackHeader> header;
     std::int64_t wanted = 0;  // the clock the pack wants, moved with its segment
     std::size_t segment = 0;
     StreamCodes streams;  // those it carries bytes of
     bool system_header = false;
   };
   struct Segment {
-    std::map<std::uint8_t, std::int64_t> stream_shifts;
-    std::int64_t other_shift = 0;
-    std::int64_t least_shift = 0;
+    std::int64_t clock_shift = 0;
     std::int64_t wait_from = 0;              // packs wanting this clock or later wait
     std::optional<std::int64_t> last_clock;  // the source's
     std::int64_t rebase = 0;                 // added to the source's clock after it went back
-    std::int64_t ShiftOf(const StreamCodes& streams) const;
   };
 
   // The pack and the streams it carries bytes of.
@@ -115,7 +109,6 @@ class JoinedPacks final : public PackSink {
   std::int64_t waiting_bytes_ = 0;
   std::array<std::int64_t, 256> last_key_of_stream_;
   std::map<std::size_t, int> waiting_by_segment_;  // how many packs of each segment wait
-  std::optional<std::uint64_t> last_clock_;
   std::int64_t next_earliest_ = 0;
 };
 

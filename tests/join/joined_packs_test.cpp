@@ -59,7 +59,7 @@ std::vector<Written> Join(const std::vector<Segment>& segments) {
   const std::unique_ptr<TargetOutput> output = TargetOutput::Open(target.Descriptor());
   JoinedPacks packs(*output);
   for (const Segment& segment : segments) {
-    packs.StartSegment({{kVideoStream0Code, segment.shift}, {0xC0, segment.shift}}, segment.shift, segment.end);
+    packs.StartSegment(segment.shift, segment.end);
     for (const PackOf& pack : segment.packs) packs.Write(MakePack(pack));
   }
   packs.Finish({});

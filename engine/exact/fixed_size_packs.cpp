@@ -1,8 +1,8 @@
-#include "output/fixed_size_packs.h"
+#include "exact/fixed_size_packs.h"
 
-#include <algorithm>
-
+#include "exact/exact_lead_in.h"
 #include "mpeg/pack_header.h"
+#include "mpeg/start_code_scanner.h"
 #include "mpeg/stream_syntax.h"
 
 namespace splicery {
@@ -11,17 +11,11 @@ namespace {
 
 // Larger packs are no sectors: a stream of them ends with its end code after its last pack.
 constexpr std::int64_t kMaxFixedPackSize = 16 * 1024;
-constexpr std::uint64_t kClockWrap = std::uint64_t{1} << 33;
-
-bool StartsPack(std::span<const std::uint8_t> bytes) {
-  return bytes.size() >= kPackStartCode.size() &&
-         std::equal(kPackStartCode.begin(), kPackStartCode.end(), bytes.begin());
-}
 
 }  // namespace
 
 void FixedSizePacks::Write(std::span<const std::uint8_t> bytes) {
-  if (StartsPack(bytes)) {
+  if (StartsWith(bytes, kPackStartCode)) {
     CompletePack();
     if (const std::optional<PackHeader> header = ParsePackHeader(bytes)) {
       last_header_.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(header->size));
@@ -42,16 +36,11 @@ void FixedSizePacks::Close() {
   CompletePack();
   const std::optional<PackHeader> header = ParsePackHeader(last_header_);
   if (!sized_ || !size_ || *size_ > kMaxFixedPackSize || !header) return;
-  const std::int64_t padding =
-      *size_ - static_cast<std::int64_t>(kEndCodeBytes.size() + header->size) - kPacketHeaderSize;
-  if (padding < 0) return;
-  std::vector<std::uint8_t> pack(last_header_);
-  const auto ticks = static_cast<std::uint64_t>(PackTicks(*size_, PackMuxRate(pack, *header)));
-  SetPackClockReference(pack, *header, (header->scr + ticks) % kClockWrap);
-  pack.insert(pack.end(), {0x00, 0x00, 0x01, kPaddingStreamCode, static_cast<std::uint8_t>(padding >> 8),
-                           static_cast<std::uint8_t>(padding)});
-  pack.resize(pack.size() + static_cast<std::size_t>(padding), 0xFF);
-  output_.Write(pack);
+  const auto size = static_cast<std::size_t>(*size_) - kEndCodeBytes.size();
+  if (size < header->size + kPacketHeaderSize) return;
+  const auto ticks = static_cast<std::uint64_t>(PackTicks(*size_, PackMuxRate(last_header_, *header)));
+  SetPackClockReference(last_header_, *header, header->scr + ticks);
+  output_.Write(SystemHeaderPack(last_header_, {}, size));
 }
 
 }  // namespace splicery
