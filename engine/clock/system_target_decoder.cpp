@@ -93,8 +93,7 @@ SystemTargetDecoder::Stream& SystemTargetDecoder::StreamOf(std::uint8_t code) {
     buffer->SetSize(bounds_[code]);
   else if (bounds_.count(kind) != 0)
     buffer->SetSize(bounds_[kind]);
-  return streams_.emplace(code, Stream{std::move(buffer), UnitStarts(IsVideoStream(code)), {}, {}, {}, {}})
-      .first->second;
+  return streams_.emplace(code, Stream{std::move(buffer), UnitClock(IsVideoStream(code))}).first->second;
 }
 
 void SystemTargetDecoder::Packet(std::span<const std::uint8_t> bytes, const PacketSpan& packet, long double first_tick,
@@ -105,59 +104,29 @@ void SystemTargetDecoder::Packet(std::span<const std::uint8_t> bytes, const Pack
   }
   const std::size_t size = std::min(packet.PayloadSize(), bytes.size() - std::min(bytes.size(), packet.payload_offset));
   const std::span<const std::uint8_t> payload = bytes.subspan(packet.payload_offset, size);
-  const std::int64_t begin = stream.buffer->Arrived();
-  if (packet.pts) {
-    std::optional<std::uint64_t> dts;
-    if (packet.stamps_size == 2 * kTimeStampSize && packet.stamps_offset + 2 * kTimeStampSize <= bytes.size()) {
-      dts = TimeStampOf(bytes.subspan(packet.stamps_offset + kTimeStampSize).first<kTimeStampSize>());
-    }
-    stream.stamps.push_back({begin, begin + static_cast<std::int64_t>(size), *packet.pts, dts});
+  std::optional<std::uint64_t> dts;
+  if (packet.pts && packet.stamps_size == 2 * kTimeStampSize &&
+      packet.stamps_offset + 2 * kTimeStampSize <= bytes.size()) {
+    dts = TimeStampOf(bytes.subspan(packet.stamps_offset + kTimeStampSize).first<kTimeStampSize>());
   }
   stream.buffer->Arrive(static_cast<std::int64_t>(size), first_tick, ticks_per_byte);
-  StartUnits(packet.stream_code, stream, stream.starts.Append(payload));
+  StartUnits(packet.stream_code, stream, stream.units.Packet(payload, packet.pts, dts));
   stream.buffer->SettleAt(first_tick + ticks_per_byte * static_cast<long double>(size));
 }
 
-void SystemTargetDecoder::StartUnits(std::uint8_t code, Stream& stream, const std::vector<UnitStart>& starts) {
-  for (const UnitStart& start : starts) {
-    if (start.ends_sequence) {
-      stream.buffer->EndUnit(start.es_offset);
+void SystemTargetDecoder::StartUnits(std::uint8_t code, Stream& stream, const std::vector<TimedUnit>& units) {
+  for (const TimedUnit& unit : units) {
+    if (unit.ends_sequence) {
+      stream.buffer->EndUnit(unit.es_offset);
       continue;
     }
-    // A stamp belongs to the first unit that starts in its packet.
-    std::erase_if(stream.stamps, [&](const Stream::Stamp& stamp) { return stamp.end <= start.es_offset; });
-    std::optional<long double> decode;
-    bool stamped = false;
-    if (!stream.stamps.empty() && stream.stamps.front().begin <= start.es_offset) {
-      const Stream::Stamp stamp = stream.stamps.front();
-      stream.stamps.erase(stream.stamps.begin());
-      decode = static_cast<long double>(stamp.dts.value_or(stamp.pts));
-      stamped = true;
-      if (stamp.dts && stamp.pts < *stamp.dts) {
-        Note(ClockFault::kPtsBeforeDts, offset_, code, stream.buffer->Summary().units, std::llround(*decode),
-             static_cast<std::int64_t>(*stamp.dts - stamp.pts));
-      }
-      if (stream.last_stamp && *decode - *stream.last_stamp > kMaxInterval) {
-        Note(ClockFault::kStampGap, offset_, code, stream.buffer->Summary().units, std::llround(*decode),
-             std::llround(*decode - *stream.last_stamp));
-      }
-      stream.last_stamp = decode;
-    } else if (stream.buffer->LastDecodeTick() && stream.period) {
-      decode = *stream.buffer->LastDecodeTick() + *stream.period;
+    const std::int64_t number = stream.buffer->Summary().units;
+    if (unit.shown_before_decoded > 0) {
+      Note(ClockFault::kPtsBeforeDts, offset_, code, number, std::llround(unit.decode), unit.shown_before_decoded);
     }
-    if (start.period) stream.period = start.period;
-    if (!decode) {
-      stream.untimed.push_back(start.es_offset);
-      continue;
-    }
-    // Units before the first stamp decode a period apart up to it.
-    const long double period = stream.period.value_or(0);
-    for (std::size_t i = 0; i < stream.untimed.size(); ++i) {
-      const auto before = static_cast<long double>(stream.untimed.size() - i);
-      stream.buffer->StartUnit(stream.untimed[i], *decode - before * period, false);
-    }
-    stream.untimed.clear();
-    stream.buffer->StartUnit(start.es_offset, decode, stamped);
+    if (unit.stamp_gap > 0)
+      Note(ClockFault::kStampGap, offset_, code, number, std::llround(unit.decode), unit.stamp_gap);
+    stream.buffer->StartUnit(unit.es_offset, unit.decode, unit.stamped);
   }
 }
 
@@ -171,7 +140,7 @@ void SystemTargetDecoder::Note(ClockFault fault, std::int64_t offset, std::uint8
 
 void SystemTargetDecoder::FinishStreams() {
   for (auto& [code, stream] : streams_) {
-    StartUnits(code, stream, stream.starts.Finish());
+    StartUnits(code, stream, stream.units.Finish());
     stream.buffer->Finish();
     report_.streams.push_back(stream.buffer->Summary());
   }

@@ -13,7 +13,7 @@
 
 #include "clock/clock_report.h"
 #include "clock/stream_buffer.h"
-#include "clock/unit_starts.h"
+#include "clock/unit_clock.h"
 #include "mpeg/pack_packets.h"
 
 namespace splicery {
@@ -32,19 +32,7 @@ class SystemTargetDecoder {
  private:
   struct Stream {
     std::unique_ptr<StreamBuffer> buffer;
-    UnitStarts starts;
-    // Stamped packets whose first unit start is not known yet.
-    struct Stamp {
-      std::int64_t begin;
-      std::int64_t end;
-      std::uint64_t pts;
-      std::optional<std::uint64_t> dts;
-    };
-    std::vector<Stamp> stamps;
-    std::optional<long double> period;
-    std::optional<long double> last_stamp;
-    // Units before the stream's first time stamp, timed back from it once it comes.
-    std::vector<std::int64_t> untimed;
+    UnitClock units;
   };
 
   void CheckClock(std::int64_t offset, std::int64_t reference, std::uint64_t scr, long double ticks_per_byte);
@@ -52,7 +40,7 @@ class SystemTargetDecoder {
   void Packet(std::span<const std::uint8_t> bytes, const PacketSpan& packet, long double first_tick,
               long double ticks_per_byte);
   Stream& StreamOf(std::uint8_t code);
-  void StartUnits(std::uint8_t code, Stream& stream, const std::vector<UnitStart>& starts);
+  void StartUnits(std::uint8_t code, Stream& stream, const std::vector<TimedUnit>& units);
   void Note(ClockFault fault, std::int64_t offset, std::uint8_t stream, std::int64_t unit, std::int64_t ticks,
             std::int64_t amount);
   void FinishStreams();
