@@ -104,13 +104,8 @@ void SystemTargetDecoder::Packet(std::span<const std::uint8_t> bytes, const Pack
   }
   const std::size_t size = std::min(packet.PayloadSize(), bytes.size() - std::min(bytes.size(), packet.payload_offset));
   const std::span<const std::uint8_t> payload = bytes.subspan(packet.payload_offset, size);
-  std::optional<std::uint64_t> dts;
-  if (packet.pts && packet.stamps_size == 2 * kTimeStampSize &&
-      packet.stamps_offset + 2 * kTimeStampSize <= bytes.size()) {
-    dts = TimeStampOf(bytes.subspan(packet.stamps_offset + kTimeStampSize).first<kTimeStampSize>());
-  }
   stream.buffer->Arrive(static_cast<std::int64_t>(size), first_tick, ticks_per_byte);
-  StartUnits(packet.stream_code, stream, stream.units.Packet(payload, packet.pts, dts));
+  StartUnits(packet.stream_code, stream, stream.units.Packet(payload, packet.pts, packet.dts));
   stream.buffer->SettleAt(first_tick + ticks_per_byte * static_cast<long double>(size));
 }
 

@@ -1,12 +1,14 @@
 #include "join/joined_packs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "mpeg/pack_header.h"
 #include "mpeg/pack_packets.h"
 #include "mpeg/start_code_scanner.h"
 #include "mpeg/stream_syntax.h"
+#include "mpeg/system_header.h"
 
 namespace splicery {
 
@@ -34,19 +36,87 @@ void JoinedPacks::Finish(std::span<const std::uint8_t> closing_pack) {
   Release(std::numeric_limits<std::int64_t>::max());
   if (closing_pack.empty()) return;
   Pack last = PackOf({closing_pack.begin(), closing_pack.end()}, segments_.size());
-  Emit(last);
+  Emit(last, std::numeric_limits<std::int64_t>::max());
 }
 
 JoinedPacks::Pack JoinedPacks::PackOf(std::vector<std::uint8_t> bytes, std::size_t segment) {
-  Pack pack{std::move(bytes), std::nullopt, 0, segment, {}, false};
+  Pack pack{std::move(bytes), std::nullopt, 0, 1, std::numeric_limits<std::int64_t>::max(), {}, 0, segment, {}, false};
   pack.header = ParsePackHeader(pack.bytes);
+  if (!pack.header) return pack;
+  // Clocks are whole ticks: like its sources, a pack may come up to a tick
+  // sooner than the rate gives, or a stream on a fraction of a tick per
+  // pack would fall behind its time stamps.
+  const auto size = static_cast<std::int64_t>(pack.bytes.size());
+  const std::int64_t rate = PackMuxRate(pack.bytes, *pack.header);
+  pack.ticks = std::max<std::int64_t>(PackTicks(size, rate) - 1, 1);
   if (const std::optional<PackSpan> layout = ParsePack(pack.bytes, true)) {
     pack.system_header = layout->header_size > layout->pack_header_size;
-    for (const PacketSpan& packet : layout->packets) {
-      if (packet.stream_code != kPaddingStreamCode && packet.PayloadSize() > 0) pack.streams.Insert(packet.stream_code);
-    }
+    Plan(pack.bytes, *layout, pack);
   }
   return pack;
+}
+
+void JoinedPacks::Plan(std::span<const std::uint8_t> bytes, const PackSpan& layout, Pack& pack) {
+  if (pack.system_header) {
+    const std::span<const std::uint8_t> header =
+        bytes.subspan(layout.pack_header_size, layout.header_size - layout.pack_header_size);
+    if (const std::optional<SystemBounds> bounds = ParseSystemHeader(header)) {
+      for (const auto& [stream, buffer] : bounds->buffers) bounds_[stream] = buffer.first;
+    }
+  }
+  const std::int64_t rate = PackMuxRate(bytes, *pack.header);
+  const long double per_byte = rate > 0 ? kTicksPerSecond / static_cast<long double>(rate) : 0;
+  // The clock reference is the time the byte that ends it arrives.
+  const std::size_t reference = pack.header->mpeg2 ? 9 : 8;
+  for (const PacketSpan& packet : layout.packets) {
+    if (packet.stream_code == kPaddingStreamCode || packet.PayloadSize() == 0) continue;
+    pack.streams.Insert(packet.stream_code);
+    if (!packet.parsed || !(IsVideoStream(packet.stream_code) || IsAudioStream(packet.stream_code))) continue;
+    PlannedStream& stream = StreamOf(packet.stream_code);
+    if (packet.buffer_field_offset != 0 && packet.buffer_field_offset + 1 < bytes.size()) {
+      stream.SetBufferSize(BufferSizeBytes(bytes[packet.buffer_field_offset], bytes[packet.buffer_field_offset + 1]));
+    }
+    const std::size_t size =
+        std::min(packet.PayloadSize(), bytes.size() - std::min(bytes.size(), packet.payload_offset));
+    if (size == 0) continue;
+    const PlannedStream::Arrival arrival{
+        stream.Fed(), stream.Fed() + static_cast<std::int64_t>(size),
+        static_cast<long double>(packet.payload_offset - std::min(reference, packet.payload_offset)) * per_byte,
+        per_byte};
+    stream.Packet(bytes.subspan(packet.payload_offset, size), packet.pts, packet.dts);
+    // Whole ticks, rounded to the safe side.
+    if (const std::optional<long double> latest = stream.LatestClock(arrival)) {
+      pack.latest = std::min(pack.latest, static_cast<std::int64_t>(std::floor(*latest)));
+    }
+    if (pack.arrival_count < pack.arrivals.size()) pack.arrivals[pack.arrival_count++] = {packet.stream_code, arrival};
+  }
+}
+
+std::int64_t JoinedPacks::Soonest(const Pack& pack) {
+  std::int64_t soonest = std::numeric_limits<std::int64_t>::min();
+  for (std::size_t i = 0; i < pack.arrival_count; ++i) {
+    const auto& [code, arrival] = pack.arrivals[i];
+    PlannedStream& stream = planned_.at(code);
+    // Asked when the pack goes out, when the units its bytes end in are known.
+    if (const std::optional<long double> room = stream.SoonestClock(arrival)) {
+      soonest = std::max(soonest, static_cast<std::int64_t>(std::ceil(*room)));
+    }
+    stream.Forget(arrival.end);
+  }
+  return soonest;
+}
+
+PlannedStream& JoinedPacks::StreamOf(std::uint8_t code) {
+  auto found = planned_.find(code);
+  if (found == planned_.end()) found = planned_.emplace(code, PlannedStream(IsVideoStream(code))).first;
+  // A bound for every stream of the kind: 0xB8 for audio, 0xB9 for video.
+  const std::uint8_t kind = IsVideoStream(code) ? 0xB9 : 0xB8;
+  if (bounds_.count(code) != 0) {
+    found->second.SetBufferSize(bounds_[code]);
+  } else if (bounds_.count(kind) != 0) {
+    found->second.SetBufferSize(bounds_[kind]);
+  }
+  return found->second;
 }
 
 void JoinedPacks::Complete() {
@@ -88,8 +158,9 @@ void JoinedPacks::Release(std::int64_t before) {
     const auto chosen =
         NextToEmit(waiting_bytes_ > kMostWaitingBytes ? std::numeric_limits<std::int64_t>::max() : before);
     if (chosen == waiting_.end()) return;
+    const std::int64_t latest = LatestClock(chosen);
     Forget(chosen->second);
-    Emit(chosen->second);
+    Emit(chosen->second, latest);
     waiting_.erase(chosen);
   }
 }
@@ -112,22 +183,34 @@ std::multimap<std::int64_t, JoinedPacks::Pack>::iterator JoinedPacks::NextToEmit
   return !waiting_.empty() && waiting_.begin()->first < before ? waiting_.begin() : waiting_.end();
 }
 
-void JoinedPacks::Emit(Pack& pack) {
+// The latest clock `chosen` may go out at so that no pack waiting behind it
+// goes out after the clock it wants, sent one after another in clock order.
+std::int64_t JoinedPacks::LatestClock(std::multimap<std::int64_t, Pack>::iterator chosen) const {
+  std::int64_t latest = chosen->second.latest;
+  std::int64_t taken = chosen->second.ticks;
+  for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
+    if (it == chosen || CarriesNothing(it->second)) continue;
+    latest = std::min(latest, it->second.latest - taken);
+    taken += it->second.ticks;
+  }
+  return latest;
+}
+
+void JoinedPacks::Emit(Pack& pack, std::int64_t latest) {
   if (!pack.header) {
     output_.Write(pack.bytes);
     return;
   }
-  // Padding that would go out late only takes the clock the packs behind it need.
-  if (CarriesNothing(pack) && pack.wanted < next_earliest_) return;
-  const std::int64_t clock = std::max(pack.wanted, next_earliest_);
+  const std::int64_t on_time = std::max(pack.wanted, next_earliest_);
+  // Padding only takes the clock the packs behind it do not need.
+  if (CarriesNothing(pack) && (pack.wanted < next_earliest_ || on_time > latest)) return;
+  // A pack goes sooner than it wants where the packs behind it need its clock.
+  const std::int64_t clock =
+      CarriesNothing(pack) ? on_time : std::max({next_earliest_, Soonest(pack), std::min(pack.wanted, latest)});
   // The clock's 33 bits go into the header.
   SetPackClockReference(pack.bytes, *pack.header, static_cast<std::uint64_t>(clock));
   output_.Write(pack.bytes);
-  const auto size = static_cast<std::int64_t>(pack.bytes.size());
-  // Clocks are whole ticks: like its sources, a pack may come up to a tick
-  // sooner than the rate gives, or a stream on a fraction of a tick per
-  // pack would fall behind its time stamps.
-  next_earliest_ = clock + std::max<std::int64_t>(PackTicks(size, PackMuxRate(pack.bytes, *pack.header)) - 1, 1);
+  next_earliest_ = clock + pack.ticks;
 }
 
 void JoinedPacks::Forget(const Pack& pack) {

@@ -16,7 +16,9 @@
 #include <span>
 #include <vector>
 
+#include "join/planned_stream.h"
 #include "mpeg/pack_header.h"
+#include "mpeg/pack_packets.h"
 #include "output/pack_sink.h"
 #include "output/target_output.h"
 
@@ -54,8 +56,9 @@ class JoinedPacks final : public PackSink {
   // How far before a segment's end its packs wait for the next segment's:
   // more than any stream's lead over its decoding times.
   static constexpr std::int64_t kMergeTicks = 2 * 90'000;
-  // How long packs wait for others that may have to go before them.
-  static constexpr std::int64_t kLookAheadTicks = 90'000 / 2;
+  // How long packs wait for others that may have to go before them, or
+  // whose bytes need the clock before them and so make them go sooner.
+  static constexpr std::int64_t kLookAheadTicks = 2 * 90'000;
   // The most bytes that wait: beyond them the first waiting pack goes out.
   static constexpr std::int64_t kMostWaitingBytes = 8 * 1024 * 1024;
   // How many packs due the audio that goes first is looked for among.
@@ -80,6 +83,12 @@ class JoinedPacks final : public PackSink {
     std::vector<std::uint8_t> bytes;
     std::optional<PackHeader> header;
     std::int64_t wanted = 0;  // the clock the pack wants, moved with its segment
+    std::int64_t ticks = 1;   // the least clock it takes at its rate
+    // The latest clock it may go out at for its bytes to arrive by their decoding times.
+    std::int64_t latest = std::numeric_limits<std::int64_t>::max();
+    // How the bytes it carries of each stream arrive.
+    std::array<std::pair<std::uint8_t, PlannedStream::Arrival>, 2> arrivals{};
+    std::size_t arrival_count = 0;
     std::size_t segment = 0;
     StreamCodes streams;  // those it carries bytes of
     bool system_header = false;
@@ -91,12 +100,18 @@ class JoinedPacks final : public PackSink {
     std::int64_t rebase = 0;                 // added to the source's clock after it went back
   };
 
-  // The pack and the streams it carries bytes of.
-  static Pack PackOf(std::vector<std::uint8_t> bytes, std::size_t segment);
+  // The pack, the streams it carries bytes of and when it may go out.
+  Pack PackOf(std::vector<std::uint8_t> bytes, std::size_t segment);
+  void Plan(std::span<const std::uint8_t> bytes, const PackSpan& layout, Pack& pack);
+  PlannedStream& StreamOf(std::uint8_t code);
+  // The soonest clock `pack` may go out at with room for it in its streams' buffers.
+  std::int64_t Soonest(const Pack& pack);
   void Complete();
   void Release(std::int64_t before);
   std::multimap<std::int64_t, Pack>::iterator NextToEmit(std::int64_t before);
-  void Emit(Pack& pack);
+  std::int64_t LatestClock(std::multimap<std::int64_t, Pack>::iterator chosen) const;
+  // Writes `pack` at the clock it wants, or sooner, not after `latest`, where it can.
+  void Emit(Pack& pack, std::int64_t latest);
   bool CarriesNothing(const Pack& pack) const;
   // A pack that stops waiting.
   void Forget(const Pack& pack);
@@ -110,6 +125,8 @@ class JoinedPacks final : public PackSink {
   std::array<std::int64_t, 256> last_key_of_stream_;
   std::map<std::size_t, int> waiting_by_segment_;  // how many packs of each segment wait
   std::int64_t next_earliest_ = 0;
+  std::map<std::uint8_t, PlannedStream> planned_;
+  std::map<std::uint8_t, std::int64_t> bounds_;  // buffer sizes the system headers give
 };
 
 }  // namespace splicery

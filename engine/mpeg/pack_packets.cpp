@@ -25,6 +25,9 @@ void ReadPacketHeader(std::span<const std::uint8_t> bytes, PacketSpan& packet) {
   packet.stamps_offset = packet.offset + header->stamps_offset;
   packet.stamps_size = header->stamps_size;
   packet.pts = header->pts;
+  if (header->pts && header->stamps_size == 2 * kTimeStampSize) {
+    packet.dts = TimeStampOf(bytes.subspan(packet.stamps_offset + kTimeStampSize).first<kTimeStampSize>());
+  }
   packet.payload_offset = packet.offset + header->payload_offset;
   packet.mpeg2 = header->mpeg2;
   packet.mpeg2_flags_offset = packet.offset + header->mpeg2_flags_offset;

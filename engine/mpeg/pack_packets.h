@@ -25,6 +25,7 @@ struct PacketSpan {
   std::size_t stamps_offset = 0;
   std::size_t stamps_size = 0;
   std::optional<std::uint64_t> pts;  // in 90 kHz ticks
+  std::optional<std::uint64_t> dts;  // when the header carries one besides the PTS
   bool parsed = false;               // a header this program reads
   // An MPEG-2 PES header, and the offset of its first flags byte.
   bool mpeg2 = false;
