@@ -40,7 +40,8 @@ void JoinedPacks::Finish(std::span<const std::uint8_t> closing_pack) {
 }
 
 JoinedPacks::Pack JoinedPacks::PackOf(std::vector<std::uint8_t> bytes, std::size_t segment) {
-  Pack pack{std::move(bytes), std::nullopt, 0, 1, std::numeric_limits<std::int64_t>::max(), {}, 0, segment, {}, false};
+  Pack pack{std::move(bytes), std::nullopt, 0,    1, std::numeric_limits<std::int64_t>::max(), {}, 0, 0,
+            segment,          {},           false};
   pack.header = ParsePackHeader(pack.bytes);
   if (!pack.header) return pack;
   // Clocks are whole ticks: like its sources, a pack may come up to a tick
@@ -92,18 +93,22 @@ void JoinedPacks::Plan(std::span<const std::uint8_t> bytes, const PackSpan& layo
   }
 }
 
-std::int64_t JoinedPacks::Soonest(const Pack& pack) {
+std::int64_t JoinedPacks::Soonest(const Pack& pack) const {
   std::int64_t soonest = std::numeric_limits<std::int64_t>::min();
   for (std::size_t i = 0; i < pack.arrival_count; ++i) {
     const auto& [code, arrival] = pack.arrivals[i];
-    PlannedStream& stream = planned_.at(code);
     // Asked when the pack goes out, when the units its bytes end in are known.
-    if (const std::optional<long double> room = stream.SoonestClock(arrival)) {
+    if (const std::optional<long double> room = planned_.at(code).SoonestClock(arrival)) {
       soonest = std::max(soonest, static_cast<std::int64_t>(std::ceil(*room)));
     }
-    stream.Forget(arrival.end);
   }
   return soonest;
+}
+
+void JoinedPacks::Sent(const Pack& pack) {
+  for (std::size_t i = 0; i < pack.arrival_count; ++i) {
+    planned_.at(pack.arrivals[i].first).Forget(pack.arrivals[i].second.end);
+  }
 }
 
 PlannedStream& JoinedPacks::StreamOf(std::uint8_t code) {
@@ -147,7 +152,7 @@ void JoinedPacks::Complete() {
   if (!(earlier_waits && CarriesNothing(pack))) {
     waiting_bytes_ += static_cast<std::int64_t>(pack.bytes.size());
     ++waiting_by_segment_[pack.segment];
-    waiting_.emplace(key, std::move(pack));
+    Waits(waiting_.emplace(key, std::move(pack)));
   }
   Release(horizon);
 }
@@ -155,12 +160,22 @@ void JoinedPacks::Complete() {
 void JoinedPacks::Release(std::int64_t before) {
   while (!output_.Failed()) {
     // However the source's clock runs, what waits stays within bounds.
-    const auto chosen =
-        NextToEmit(waiting_bytes_ > kMostWaitingBytes ? std::numeric_limits<std::int64_t>::max() : before);
+    auto chosen = NextToEmit(waiting_bytes_ > kMostWaitingBytes ? std::numeric_limits<std::int64_t>::max() : before);
     if (chosen == waiting_.end()) return;
-    const std::int64_t latest = LatestClock(chosen);
+    std::int64_t latest = LatestClock(chosen);
+    if (!CarriesNothing(chosen->second)) {
+      const std::int64_t room_at = Soonest(chosen->second);
+      if (room_at > std::max(next_earliest_, std::min(chosen->second.wanted, latest))) {
+        const auto other = GoesMeanwhile(chosen, room_at);
+        if (other != waiting_.end()) {
+          chosen = other;
+          latest = LatestClock(chosen);
+        }
+      }
+    }
     Forget(chosen->second);
     Emit(chosen->second, latest);
+    Leaves(chosen);
     waiting_.erase(chosen);
   }
 }
@@ -183,17 +198,73 @@ std::multimap<std::int64_t, JoinedPacks::Pack>::iterator JoinedPacks::NextToEmit
   return !waiting_.empty() && waiting_.begin()->first < before ? waiting_.begin() : waiting_.end();
 }
 
+// While `waiting` waits for room in a buffer until `room_at`, the first
+// pack of other streams that has room sooner takes the clock.
+std::multimap<std::int64_t, JoinedPacks::Pack>::iterator JoinedPacks::GoesMeanwhile(
+    std::multimap<std::int64_t, Pack>::iterator waiting, std::int64_t room_at) {
+  StreamCodes passed = waiting->second.streams;
+  int looked = 0;
+  for (auto it = waiting_.begin(); it != waiting_.end() && looked++ < kAudioLookAhead; ++it) {
+    if (it == waiting) continue;
+    const Pack& pack = it->second;
+    if (!CarriesNothing(pack) && !pack.streams.Shares(passed) && Soonest(pack) < room_at) return it;
+    passed.Add(pack.streams);
+  }
+  return waiting_.end();
+}
+
 // The latest clock `chosen` may go out at so that no pack waiting behind it
-// goes out after the clock it wants, sent one after another in clock order.
-std::int64_t JoinedPacks::LatestClock(std::multimap<std::int64_t, Pack>::iterator chosen) const {
-  std::int64_t latest = chosen->second.latest;
-  std::int64_t taken = chosen->second.ticks;
+// goes out after its latest clock, sent one after another in clock order.
+std::int64_t JoinedPacks::LatestClock(std::multimap<std::int64_t, Pack>::iterator chosen) {
+  const Pack& pack = chosen->second;
+  if (chosen == waiting_.begin()) {
+    if (slack_stale_) CountSlackAgain();
+    const std::optional<std::int64_t> least = slack_.Least();
+    if (!least) return std::numeric_limits<std::int64_t>::max();
+    // Padding is not counted: the packs behind it would take its clock.
+    return *least + pack.clock_before - (CarriesNothing(pack) ? pack.ticks : 0);
+  }
+  std::int64_t latest = pack.latest;
+  std::int64_t taken = pack.ticks;
   for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
     if (it == chosen || CarriesNothing(it->second)) continue;
     latest = std::min(latest, it->second.latest - taken);
     taken += it->second.ticks;
   }
   return latest;
+}
+
+void JoinedPacks::Waits(std::multimap<std::int64_t, Pack>::iterator placed) {
+  if (slack_stale_ || std::next(placed) != waiting_.end()) {
+    slack_stale_ = true;
+    return;
+  }
+  Pack& pack = placed->second;
+  pack.clock_before = clock_placed_;
+  if (CarriesNothing(pack)) return;
+  slack_.Append(&pack, pack.latest - clock_placed_);
+  clock_placed_ += pack.ticks;
+}
+
+void JoinedPacks::Leaves(std::multimap<std::int64_t, Pack>::iterator leaving) {
+  if (leaving == waiting_.begin()) {
+    slack_.Leave(&leaving->second);
+  } else if (!CarriesNothing(leaving->second)) {
+    slack_stale_ = true;
+  }
+}
+
+void JoinedPacks::CountSlackAgain() {
+  slack_.Clear();
+  clock_placed_ = 0;
+  slack_stale_ = false;
+  for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
+    Pack& pack = it->second;
+    pack.clock_before = clock_placed_;
+    if (CarriesNothing(pack)) continue;
+    slack_.Append(&pack, pack.latest - clock_placed_);
+    clock_placed_ += pack.ticks;
+  }
 }
 
 void JoinedPacks::Emit(Pack& pack, std::int64_t latest) {
@@ -210,6 +281,7 @@ void JoinedPacks::Emit(Pack& pack, std::int64_t latest) {
   // The clock's 33 bits go into the header.
   SetPackClockReference(pack.bytes, *pack.header, static_cast<std::uint64_t>(clock));
   output_.Write(pack.bytes);
+  Sent(pack);
   next_earliest_ = clock + pack.ticks;
 }
 

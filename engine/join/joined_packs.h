@@ -16,6 +16,7 @@
 #include <span>
 #include <vector>
 
+#include "join/clock_slack.h"
 #include "join/planned_stream.h"
 #include "mpeg/pack_header.h"
 #include "mpeg/pack_packets.h"
@@ -58,7 +59,7 @@ class JoinedPacks final : public PackSink {
   static constexpr std::int64_t kMergeTicks = 2 * 90'000;
   // How long packs wait for others that may have to go before them, or
   // whose bytes need the clock before them and so make them go sooner.
-  static constexpr std::int64_t kLookAheadTicks = 2 * 90'000;
+  static constexpr std::int64_t kLookAheadTicks = 4 * 90'000;
   // The most bytes that wait: beyond them the first waiting pack goes out.
   static constexpr std::int64_t kMostWaitingBytes = 8 * 1024 * 1024;
   // How many packs due the audio that goes first is looked for among.
@@ -89,6 +90,7 @@ class JoinedPacks final : public PackSink {
     // How the bytes it carries of each stream arrive.
     std::array<std::pair<std::uint8_t, PlannedStream::Arrival>, 2> arrivals{};
     std::size_t arrival_count = 0;
+    std::int64_t clock_before = 0;  // the clock the packs before it take, for `slack_`
     std::size_t segment = 0;
     StreamCodes streams;  // those it carries bytes of
     bool system_header = false;
@@ -105,11 +107,20 @@ class JoinedPacks final : public PackSink {
   void Plan(std::span<const std::uint8_t> bytes, const PackSpan& layout, Pack& pack);
   PlannedStream& StreamOf(std::uint8_t code);
   // The soonest clock `pack` may go out at with room for it in its streams' buffers.
-  std::int64_t Soonest(const Pack& pack);
+  std::int64_t Soonest(const Pack& pack) const;
+  // Its streams' bytes before the pack's end are asked about no more.
+  void Sent(const Pack& pack);
   void Complete();
   void Release(std::int64_t before);
   std::multimap<std::int64_t, Pack>::iterator NextToEmit(std::int64_t before);
-  std::int64_t LatestClock(std::multimap<std::int64_t, Pack>::iterator chosen) const;
+  std::multimap<std::int64_t, Pack>::iterator GoesMeanwhile(std::multimap<std::int64_t, Pack>::iterator waiting,
+                                                            std::int64_t room_at);
+  std::int64_t LatestClock(std::multimap<std::int64_t, Pack>::iterator chosen);
+  // Counts in the pack that just came; its place in the order is `placed`.
+  void Waits(std::multimap<std::int64_t, Pack>::iterator placed);
+  // The pack leaves the order.
+  void Leaves(std::multimap<std::int64_t, Pack>::iterator leaving);
+  void CountSlackAgain();
   // Writes `pack` at the clock it wants, or sooner, not after `latest`, where it can.
   void Emit(Pack& pack, std::int64_t latest);
   bool CarriesNothing(const Pack& pack) const;
@@ -127,6 +138,9 @@ class JoinedPacks final : public PackSink {
   std::int64_t next_earliest_ = 0;
   std::map<std::uint8_t, PlannedStream> planned_;
   std::map<std::uint8_t, std::int64_t> bounds_;  // buffer sizes the system headers give
+  ClockSlack slack_;
+  std::int64_t clock_placed_ = 0;  // the clock the waiting packs take, from where `slack_` counts
+  bool slack_stale_ = false;       // a pack came or left inside the order
 };
 
 }  // namespace splicery

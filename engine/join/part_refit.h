@@ -20,8 +20,7 @@ class PartRefit {
   // The hook that puts the encoded pictures into the copied packs, ahead of the join's own.
   virtual CopiedPackHook& Filler(const CutInputs& cut, const Survey& survey) = 0;
   // Packs after the copy for what its padding had no room for, each passing `after`.
-  virtual void WriteOwnPacks(const CutInputs& cut, const Survey& survey, CopiedPackHook& after,
-                             PackSink& output) = 0;
+  virtual void WriteOwnPacks(const CutInputs& cut, const Survey& survey, CopiedPackHook& after, PackSink& output) = 0;
   // What was encoded again and what copied, for the log.
   virtual std::string Summary() const = 0;
 };

@@ -31,7 +31,8 @@ std::filesystem::path OutputFolderPath() {
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(test->test_suite_name()) + "." + test->name();
   std::replace(name.begin(), name.end(), '/', '.');
-  return std::filesystem::path(SPLICERY_CORPUS_DIR).parent_path() / "output" / name;
+  // Each build's own, so that builds sharing the material never share outputs.
+  return std::filesystem::path(SPLICERY_TEST_OUTPUT_DIR) / name;
 }
 
 }  // namespace
