@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Corpus, ConformantSource,
                          [](const auto& info) { return info.param.name; });
 
 // A Video CD stream from mjpegtools' mplex, a multiplexer built on this model,
-// keeps to its clock; so do an exact cut of it and its ranges kept in order.
+// keeps to its clock; so do an exact cut of it and its ranges kept in any order.
 TEST(StreamClock, MplexVideoCdStreamAndItsCutsVerifyClean) {
   if (const std::string reason = CorpusUnavailableReason(); !reason.empty()) GTEST_SKIP() << reason;
   if (!ToolAvailable("mplex")) GTEST_SKIP() << "mplex is not installed";
@@ -197,6 +197,10 @@ TEST(StreamClock, MplexVideoCdStreamAndItsCutsVerifyClean) {
       {"the stream", {}},
       {"an exact cut", {"--exact", "--start", "20", "--end", "80"}},
       {"ranges kept in order", {"--keep", "20-50", "--keep", "70-110"}},
+      // The later range starts with the stream's first pictures, which it
+      // gave the most lead: the seam has to send sooner than the sources did.
+      {"ranges kept in another order", {"--keep", "50-90", "--keep", "15-45"}},
+      {"a range from the start after another", {"--keep", "60-100", "--keep", "10-40"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
