@@ -40,8 +40,9 @@ void JoinedPacks::Finish(std::span<const std::uint8_t> closing_pack) {
 }
 
 JoinedPacks::Pack JoinedPacks::PackOf(std::vector<std::uint8_t> bytes, std::size_t segment) {
-  Pack pack{std::move(bytes), std::nullopt, 0,    1, std::numeric_limits<std::int64_t>::max(), {}, 0, 0,
-            segment,          {},           false};
+  Pack pack;
+  pack.bytes = std::move(bytes);
+  pack.segment = segment;
   pack.header = ParsePackHeader(pack.bytes);
   if (!pack.header) return pack;
   // Clocks are whole ticks: like its sources, a pack may come up to a tick
@@ -218,7 +219,6 @@ std::multimap<std::int64_t, JoinedPacks::Pack>::iterator JoinedPacks::GoesMeanwh
 std::int64_t JoinedPacks::LatestClock(std::multimap<std::int64_t, Pack>::iterator chosen) {
   const Pack& pack = chosen->second;
   if (chosen == waiting_.begin()) {
-    if (slack_stale_) CountSlackAgain();
     const std::optional<std::int64_t> least = slack_.Least();
     if (!least) return std::numeric_limits<std::int64_t>::max();
     // Padding is not counted: the packs behind it would take its clock.
@@ -235,36 +235,40 @@ std::int64_t JoinedPacks::LatestClock(std::multimap<std::int64_t, Pack>::iterato
 }
 
 void JoinedPacks::Waits(std::multimap<std::int64_t, Pack>::iterator placed) {
-  if (slack_stale_ || std::next(placed) != waiting_.end()) {
-    slack_stale_ = true;
-    return;
+  placed->second.serial = next_serial_++;
+  std::int64_t clock = clock_placed_;
+  if (std::next(placed) != waiting_.end()) {
+    // It comes inside the order: the packs after it come that much later.
+    clock = placed == waiting_.begin() ? std::next(placed)->second.clock_before : ClockAfter(std::prev(placed)->second);
   }
-  Pack& pack = placed->second;
-  pack.clock_before = clock_placed_;
-  if (CarriesNothing(pack)) return;
-  slack_.Append(&pack, pack.latest - clock_placed_);
-  clock_placed_ += pack.ticks;
+  CountSlackFrom(placed, clock);
 }
 
 void JoinedPacks::Leaves(std::multimap<std::int64_t, Pack>::iterator leaving) {
+  const Pack& pack = leaving->second;
   if (leaving == waiting_.begin()) {
-    slack_.Leave(&leaving->second);
-  } else if (!CarriesNothing(leaving->second)) {
-    slack_stale_ = true;
+    slack_.Leave({leaving->first, pack.serial});
+  } else if (!CarriesNothing(pack)) {
+    // The packs after it come that much sooner.
+    slack_.DropFrom({leaving->first, pack.serial});
+    CountSlackFrom(std::next(leaving), pack.clock_before);
   }
 }
 
-void JoinedPacks::CountSlackAgain() {
-  slack_.Clear();
-  clock_placed_ = 0;
-  slack_stale_ = false;
-  for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
+void JoinedPacks::CountSlackFrom(std::multimap<std::int64_t, Pack>::iterator from, std::int64_t clock) {
+  if (from != waiting_.end()) slack_.DropFrom({from->first, from->second.serial});
+  for (auto it = from; it != waiting_.end(); ++it) {
     Pack& pack = it->second;
-    pack.clock_before = clock_placed_;
+    pack.clock_before = clock;
     if (CarriesNothing(pack)) continue;
-    slack_.Append(&pack, pack.latest - clock_placed_);
-    clock_placed_ += pack.ticks;
+    slack_.Append({it->first, pack.serial}, pack.latest - clock);
+    clock += pack.ticks;
   }
+  clock_placed_ = clock;
+}
+
+std::int64_t JoinedPacks::ClockAfter(const Pack& pack) const {
+  return pack.clock_before + (CarriesNothing(pack) ? 0 : pack.ticks);
 }
 
 void JoinedPacks::Emit(Pack& pack, std::int64_t latest) {

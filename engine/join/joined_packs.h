@@ -91,6 +91,7 @@ class JoinedPacks final : public PackSink {
     std::array<std::pair<std::uint8_t, PlannedStream::Arrival>, 2> arrivals{};
     std::size_t arrival_count = 0;
     std::int64_t clock_before = 0;  // the clock the packs before it take, for `slack_`
+    std::uint64_t serial = 0;       // when it came, among packs of the same key
     std::size_t segment = 0;
     StreamCodes streams;  // those it carries bytes of
     bool system_header = false;
@@ -120,7 +121,10 @@ class JoinedPacks final : public PackSink {
   void Waits(std::multimap<std::int64_t, Pack>::iterator placed);
   // The pack leaves the order.
   void Leaves(std::multimap<std::int64_t, Pack>::iterator leaving);
-  void CountSlackAgain();
+  // Counts the packs from `from` on again, the first of them after `clock`.
+  void CountSlackFrom(std::multimap<std::int64_t, Pack>::iterator from, std::int64_t clock);
+  // The clock before the pack after `pack`.
+  std::int64_t ClockAfter(const Pack& pack) const;
   // Writes `pack` at the clock it wants, or sooner, not after `latest`, where it can.
   void Emit(Pack& pack, std::int64_t latest);
   bool CarriesNothing(const Pack& pack) const;
@@ -140,7 +144,7 @@ class JoinedPacks final : public PackSink {
   std::map<std::uint8_t, std::int64_t> bounds_;  // buffer sizes the system headers give
   ClockSlack slack_;
   std::int64_t clock_placed_ = 0;  // the clock the waiting packs take, from where `slack_` counts
-  bool slack_stale_ = false;       // a pack came or left inside the order
+  std::uint64_t next_serial_ = 0;
 };
 
 }  // namespace splicery
