@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "exact/cut_inputs.h"
+#include "exact/delayed_packs.h"
 #include "exact/exact_cut_plan.h"
 #include "exact/exact_lead_in.h"
 #include "exact/fixed_size_packs.h"
@@ -99,8 +100,10 @@ bool WriteCutPacks(const CutInputs& cut, TargetOutput& output, EngineHost& host)
                                              " left out; only the first video stream is kept");
   }
   FixedSizePacks packs(output);
-  for (const std::vector<std::uint8_t>& pack : LeadInPackList(cut, *survey)) packs.Write(pack);
-  if (!CopyCutPacks(cut, *survey, packs, host)) return false;
+  const std::vector<std::vector<std::uint8_t>> lead_in = LeadInPackList(cut, *survey);
+  for (const std::vector<std::uint8_t>& pack : lead_in) packs.Write(pack);
+  DelayedPacks copied(packs, LeadInDelay(*survey, lead_in));
+  if (!CopyCutPacks(cut, *survey, copied, host)) return false;
   packs.Close();
   return true;
 }

@@ -71,10 +71,10 @@ std::vector<std::uint8_t> OneAfterAnother(const std::vector<std::vector<std::uin
 // The lead-in goes before the cut's first pack, whose header it took: its
 // last pack one pack's time earlier, so that it arrives no faster than the
 // mux rate allows.
-std::uint64_t ClockBeforeTheFirstPack(const Survey& survey, std::size_t last_pack_size) {
+std::uint64_t ClockBeforeTheFirstPack(const Survey& survey, std::size_t last_pack_size, std::uint64_t delay) {
   const std::optional<PackHeader> header = ParsePackHeader(survey.first_pack_header);
   if (!header) return 0;
-  return ClockBefore(header->scr, TicksAtMuxRate(survey.first_pack_header, *header, last_pack_size));
+  return ClockBefore(header->scr + delay, TicksAtMuxRate(survey.first_pack_header, *header, last_pack_size));
 }
 
 // The lead-in's packs, each with the cut's first pack's header as it is.
@@ -149,12 +149,24 @@ std::vector<std::uint8_t> VideoBytesPack(std::span<const std::uint8_t> pack_head
 std::vector<std::vector<std::uint8_t>> LeadInPackList(const CutInputs& cut, const Survey& survey,
                                                       const SystemHeaders& system_headers) {
   std::vector<std::vector<std::uint8_t>> packs = UnclockedLeadIn(cut, survey, system_headers);
-  const std::uint64_t last_clock = ClockBeforeTheFirstPack(survey, packs.back().size());
+  const std::uint64_t last_clock = ClockBeforeTheFirstPack(survey, packs.back().size(), LeadInDelay(survey, packs));
   return ClockedOneAfterAnother(std::move(packs), last_clock);
 }
 
 std::vector<std::vector<std::uint8_t>> LeadInPackList(const CutInputs& cut, const Survey& survey) {
   return LeadInPackList(cut, survey, HeadersBeforeTheCopy(cut, survey));
+}
+
+std::uint64_t LeadInDelay(const Survey& survey, const std::vector<std::vector<std::uint8_t>>& lead_in) {
+  const std::optional<PackHeader> first = ParsePackHeader(survey.first_pack_header);
+  if (!first || lead_in.empty()) return 0;
+  std::uint64_t ticks = TicksAtMuxRate(survey.first_pack_header, *first, lead_in.back().size());
+  for (std::size_t i = 0; i + 1 < lead_in.size(); ++i) {
+    if (const std::optional<PackHeader> header = ParsePackHeader(lead_in[i])) {
+      ticks += TicksAtMuxRate(lead_in[i], *header, lead_in[i].size());
+    }
+  }
+  return ticks > first->scr ? ticks - first->scr : 0;
 }
 
 std::vector<std::uint8_t> LeadInPacks(const CutInputs& cut, const Survey& survey) {

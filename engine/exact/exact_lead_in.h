@@ -37,14 +37,19 @@ std::vector<std::uint8_t> SequenceHeaderBytes(const ByteSource& source, const St
 // the lead-in pack with the first of `system_headers` (there may be none),
 // then a pack for each further one with padding, as a Video CD stream has
 // its audio's. The last arrives a pack's time before the cut's first pack,
-// each one before it a pack's time earlier (at the stream's start, as early
-// as the clock goes). Raises ExactCutError when the sequence header cannot
-// be read whole.
+// each one before it a pack's time earlier; where the clock starts too
+// late for that, before the first pack moved on by `LeadInDelay`. Raises
+// ExactCutError when the sequence header cannot be read whole.
 std::vector<std::vector<std::uint8_t>> LeadInPackList(const CutInputs& cut, const Survey& survey,
                                                       const SystemHeaders& system_headers);
 // With the source's system headers that the copied packs do not bring
 // themselves (its first always); and the same one after another.
 std::vector<std::vector<std::uint8_t>> LeadInPackList(const CutInputs& cut, const Survey& survey);
 std::vector<std::uint8_t> LeadInPacks(const CutInputs& cut, const Survey& survey);
+
+// How far the copied packs' clock must move on for the lead-in to arrive
+// before the first of them at the mux rate: 0 unless the cut starts too
+// near the clock's start, as a cut from a stream's first pack may.
+std::uint64_t LeadInDelay(const Survey& survey, const std::vector<std::vector<std::uint8_t>>& lead_in);
 
 }  // namespace splicery

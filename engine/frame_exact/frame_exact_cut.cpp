@@ -1,10 +1,10 @@
 #include "frame_exact/frame_exact_cut.h"
 
-
 #include <optional>
 #include <string>
 
 #include "exact/cut_inputs.h"
+#include "exact/delayed_packs.h"
 #include "exact/exact_cut.h"
 #include "exact/exact_cut_error.h"
 #include "exact/exact_lead_in.h"
@@ -36,9 +36,11 @@ bool WriteRuns(PreparedCut& prepared, CutInputs& cut, TargetOutput& output, Engi
   LogCut(prepared.plan, cut.rate.value_or(PictureRate{0, 0}), host);
   RunFiller filler = MakeRunFiller(prepared, layout, cut, *survey);
   FixedSizePacks packs(output);
-  for (const std::vector<std::uint8_t>& pack : LeadInPackList(cut, *survey)) packs.Write(pack);
-  if (!CopyCutPacks(cut, *survey, packs, host, &filler)) return false;
-  WriteOwnPacks(filler, *survey, cut.index.video_stream_code, packs);
+  const std::vector<std::vector<std::uint8_t>> lead_in = LeadInPackList(cut, *survey);
+  for (const std::vector<std::uint8_t>& pack : lead_in) packs.Write(pack);
+  DelayedPacks copied(packs, LeadInDelay(*survey, lead_in));
+  if (!CopyCutPacks(cut, *survey, copied, host, &filler)) return false;
+  WriteOwnPacks(filler, *survey, cut.index.video_stream_code, copied);
   packs.Close();
   return true;
 }

@@ -122,6 +122,7 @@ TEST_P(GridCut, DecodesCleanlyAsTheSourcesPictures) {
   ExpectDecodesCleanly();
   ExpectTheSourcesPictures();
   ExpectDecodingTimesRise();
+  ExpectConformantWhereTheSourceIs();
 }
 
 TEST_P(GridCut, AudioSpansThePictures) {
