@@ -23,6 +23,24 @@ std::string BufferText(const StreamClockSummary& stream) {
   return "buffer peak " + Grouped(stream.peak) + " of " + Grouped(stream.buffer_size) + " bytes";
 }
 
+// How far, or what was found instead.
+std::string AmountText(const ClockFinding& finding) {
+  switch (finding.fault) {
+    case ClockFault::kOverflow:
+    case ClockFault::kVbvOverflow:
+      return ": by " + Grouped(finding.amount) + " bytes";
+    case ClockFault::kVideoCdPackSize:
+    case ClockFault::kVideoCdBound:
+      return ": " + Grouped(finding.amount) + " bytes";
+    case ClockFault::kVideoCdMuxRate:
+      return ": " + Grouped(finding.amount) + " (of 50 bytes/s)";
+    case ClockFault::kVideoCdEnd:
+      return "";
+    default:
+      return ": by " + Milliseconds(finding.amount);
+  }
+}
+
 std::string FindingLine(const ClockFinding& finding) {
   std::string line = "[WARN] " + ClockFaultName(finding.fault) + " at offset " + std::to_string(finding.offset);
   if (finding.stream != 0) {
@@ -32,12 +50,13 @@ std::string FindingLine(const ClockFinding& finding) {
   }
   if (finding.unit >= 0)
     line += (IsVideoStream(finding.stream) ? ", picture " : ", audio frame ") + std::to_string(finding.unit);
-  char time[32];
-  std::snprintf(time, sizeof time, ", %.3f s", finding.ticks / 90000.0);
-  line += time;
-  const bool bytes = finding.fault == ClockFault::kOverflow;
-  line += ": by " + (bytes ? Grouped(finding.amount) + " bytes" : Milliseconds(finding.amount));
-  return line;
+  // Findings of the stream's layout or of a picture's own header have no time.
+  if (finding.ticks >= 0) {
+    char time[32];
+    std::snprintf(time, sizeof time, ", %.3f s", finding.ticks / 90000.0);
+    line += time;
+  }
+  return line + AmountText(finding);
 }
 
 }  // namespace

@@ -26,6 +26,18 @@ std::string ClockFaultName(ClockFault fault) {
       return "presented before decoded";
     case ClockFault::kEndCodeInside:
       return "end code before the last pack";
+    case ClockFault::kVbvOverflow:
+      return "vbv_delay over the video buffer";
+    case ClockFault::kVbvUnderflow:
+      return "picture not whole at its vbv_delay";
+    case ClockFault::kVideoCdPackSize:
+      return "Video CD pack of another size";
+    case ClockFault::kVideoCdMuxRate:
+      return "Video CD pack of another mux rate";
+    case ClockFault::kVideoCdBound:
+      return "Video CD buffer bound too large";
+    case ClockFault::kVideoCdEnd:
+      return "Video CD end code outside its last pack";
   }
   return "?";
 }

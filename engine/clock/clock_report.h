@@ -19,8 +19,14 @@ enum class ClockFault {
   kDecodeTimeBack,     // a decoding time not after the one before it
   kPtsBeforeDts,       // presented before it is decoded
   kEndCodeInside,      // an end code before the last pack
+  kVbvOverflow,        // a picture's vbv_delay holds more than the video buffer's size
+  kVbvUnderflow,       // a picture not whole when its vbv_delay runs out
+  kVideoCdPackSize,    // a Video CD stream's pack not a sector's user data long
+  kVideoCdMuxRate,     // a Video CD stream's pack at another mux rate
+  kVideoCdBound,       // a Video CD stream's buffer bound over the format's
+  kVideoCdEnd,         // a Video CD stream's end code not the last bytes of its last pack
 };
-inline constexpr std::size_t kClockFaultKinds = 9;
+inline constexpr std::size_t kClockFaultKinds = 15;
 
 struct ClockFinding {
   ClockFault fault = ClockFault::kLate;

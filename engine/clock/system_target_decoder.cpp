@@ -27,6 +27,7 @@ void SystemTargetDecoder::Pack(std::int64_t offset, std::span<const std::uint8_t
   if (end_code_) Note(ClockFault::kEndCodeInside, *end_code_, 0, -1, 0, 0);
   end_code_.reset();
   const std::int64_t rate = PackMuxRate(bytes, *header);
+  NoteLayout(layout_.Pack(offset, static_cast<std::int64_t>(bytes.size()), rate));
   const long double ticks_per_byte = rate > 0 ? kTicksPerSecond / static_cast<long double>(rate) : 0;
   // The clock reference is the time its own last bit arrives.
   const std::int64_t reference = offset + (header->mpeg2 ? 9 : 8);
@@ -77,7 +78,10 @@ void SystemTargetDecoder::ReadSystemHeader(std::span<const std::uint8_t> bytes, 
   if (layout.header_size <= at || layout.header_size > bytes.size()) return;
   const std::optional<SystemBounds> header = ParseSystemHeader(bytes.subspan(at, layout.header_size - at));
   if (!header) return;
-  for (const auto& [stream, buffer] : header->buffers) bounds_[stream] = buffer.first;
+  for (const auto& [stream, buffer] : header->buffers) {
+    bounds_[stream] = buffer.first;
+    NoteLayout(layout_.Bound(offset_, stream, buffer.first));
+  }
 }
 
 SystemTargetDecoder::Stream& SystemTargetDecoder::StreamOf(std::uint8_t code) {
@@ -106,6 +110,7 @@ void SystemTargetDecoder::Packet(std::span<const std::uint8_t> bytes, const Pack
   const std::span<const std::uint8_t> payload = bytes.subspan(packet.payload_offset, size);
   stream.buffer->Arrive(static_cast<std::int64_t>(size), first_tick, ticks_per_byte);
   StartUnits(packet.stream_code, stream, stream.units.Packet(payload, packet.pts, packet.dts));
+  CheckPictures(packet.stream_code, stream);
   stream.buffer->SettleAt(first_tick + ticks_per_byte * static_cast<long double>(size));
 }
 
@@ -125,6 +130,20 @@ void SystemTargetDecoder::StartUnits(std::uint8_t code, Stream& stream, const st
   }
 }
 
+void SystemTargetDecoder::CheckPictures(std::uint8_t code, Stream& stream) {
+  for (const CodedPicture& picture : stream.units.TakePictures()) {
+    for (const VbvCheck::Finding& finding : stream.vbv.Picture(picture)) {
+      Note(finding.fault, offset_, code, finding.picture, -1, finding.amount);
+    }
+  }
+}
+
+void SystemTargetDecoder::NoteLayout(const std::vector<VideoCdLayout::Finding>& findings) {
+  for (const VideoCdLayout::Finding& finding : findings) {
+    Note(finding.fault, finding.offset, finding.stream, -1, -1, finding.amount);
+  }
+}
+
 void SystemTargetDecoder::EndCode(std::int64_t offset) { end_code_ = offset; }
 
 void SystemTargetDecoder::Note(ClockFault fault, std::int64_t offset, std::uint8_t stream, std::int64_t unit,
@@ -136,12 +155,14 @@ void SystemTargetDecoder::Note(ClockFault fault, std::int64_t offset, std::uint8
 void SystemTargetDecoder::FinishStreams() {
   for (auto& [code, stream] : streams_) {
     StartUnits(code, stream, stream.units.Finish());
+    CheckPictures(code, stream);
     stream.buffer->Finish();
     report_.streams.push_back(stream.buffer->Summary());
   }
 }
 
 ClockReport SystemTargetDecoder::Finish() {
+  NoteLayout(layout_.Finish(end_code_));
   FinishStreams();
   streams_.clear();
   return report_;

@@ -14,6 +14,8 @@
 #include "clock/clock_report.h"
 #include "clock/stream_buffer.h"
 #include "clock/unit_clock.h"
+#include "clock/vbv_check.h"
+#include "clock/video_cd_layout.h"
 #include "mpeg/pack_packets.h"
 
 namespace splicery {
@@ -33,6 +35,7 @@ class SystemTargetDecoder {
   struct Stream {
     std::unique_ptr<StreamBuffer> buffer;
     UnitClock units;
+    VbvCheck vbv;
   };
 
   void CheckClock(std::int64_t offset, std::int64_t reference, std::uint64_t scr, long double ticks_per_byte);
@@ -41,6 +44,8 @@ class SystemTargetDecoder {
               long double ticks_per_byte);
   Stream& StreamOf(std::uint8_t code);
   void StartUnits(std::uint8_t code, Stream& stream, const std::vector<TimedUnit>& units);
+  void CheckPictures(std::uint8_t code, Stream& stream);
+  void NoteLayout(const std::vector<VideoCdLayout::Finding>& findings);
   void Note(ClockFault fault, std::int64_t offset, std::uint8_t stream, std::int64_t unit, std::int64_t ticks,
             std::int64_t amount);
   void FinishStreams();
@@ -54,6 +59,7 @@ class SystemTargetDecoder {
   long double last_ticks_per_byte_ = 0;
   std::int64_t last_pack_size_ = 0;
   std::optional<std::int64_t> end_code_;
+  VideoCdLayout layout_;
 };
 
 }  // namespace splicery

@@ -34,6 +34,8 @@ class UnitClock {
                                 std::optional<std::uint64_t> dts);
   // The units the stream's last bytes start; those before any stamp stay untimed.
   std::vector<TimedUnit> Finish();
+  // The video's pictures whose ends were found since the last call.
+  std::vector<CodedPicture> TakePictures() { return starts_.TakePictures(); }
   // The payload bytes fed so far.
   std::int64_t Fed() const { return fed_; }
 

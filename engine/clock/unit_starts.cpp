@@ -28,6 +28,7 @@ std::vector<UnitStart> UnitStarts::Finish() {
   scanner_.Finish([&](std::span<const std::uint8_t> bytes, const StartCodeOrigin& origin) {
     StartCode(bytes, origin.logical, starts);
   });
+  EndPicture(fed_);
   return starts;
 }
 
@@ -35,22 +36,41 @@ void UnitStarts::StartCode(std::span<const std::uint8_t> bytes, std::int64_t es_
                            std::vector<UnitStart>& starts) {
   if (bytes.size() <= kStartCodePrefix.size()) return;
   const std::uint8_t code = bytes[kStartCodePrefix.size()];
-  if (code == kSequenceHeaderCode && bytes.size() >= kRateCodeLookahead) {
-    // The fourth byte after the code ends with the picture rate's code.
-    if (const auto rate = PictureRateOfCode(bytes[kRateCodeLookahead - 1] & 0x0F)) {
+  if (code == kSequenceHeaderCode && bytes.size() > kRateCodeByte) {
+    if (const auto rate = PictureRateOfCode(bytes[kRateCodeByte] & 0x0F)) {
       picture_period_ = kTicksPerSecond * rate->denominator / static_cast<long double>(rate->numerator);
     }
+    buffer_fields_ = ParseVideoBufferFields(bytes);
   }
+  if (code == kExtensionCode) mpeg2_ = true;
   if (code == kSequenceEndCode) {
     if (in_picture_) starts.push_back({es_offset, picture_period_, true});
     in_picture_ = false;
+    EndPicture(es_offset);
     return;
   }
   const bool opens_unit = code == kSequenceHeaderCode || code == kGroupOfPicturesCode || code == kPictureCode;
   if (!opens_unit) return;
+  EndPicture(es_offset);
+  if (code == kPictureCode) {
+    open_picture_ = CodedPicture{es_offset, es_offset, PictureVbvDelay(bytes), mpeg2_ ? std::nullopt : buffer_fields_};
+  }
   if (in_picture_ || !started_) starts.push_back({es_offset, picture_period_});
   started_ = true;
   in_picture_ = code == kPictureCode;
+}
+
+void UnitStarts::EndPicture(std::int64_t es_offset) {
+  if (!open_picture_) return;
+  open_picture_->end = es_offset;
+  pictures_.push_back(*open_picture_);
+  open_picture_.reset();
+}
+
+std::vector<CodedPicture> UnitStarts::TakePictures() {
+  std::vector<CodedPicture> taken;
+  taken.swap(pictures_);
+  return taken;
 }
 
 std::vector<UnitStart> UnitStarts::NewAudioFrames() {

@@ -10,6 +10,7 @@
 
 #include "mpeg/audio_frames.h"
 #include "mpeg/start_code_scanner.h"
+#include "mpeg/video_header_fields.h"
 
 namespace splicery {
 
@@ -23,6 +24,15 @@ struct UnitStart {
   bool ends_sequence = false;
 };
 
+// A picture's coded bytes and what its headers tell the video buffer.
+struct CodedPicture {
+  std::int64_t start = 0;  // its picture start code
+  std::int64_t end = 0;    // where the next picture's headers or the sequence's end begin
+  std::optional<std::uint16_t> vbv_delay;
+  // The sequence's rate and buffer; none in MPEG-2 video, whose fields go on in an extension.
+  std::optional<VideoBufferFields> buffer;
+};
+
 class UnitStarts {
  public:
   explicit UnitStarts(bool video) : video_(video) {}
@@ -31,6 +41,8 @@ class UnitStarts {
   // is known once the header after it is seen.
   std::vector<UnitStart> Append(std::span<const std::uint8_t> payload);
   std::vector<UnitStart> Finish();
+  // The video's pictures whose ends were found since the last call.
+  std::vector<CodedPicture> TakePictures();
 
  private:
   // A start code of the video stream at `es_offset`, its bytes from the
@@ -38,15 +50,23 @@ class UnitStarts {
   void StartCode(std::span<const std::uint8_t> bytes, std::int64_t es_offset, std::vector<UnitStart>& starts);
   std::vector<UnitStart> NewAudioFrames();
 
-  // A sequence header's start code and the byte that ends with its rate code.
-  static constexpr std::size_t kRateCodeLookahead = 8;
+  void EndPicture(std::int64_t es_offset);
+
+  // A sequence header's start code and the fields up to its buffer size.
+  static constexpr std::size_t kHeaderLookahead = kVideoBufferFieldsSize;
+  // The byte that ends with the picture rate's code.
+  static constexpr std::size_t kRateCodeByte = 7;
 
   bool video_;
   std::int64_t fed_ = 0;
-  StartCodeScanner scanner_{kRateCodeLookahead};
+  StartCodeScanner scanner_{kHeaderLookahead};
   bool started_ = false;
   bool in_picture_ = false;  // past a picture start code, before the next unit's headers
   std::optional<long double> picture_period_;
+  std::optional<VideoBufferFields> buffer_fields_;
+  bool mpeg2_ = false;
+  std::optional<CodedPicture> open_picture_;
+  std::vector<CodedPicture> pictures_;
   AudioFrameWalker audio_;
   std::size_t audio_taken_ = 0;
 };

@@ -49,17 +49,25 @@ std::optional<std::vector<std::uint16_t>> ReadMatrix(BitFieldReader& reader) {
 
 }  // namespace
 
-std::optional<SequenceHeaderFields> ParseSequenceHeaderFields(std::span<const std::uint8_t> bytes) {
+std::optional<VideoBufferFields> ParseVideoBufferFields(std::span<const std::uint8_t> bytes) {
   BitFieldReader reader(bytes, kBitRateBit);
   const std::optional<std::uint32_t> bit_rate = reader.Read(18);
   const std::optional<std::uint32_t> marker = reader.Read(1);
   const std::optional<std::uint32_t> buffer = reader.Read(10);
+  if (!bit_rate || !marker || !buffer) return std::nullopt;
+  return VideoBufferFields{*bit_rate, static_cast<std::int64_t>(*buffer) * kVbvBufferUnit};
+}
+
+std::optional<SequenceHeaderFields> ParseSequenceHeaderFields(std::span<const std::uint8_t> bytes) {
+  const std::optional<VideoBufferFields> buffer = ParseVideoBufferFields(bytes);
+  // After the buffer size: constrained_parameters_flag, then the intra matrix's flag.
+  BitFieldReader reader(bytes, kBitRateBit + 18 + 1 + 10);
   const std::optional<std::uint32_t> constrained = reader.Read(1);
   const std::optional<std::uint32_t> load_intra = reader.Read(1);
-  if (!bit_rate || !marker || !buffer || !constrained || !load_intra) return std::nullopt;
+  if (!buffer || !constrained || !load_intra) return std::nullopt;
   SequenceHeaderFields fields;
-  fields.bit_rate_field = *bit_rate;
-  fields.vbv_buffer_bits = static_cast<std::int64_t>(*buffer) * kVbvBufferUnit;
+  fields.bit_rate_field = buffer->bit_rate_field;
+  fields.vbv_buffer_bits = buffer->vbv_buffer_bits;
   if (*load_intra != 0) {
     std::optional<std::vector<std::uint16_t>> matrix = ReadMatrix(reader);
     if (!matrix) return std::nullopt;

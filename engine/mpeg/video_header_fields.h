@@ -25,6 +25,15 @@ struct SequenceHeaderFields {
   std::vector<std::uint16_t> non_intra_matrix;
 };
 
+// The rate and buffer size of the sequence header whose start code `bytes`
+// begins with (its first 12 bytes); none when the bytes end before them.
+struct VideoBufferFields {
+  std::int64_t bit_rate_field = 0;  // in units of 400 bits per second
+  std::int64_t vbv_buffer_bits = 0;
+};
+inline constexpr std::size_t kVideoBufferFieldsSize = 12;
+std::optional<VideoBufferFields> ParseVideoBufferFields(std::span<const std::uint8_t> bytes);
+
 // The fields of the sequence header whose start code `bytes` begins with;
 // none when the bytes end before them.
 std::optional<SequenceHeaderFields> ParseSequenceHeaderFields(std::span<const std::uint8_t> bytes);

@@ -3,6 +3,7 @@
 // in: each is told, by its kind, and the exit status says so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "mpeg/pack_header.h"
 #include "mpeg/pack_packets.h"
 #include "mpeg/packet_header.h"
+#include "mpeg/video_header_fields.h"
 #include "whole_file.h"
 
 namespace splicery::corpus {
@@ -73,6 +75,43 @@ void SetMuxRate(Bytes& stream, std::uint32_t rate) {
   });
 }
 
+void SetOnePacksMuxRate(Bytes& stream, std::size_t number, std::uint32_t rate) {
+  std::size_t count = 0;
+  ForEachPack(stream, [&](std::span<std::uint8_t> pack, const PackSpan&) {
+    if (count++ != number) return;
+    pack[9] = static_cast<std::uint8_t>(0x80 | rate >> 15);
+    pack[10] = static_cast<std::uint8_t>(rate >> 7);
+    pack[11] = static_cast<std::uint8_t>(rate << 1 | 1);
+  });
+}
+
+// Sets the vbv_delay of the stream's `number`th picture header as the file holds it.
+void SetVbvDelay(Bytes& stream, std::size_t number, std::uint16_t delay) {
+  const Bytes picture_code{0x00, 0x00, 0x01, 0x00};
+  auto at = stream.begin();
+  for (std::size_t found = 0; found <= number; ++found, ++at) {
+    at = std::search(at, stream.end(), picture_code.begin(), picture_code.end());
+    ASSERT_NE(at, stream.end());
+    if (found == number) {
+      SetPictureVbvDelay(std::span<std::uint8_t>(&*at, static_cast<std::size_t>(stream.end() - at)), delay);
+    }
+  }
+}
+
+// Gives the audio stream's entry of every system header a buffer bound of `bytes` (a multiple of 128).
+void SetAudioBound(Bytes& stream, std::uint32_t bytes) {
+  const Bytes system_header{0x00, 0x00, 0x01, 0xBB};
+  for (auto at = std::search(stream.begin(), stream.end(), system_header.begin(), system_header.end());
+       at != stream.end(); at = std::search(at + 4, stream.end(), system_header.begin(), system_header.end())) {
+    const std::size_t length = static_cast<std::size_t>(at[4]) << 8 | at[5];
+    for (std::size_t entry = 12; entry + 3 <= 6 + length; entry += 3) {
+      if (at[static_cast<std::ptrdiff_t>(entry)] != 0xC0) continue;
+      at[static_cast<std::ptrdiff_t>(entry + 1)] = static_cast<std::uint8_t>(0xC0 | (bytes / 128) >> 8);
+      at[static_cast<std::ptrdiff_t>(entry + 2)] = static_cast<std::uint8_t>(bytes / 128);
+    }
+  }
+}
+
 struct Fault {
   const char* name;
   std::function<void(Bytes&)> edit;
@@ -100,6 +139,20 @@ const Fault kFaults[] = {
        s.insert(s.begin() + 2324 * 10, end_code.begin(), end_code.end());
      },
      "end code before the last pack"},
+    {"PictureWaitsLongerThanItsBufferHolds", [](Bytes& s) { SetVbvDelay(s, 3, 0xFFFE); },
+     "vbv_delay over the video buffer"},
+    {"PictureNotWholeAtItsVbvDelay", [](Bytes& s) { SetVbvDelay(s, 0, 10); }, "picture not whole at its vbv_delay"},
+    {"VideoCdPackOfAnotherMuxRate", [](Bytes& s) { SetOnePacksMuxRate(s, 10, 3000); },
+     "Video CD pack of another mux rate"},
+    {"VideoCdPackOfAnotherSize", [](Bytes& s) { s.insert(s.begin() + 2324 * 6, 10, std::uint8_t{0}); },
+     "Video CD pack of another size"},
+    {"VideoCdAudioBoundOverTheFormats", [](Bytes& s) { SetAudioBound(s, 8192); }, "Video CD buffer bound too large"},
+    {"VideoCdEndCodeAfterTheLastPack",
+     [](Bytes& s) {
+       const Bytes end_code{0x00, 0x00, 0x01, 0xB9};
+       s.insert(s.end(), end_code.begin(), end_code.end());
+     },
+     "Video CD end code outside its last pack"},
 };
 
 class StreamClockFault : public ::testing::TestWithParam<Fault> {};

@@ -8,8 +8,11 @@
 
 namespace splicery::corpus {
 
-// Empty when the target is conformant or some source is not; otherwise what `verify` said.
+// Empty when the target is conformant or some source is not; otherwise what
+// `verify` said. Findings whose line starts with one of `expected` (a
+// fault's name) do not count.
 std::string ClockFaultsWhereTheSourcesHaveNone(const std::filesystem::path& target,
-                                               const std::vector<std::filesystem::path>& sources);
+                                               const std::vector<std::filesystem::path>& sources,
+                                               const std::vector<std::string>& expected = {});
 
 }  // namespace splicery::corpus

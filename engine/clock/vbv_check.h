@@ -1,0 +1,31 @@
+// The video buffer that a constant-rate MPEG-1 video stream's own headers
+// describe: bits come in at the sequence's rate, and a picture's vbv_delay is
+// how long its start code waits before the picture leaves whole. The buffer
+// then holds the delay's worth of the rate, which must fit in its size; and
+// the picture's own bits must all have come in by then.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "clock/clock_report.h"
+#include "clock/unit_starts.h"
+
+namespace splicery {
+
+class VbvCheck {
+ public:
+  struct Finding {
+    ClockFault fault = ClockFault::kVbvOverflow;
+    std::int64_t picture = 0;  // in coded order
+    std::int64_t amount = 0;   // bytes over the buffer, or ticks short
+  };
+
+  // The next picture in coded order.
+  std::vector<Finding> Picture(const CodedPicture& picture);
+
+ private:
+  std::int64_t pictures_ = 0;
+};
+
+}  // namespace splicery
