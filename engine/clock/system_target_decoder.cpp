@@ -132,15 +132,15 @@ void SystemTargetDecoder::StartUnits(std::uint8_t code, Stream& stream, const st
 
 void SystemTargetDecoder::CheckPictures(std::uint8_t code, Stream& stream) {
   for (const CodedPicture& picture : stream.units.TakePictures()) {
-    for (const VbvCheck::Finding& finding : stream.vbv.Picture(picture)) {
-      Note(finding.fault, offset_, code, finding.picture, -1, finding.amount);
+    for (const ClockFinding& finding : stream.vbv.Picture(picture)) {
+      Note(finding.fault, offset_, code, finding.unit, finding.ticks, finding.amount);
     }
   }
 }
 
-void SystemTargetDecoder::NoteLayout(const std::vector<VideoCdLayout::Finding>& findings) {
-  for (const VideoCdLayout::Finding& finding : findings) {
-    Note(finding.fault, finding.offset, finding.stream, -1, -1, finding.amount);
+void SystemTargetDecoder::NoteLayout(const std::vector<ClockFinding>& findings) {
+  for (const ClockFinding& finding : findings) {
+    Note(finding.fault, finding.offset, finding.stream, finding.unit, finding.ticks, finding.amount);
   }
 }
 

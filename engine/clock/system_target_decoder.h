@@ -45,7 +45,7 @@ class SystemTargetDecoder {
   Stream& StreamOf(std::uint8_t code);
   void StartUnits(std::uint8_t code, Stream& stream, const std::vector<TimedUnit>& units);
   void CheckPictures(std::uint8_t code, Stream& stream);
-  void NoteLayout(const std::vector<VideoCdLayout::Finding>& findings);
+  void NoteLayout(const std::vector<ClockFinding>& findings);
   void Note(ClockFault fault, std::int64_t offset, std::uint8_t stream, std::int64_t unit, std::int64_t ticks,
             std::int64_t amount);
   void FinishStreams();

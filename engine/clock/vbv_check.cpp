@@ -7,9 +7,9 @@
 
 namespace splicery {
 
-std::vector<VbvCheck::Finding> VbvCheck::Picture(const CodedPicture& picture) {
+std::vector<ClockFinding> VbvCheck::Picture(const CodedPicture& picture) {
   const std::int64_t number = pictures_++;
-  std::vector<Finding> findings;
+  std::vector<ClockFinding> findings;
   // A stream of variable rate says nothing of its buffer here.
   if (!picture.vbv_delay || *picture.vbv_delay == kVariableVbvDelay || !picture.buffer ||
       picture.buffer->bit_rate_field == kVariableBitRateField || picture.buffer->bit_rate_field == 0) {
@@ -22,11 +22,11 @@ std::vector<VbvCheck::Finding> VbvCheck::Picture(const CodedPicture& picture) {
   const long double rounding = bits_per_tick + 8;
   const auto size = static_cast<long double>(picture.buffer->vbv_buffer_bits);
   if (held > size + rounding) {
-    findings.push_back({ClockFault::kVbvOverflow, number, std::llround((held - size) / 8)});
+    findings.push_back({ClockFault::kVbvOverflow, 0, 0, number, -1, std::llround((held - size) / 8)});
   }
   const auto bits = static_cast<long double>(8 * (picture.end - picture.start));
   if (bits > held + rounding) {
-    findings.push_back({ClockFault::kVbvUnderflow, number, std::llround((bits - held) / bits_per_tick)});
+    findings.push_back({ClockFault::kVbvUnderflow, 0, 0, number, -1, std::llround((bits - held) / bits_per_tick)});
   }
   return findings;
 }

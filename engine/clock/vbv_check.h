@@ -15,14 +15,10 @@ namespace splicery {
 
 class VbvCheck {
  public:
-  struct Finding {
-    ClockFault fault = ClockFault::kVbvOverflow;
-    std::int64_t picture = 0;  // in coded order
-    std::int64_t amount = 0;   // bytes over the buffer, or ticks short
-  };
-
-  // The next picture in coded order.
-  std::vector<Finding> Picture(const CodedPicture& picture);
+  // The next picture in coded order: what its header says amiss, each
+  // finding with the picture's number and the bytes over the buffer or the
+  // ticks short; no offset, stream or time.
+  std::vector<ClockFinding> Picture(const CodedPicture& picture);
 
  private:
   std::int64_t pictures_ = 0;

@@ -15,19 +15,14 @@ namespace splicery {
 
 class VideoCdLayout {
  public:
-  struct Finding {
-    ClockFault fault = ClockFault::kVideoCdPackSize;
-    std::int64_t offset = 0;  // of the pack
-    std::uint8_t stream = 0;
-    std::int64_t amount = 0;  // the size, rate or bound found
-  };
-
+  // Each finding names the pack's offset and, as its amount, the size, rate
+  // (in 50 bytes per second) or bound found; it has no unit or time.
   // The next pack: where it starts, how many bytes it takes, its mux rate in bytes per second.
-  std::vector<Finding> Pack(std::int64_t offset, std::int64_t size, std::int64_t mux_rate);
+  std::vector<ClockFinding> Pack(std::int64_t offset, std::int64_t size, std::int64_t mux_rate);
   // A buffer bound a system header of the pack at `offset` declares.
-  std::vector<Finding> Bound(std::int64_t offset, std::uint8_t stream, std::int64_t bytes) const;
+  std::vector<ClockFinding> Bound(std::int64_t offset, std::uint8_t stream, std::int64_t bytes) const;
   // The stream ended; `end_code` is where its end code lies, if it has one.
-  std::vector<Finding> Finish(std::optional<std::int64_t> end_code) const;
+  std::vector<ClockFinding> Finish(std::optional<std::int64_t> end_code) const;
 
  private:
   std::optional<bool> video_cd_;  // known from the first pack
