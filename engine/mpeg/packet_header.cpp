@@ -27,6 +27,28 @@ bool ReadStamps(std::span<const std::uint8_t> packet, std::size_t at, PacketHead
   return true;
 }
 
+// Where the P-STD buffer field of an MPEG-2 PES header lies (its two bytes
+// laid out as an MPEG-1 packet's STD buffer field), from `after_stamps` on
+// before the payload; 0 when it has none.
+std::size_t PStdBufferOffset(std::span<const std::uint8_t> packet, std::size_t flags_at, std::size_t after_stamps,
+                             std::size_t payload_offset) {
+  const std::uint8_t flags = packet[flags_at + 1];
+  if ((flags & 0x01) == 0) return 0;  // no PES extension
+  // ESCR, ES rate, trick mode, additional copy info, CRC: each there when its flag says.
+  std::size_t at = after_stamps + ((flags & 0x20) ? 6 : 0) + ((flags & 0x10) ? 3 : 0) + ((flags & 0x08) ? 1 : 0) +
+                   ((flags & 0x04) ? 1 : 0) + ((flags & 0x02) ? 2 : 0);
+  if (at >= payload_offset) return 0;
+  const std::uint8_t extension = packet[at++];
+  if (extension & 0x80) at += 16;  // private data
+  if (extension & 0x40) {          // a pack header field, after its length
+    if (at >= payload_offset) return 0;
+    at += 1 + packet[at];
+  }
+  if (extension & 0x20) at += 2;  // program packet sequence counter
+  if ((extension & 0x10) == 0 || at + kBufferFieldSize > payload_offset) return 0;
+  return (packet[at] & 0xC0) == 0x40 ? at : 0;
+}
+
 // Reads an MPEG-2 PES header whose first flags byte is at `at`.
 std::optional<PacketHeader> ReadMpeg2Header(std::span<const std::uint8_t> packet, std::size_t at, PacketHeader header) {
   if (at + kMpeg2PesFixedSize > packet.size()) return std::nullopt;
@@ -39,6 +61,8 @@ std::optional<PacketHeader> ReadMpeg2Header(std::span<const std::uint8_t> packet
   header.stamps_size = stamp_flags == 2 ? kTimeStampSize : stamp_flags == 3 ? 2 * kTimeStampSize : 0;
   if (header.stamps_offset + header.stamps_size > header.payload_offset) return std::nullopt;
   if (header.stamps_size != 0) header.pts = TimeStampOf(packet.subspan(header.stamps_offset).first<kTimeStampSize>());
+  header.buffer_field_offset =
+      PStdBufferOffset(packet, at, header.stamps_offset + header.stamps_size, header.payload_offset);
   return header;
 }
 

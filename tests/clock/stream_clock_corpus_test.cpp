@@ -175,6 +175,40 @@ TEST_P(StreamClockFault, IsToldByItsKind) {
 INSTANTIATE_TEST_SUITE_P(Crafted, StreamClockFault, ::testing::ValuesIn(kFaults),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An MPEG-2 stream's PES headers may give the video's buffer size in their
+// P-STD field: the model takes it, as it takes an MPEG-1 packet's.
+TEST(StreamClock, TheBufferSizeOfAnMpeg2PacketsPStdFieldBounds) {
+  if (const std::string reason = CorpusUnavailableReason(); !reason.empty()) GTEST_SKIP() << reason;
+  const fs::path folder = CurrentTestOutputFolder();
+  const fs::path stream = folder / "svcd.mpg";
+  ASSERT_EQ(
+      RunCommand({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                  "testsrc2=size=480x480:rate=30000/1001:duration=2", "-target", "ntsc-svcd", "-an", stream.string()})
+          .exit_status,
+      0);
+  const CommandResult as_made = RunCommand({CliPath().string(), "verify", stream.string()});
+  EXPECT_EQ(as_made.exit_status, 0) << as_made.out;
+  // The fields in every video packet that has one, set to 64 KiB (units of 1024 bytes).
+  Bytes bytes = ReadWholeFile<Bytes>(stream);
+  std::size_t fields = 0;
+  ForEachPack(bytes, [&](std::span<std::uint8_t> pack, const PackSpan& layout) {
+    for (const PacketSpan& packet : layout.packets) {
+      if (packet.stream_code != 0xE0 || packet.buffer_field_offset == 0) continue;
+      pack[packet.buffer_field_offset] = 0x60;
+      pack[packet.buffer_field_offset + 1] = 64;
+      ++fields;
+    }
+  });
+  ASSERT_GT(fields, 0u) << "ffmpeg's MPEG-2 packets carry a P-STD field";
+  const fs::path crafted = folder / "crafted.mpg";
+  std::ofstream(crafted, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  const CommandResult run = RunCommand({CliPath().string(), "verify", crafted.string()});
+  EXPECT_EQ(run.exit_status, kNotConformant) << run.out;
+  EXPECT_NE(run.out.find("of 65,536 bytes"), std::string::npos) << run.out;
+  KeepOutputFolderOnlyOnFailure();
+}
+
 // The stamps of the first video packet taken out, its header as long as before:
 // its pictures decode a period apart up to the next stamp, in time.
 void UnstampFirstVideoPacket(Bytes& stream) {
