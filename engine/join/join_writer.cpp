@@ -36,7 +36,8 @@ struct JoinClock {
   bool mpeg2_packs = false;
   std::uint8_t video_stream_code = kVideoStream0Code;
   DecodeOrder decode_order;
-  SystemHeaders system_headers;  // for the first segment's lead-in
+  SystemHeaders system_headers;               // for the first segment's lead-in
+  std::vector<std::uint8_t> sequence_header;  // the last segment's, as its stream holds it
 };
 
 // Moves the time stamps of each pack as it is copied; its clock moves on the way to the target.
@@ -124,10 +125,20 @@ bool WritePart(const JoinPart& part, std::size_t number, JoinClock& clock, Joine
   const double video_end = video_start_out + (part.last_shown - part.first_shown + 1.0) * cut.picture_ticks;
   output.StartSegment(video_shift, Ticks(video_end));
   const bool first = !clock.video_end;
-  for (const std::vector<std::uint8_t>& pack :
-       LeadInPackList(cut, *survey, first ? clock.system_headers : SystemHeaders{})) {
-    output.Write(pack);
+  std::vector<std::uint8_t> sequence_header =
+      SequenceHeaderBytes(cut.source, cut.geometry, cut.index, cut.plan.sequence_header);
+  // A later segment under the same sequence header, whose copy brings its
+  // own group header, goes on without a lead-in: the pack it would take is
+  // the seam's, which has the data of two segments to carry.
+  const bool lead_in =
+      first || part.refit || cut.plan.gop_header_in_lead_in || sequence_header != clock.sequence_header;
+  if (lead_in) {
+    for (const std::vector<std::uint8_t>& pack :
+         LeadInPackList(cut, *survey, first ? clock.system_headers : SystemHeaders{})) {
+      output.Write(pack);
+    }
   }
+  clock.sequence_header = std::move(sequence_header);
   clock.decode_order.picture_ticks = Ticks(cut.picture_ticks);
   clock.decode_order.segment_start = true;
   // The lead-in's headers lie between the last segment's video and this one's.
