@@ -55,6 +55,9 @@ class PackReader {
   bool Next(PackView& view);
 
  private:
+  // In raw sectors: the rest of the sector's user data, a pack or a piece of one.
+  bool NextInSector(PackView& view);
+
   LogicalStreamReader reader_;
   bool raw_;
   std::size_t taken_ = 0;
