@@ -8,6 +8,28 @@ namespace {
 
 constexpr std::size_t kBlock = 16;
 
+__m128i Load(const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+
+// The positions of the sixteen from `at` where 00, 00 and 01 line up; reads 18 bytes.
+unsigned PrefixStarts(const std::uint8_t* at) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i one = _mm_set1_epi8(1);
+  const __m128i prefix =
+      _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(Load(at), zero), _mm_cmpeq_epi8(Load(at + 1), zero)),
+                    _mm_cmpeq_epi8(Load(at + 2), one));
+  return static_cast<unsigned>(_mm_movemask_epi8(prefix));
+}
+
+// Whether two zero bytes follow each other among the 33 from `at`: only
+// then may a prefix begin in the first 32, which coded bytes seldom allow.
+bool MayHoldPrefix(const std::uint8_t* at) {
+  const __m128i zero = _mm_setzero_si128();
+  const auto low = static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(Load(at), zero)));
+  const auto high = static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(Load(at + kBlock), zero)));
+  const std::uint64_t zeros = low | high << kBlock | std::uint64_t{at[2 * kBlock] == 0} << (2 * kBlock);
+  return (zeros & (zeros >> 1)) != 0;
+}
+
 }  // namespace
 
 std::optional<std::size_t> FindStartCodePrefix(std::span<const std::uint8_t> bytes, std::size_t from,
@@ -15,20 +37,19 @@ std::optional<std::size_t> FindStartCodePrefix(std::span<const std::uint8_t> byt
   const std::size_t whole = bytes.size() >= kStartCodePrefix.size() ? bytes.size() - kStartCodePrefix.size() + 1 : 0;
   stop = std::min(stop, whole);
   const std::uint8_t* data = bytes.data();
-  // Sixteen positions at a time: where 00, 00 and 01 line up. A block's
-  // last prefix reads two bytes past it, which `stop` leaves room for.
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i one = _mm_set1_epi8(1);
+  // Thirty-two positions at a time, passed over unless two zero bytes meet
+  // there. A block's last prefix reads two bytes past it, which `stop`
+  // leaves room for.
   std::size_t at = from;
+  for (; at + 2 * kBlock <= stop; at += 2 * kBlock) {
+    if (!MayHoldPrefix(data + at)) continue;
+    for (std::size_t half = at; half < at + 2 * kBlock; half += kBlock) {
+      if (const unsigned starts = PrefixStarts(data + half))
+        return half + static_cast<std::size_t>(__builtin_ctz(starts));
+    }
+  }
   for (; at + kBlock <= stop; at += kBlock) {
-    const auto shifted = [&](std::size_t by) {
-      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + by));
-    };
-    const __m128i prefix =
-        _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(shifted(0), zero), _mm_cmpeq_epi8(shifted(1), zero)),
-                      _mm_cmpeq_epi8(shifted(2), one));
-    const auto starts = static_cast<unsigned>(_mm_movemask_epi8(prefix));
-    if (starts != 0) return at + static_cast<std::size_t>(__builtin_ctz(starts));
+    if (const unsigned starts = PrefixStarts(data + at)) return at + static_cast<std::size_t>(__builtin_ctz(starts));
   }
   for (; at < stop; ++at) {
     if (data[at] == 0x00 && data[at + 1] == 0x00 && data[at + 2] == 0x01) return at;
