@@ -5,34 +5,33 @@
 
 namespace splicery {
 
-std::vector<UnitStart> UnitStarts::Append(std::span<const std::uint8_t> payload) {
-  std::vector<UnitStart> starts;
+const std::vector<UnitStart>& UnitStarts::Append(std::span<const std::uint8_t> payload) {
+  found_.clear();
   if (!video_) {
     audio_.Append(payload);
-    return NewAudioFrames();
+    TakeNewAudioFrames();
+    return found_;
   }
-  scanner_.Append(VideoPayload{payload.data(), payload.size(), fed_, 0},
-                  [&](std::span<const std::uint8_t> bytes, const StartCodeOrigin& origin) {
-                    StartCode(bytes, origin.logical, starts);
-                  });
+  scanner_.Append(
+      VideoPayload{payload.data(), payload.size(), fed_, 0},
+      [&](std::span<const std::uint8_t> bytes, const StartCodeOrigin& origin) { StartCode(bytes, origin.logical); });
   fed_ += static_cast<std::int64_t>(payload.size());
-  return starts;
+  return found_;
 }
 
-std::vector<UnitStart> UnitStarts::Finish() {
-  std::vector<UnitStart> starts;
+const std::vector<UnitStart>& UnitStarts::Finish() {
+  found_.clear();
   if (!video_) {
     audio_.Finish();
-    return NewAudioFrames();
+    TakeNewAudioFrames();
+    return found_;
   }
-  scanner_.Finish([&](std::span<const std::uint8_t> bytes, const StartCodeOrigin& origin) {
-    StartCode(bytes, origin.logical, starts);
-  });
-  return starts;
+  scanner_.Finish(
+      [&](std::span<const std::uint8_t> bytes, const StartCodeOrigin& origin) { StartCode(bytes, origin.logical); });
+  return found_;
 }
 
-void UnitStarts::StartCode(std::span<const std::uint8_t> bytes, std::int64_t es_offset,
-                           std::vector<UnitStart>& starts) {
+void UnitStarts::StartCode(std::span<const std::uint8_t> bytes, std::int64_t es_offset) {
   if (bytes.size() <= kStartCodePrefix.size()) return;
   const std::uint8_t code = bytes[kStartCodePrefix.size()];
   if (code == kSequenceHeaderCode && bytes.size() >= kRateCodeLookahead) {
@@ -42,25 +41,23 @@ void UnitStarts::StartCode(std::span<const std::uint8_t> bytes, std::int64_t es_
     }
   }
   if (code == kSequenceEndCode) {
-    if (in_picture_) starts.push_back({es_offset, picture_period_, true});
+    if (in_picture_) found_.push_back({es_offset, picture_period_, true});
     in_picture_ = false;
     return;
   }
   const bool opens_unit = code == kSequenceHeaderCode || code == kGroupOfPicturesCode || code == kPictureCode;
   if (!opens_unit) return;
-  if (in_picture_ || !started_) starts.push_back({es_offset, picture_period_});
+  if (in_picture_ || !started_) found_.push_back({es_offset, picture_period_});
   started_ = true;
   in_picture_ = code == kPictureCode;
 }
 
-std::vector<UnitStart> UnitStarts::NewAudioFrames() {
-  std::vector<UnitStart> starts;
+void UnitStarts::TakeNewAudioFrames() {
   const std::vector<AudioFrame>& frames = audio_.Frames();
   for (; audio_taken_ < frames.size(); ++audio_taken_) {
     const AudioFrame& frame = frames[audio_taken_];
-    starts.push_back({frame.position, kTicksPerSecond * frame.samples / static_cast<long double>(frame.sample_rate)});
+    found_.push_back({frame.position, kTicksPerSecond * frame.samples / static_cast<long double>(frame.sample_rate)});
   }
-  return starts;
 }
 
 }  // namespace splicery

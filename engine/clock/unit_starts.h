@@ -28,20 +28,21 @@ class UnitStarts {
   explicit UnitStarts(bool video) : video_(video) {}
 
   // The starts found in `payload`, the stream's next bytes; an audio frame
-  // is known once the header after it is seen.
-  std::vector<UnitStart> Append(std::span<const std::uint8_t> payload);
-  std::vector<UnitStart> Finish();
+  // is known once the header after it is seen. Valid until the next call.
+  const std::vector<UnitStart>& Append(std::span<const std::uint8_t> payload);
+  const std::vector<UnitStart>& Finish();
 
  private:
   // A start code of the video stream at `es_offset`, its bytes from the
   // prefix on as far as they are known.
-  void StartCode(std::span<const std::uint8_t> bytes, std::int64_t es_offset, std::vector<UnitStart>& starts);
-  std::vector<UnitStart> NewAudioFrames();
+  void StartCode(std::span<const std::uint8_t> bytes, std::int64_t es_offset);
+  void TakeNewAudioFrames();
 
   // A sequence header's start code and the byte that ends with its rate code.
   static constexpr std::size_t kRateCodeLookahead = 8;
 
   bool video_;
+  std::vector<UnitStart> found_;  // by the last call, its room kept for the next
   std::int64_t fed_ = 0;
   StartCodeScanner scanner_{kRateCodeLookahead};
   bool started_ = false;
