@@ -52,7 +52,7 @@ std::optional<PackSpan> ParseNextPack(LogicalStreamReader& reader, std::span<con
 
 ClockReport VerifyStream(const ByteSource& source, const StreamGeometry& geometry, EngineHost& host) {
   DamageLog damage;
-  LogicalStreamReader reader(source, geometry, 0, damage);
+  LogicalStreamReader reader(source, geometry, 0, damage, true);
   SystemTargetDecoder model;
   std::int64_t polled = 0;
   for (;;) {

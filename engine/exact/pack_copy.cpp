@@ -163,7 +163,7 @@ std::size_t WrittenPackSize(const PackView& pack, const Survey& survey, std::siz
 bool CopyCutPacks(const CutInputs& cut, const Survey& survey, PackSink& output, EngineHost& host,
                   CopiedPackHook* hook) {
   DamageLog damage;
-  PackReader packs(cut.source, cut.geometry, survey.copy_from, damage, survey.copy_inside_pack);
+  PackReader packs(cut.source, cut.geometry, survey.copy_from, damage, survey.copy_inside_pack, true);
   PackView pack;
   CopyState state;
   for (const auto& [code, track] : survey.audio) state.audio_position[code] = track.StreamOffsetAt(survey.copy_from);
