@@ -10,24 +10,23 @@ constexpr std::size_t kBlock = 16;
 
 __m128i Load(const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
 
+// Where among the sixteen positions from `at` two zero bytes begin; reads 17 bytes.
+__m128i ZeroPairs(const std::uint8_t* at) {
+  return _mm_cmpeq_epi8(_mm_or_si128(Load(at), Load(at + 1)), _mm_setzero_si128());
+}
+
 // The positions of the sixteen from `at` where 00, 00 and 01 line up; reads 18 bytes.
 unsigned PrefixStarts(const std::uint8_t* at) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i one = _mm_set1_epi8(1);
-  const __m128i prefix =
-      _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(Load(at), zero), _mm_cmpeq_epi8(Load(at + 1), zero)),
-                    _mm_cmpeq_epi8(Load(at + 2), one));
+  const __m128i prefix = _mm_and_si128(ZeroPairs(at), _mm_cmpeq_epi8(Load(at + 2), _mm_set1_epi8(1)));
   return static_cast<unsigned>(_mm_movemask_epi8(prefix));
 }
 
-// Whether two zero bytes follow each other among the 33 from `at`: only
-// then may a prefix begin in the first 32, which coded bytes seldom allow.
+// Whether two zero bytes meet among the 65 from `at`: only then may a prefix
+// begin in the first 64, which coded bytes seldom allow.
 bool MayHoldPrefix(const std::uint8_t* at) {
-  const __m128i zero = _mm_setzero_si128();
-  const auto low = static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(Load(at), zero)));
-  const auto high = static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(Load(at + kBlock), zero)));
-  const std::uint64_t zeros = low | high << kBlock | std::uint64_t{at[2 * kBlock] == 0} << (2 * kBlock);
-  return (zeros & (zeros >> 1)) != 0;
+  const __m128i pairs = _mm_or_si128(_mm_or_si128(ZeroPairs(at), ZeroPairs(at + kBlock)),
+                                     _mm_or_si128(ZeroPairs(at + 2 * kBlock), ZeroPairs(at + 3 * kBlock)));
+  return _mm_movemask_epi8(pairs) != 0;
 }
 
 }  // namespace
@@ -37,15 +36,15 @@ std::optional<std::size_t> FindStartCodePrefix(std::span<const std::uint8_t> byt
   const std::size_t whole = bytes.size() >= kStartCodePrefix.size() ? bytes.size() - kStartCodePrefix.size() + 1 : 0;
   stop = std::min(stop, whole);
   const std::uint8_t* data = bytes.data();
-  // Thirty-two positions at a time, passed over unless two zero bytes meet
+  // Sixty-four positions at a time, passed over unless two zero bytes meet
   // there. A block's last prefix reads two bytes past it, which `stop`
   // leaves room for.
   std::size_t at = from;
-  for (; at + 2 * kBlock <= stop; at += 2 * kBlock) {
+  for (; at + 4 * kBlock <= stop; at += 4 * kBlock) {
     if (!MayHoldPrefix(data + at)) continue;
-    for (std::size_t half = at; half < at + 2 * kBlock; half += kBlock) {
-      if (const unsigned starts = PrefixStarts(data + half))
-        return half + static_cast<std::size_t>(__builtin_ctz(starts));
+    for (std::size_t part = at; part < at + 4 * kBlock; part += kBlock) {
+      if (const unsigned starts = PrefixStarts(data + part))
+        return part + static_cast<std::size_t>(__builtin_ctz(starts));
     }
   }
   for (; at + kBlock <= stop; at += kBlock) {

@@ -15,12 +15,12 @@ std::vector<std::size_t> PrefixesByteByByte(const std::vector<std::uint8_t>& byt
   return found;
 }
 
-// Prefixes at every place around the sixteen- and thirty-two-byte blocks,
+// Prefixes at every place around the sixteen- and sixty-four-byte blocks,
 // near the ends, overlapping (00 00 00 01) and after two zero bytes that
 // begin none (00 00 02), with every stop: the fast search finds what a
 // byte-by-byte one does.
 TEST(StartCodeScanner, FindsWhatAByteByByteSearchFinds) {
-  for (std::size_t size = 0; size <= 72; ++size) {
+  for (std::size_t size = 0; size <= 140; ++size) {
     for (std::size_t place = 0; place + 3 <= size; ++place) {
       std::vector<std::uint8_t> bytes(size, 0xAA);
       bytes[place] = 0x00;
