@@ -14,6 +14,7 @@
 #include "faithful/facts_geometry.h"
 #include "faithful/source_analysis.h"
 #include "frame_exact/frame_exact_segment.h"
+#include "index/index_on_thread.h"
 #include "join/cut_list.h"
 #include "join/join_error.h"
 #include "join/join_writer.h"
@@ -61,30 +62,68 @@ struct IndexedSource {
 
 std::string SegmentText(std::size_t number) { return "segment " + IntegerText(static_cast<std::int64_t>(number)); }
 
-// Opens, analyses and indexes a source, the index's progress as the whole of
-// `progress`; none, with the reason logged, when it cannot be read. `line`
-// says which segment asks for it.
-std::unique_ptr<IndexedSource> OpenIndexed(const SourceChoice& choice, const std::string& line, EngineHost& progress,
-                                           bool& user_break) {
+// A source opened and analysed, or the line that tells why it cannot be.
+struct OpenedSource {
+  std::unique_ptr<IndexedSource> source;
+  std::string failure;
+};
+
+OpenedSource OpenAnalysed(const SourceChoice& choice) {
   QuietHost quiet;
   std::optional<OpenFiles> files = OpenSourceAndTarget(choice, std::nullopt, quiet);
-  if (!files) {
-    progress.AppendLogLine(LogKind::Writing, quiet.LastLine());
-    return nullptr;
-  }
+  if (!files) return {nullptr, quiet.LastLine()};
   auto opened = std::make_unique<IndexedSource>(IndexedSource{choice, std::move(files->source), {}, {}});
   if (AnalyzeSource(opened->source, opened->facts, quiet) != EngineStatus::Completed) {
-    progress.AppendLogLine(LogKind::Writing, "[ERROR] " + SourceText(choice) + ": " + quiet.LastLine());
+    return {nullptr, "[ERROR] " + SourceText(choice) + ": " + quiet.LastLine()};
+  }
+  return {std::move(opened), {}};
+}
+
+// The distinct sources of a list in the order its segments first name them,
+// opened up to the first that cannot be; with several, all of them files,
+// each is indexed on a thread of its own from the start.
+struct OpenedSources {
+  std::vector<SourceChoice> choices;
+  std::vector<OpenedSource> opened;
+  std::vector<std::unique_ptr<IndexOnThread>> indexing;  // empty: each is indexed when its turn comes
+};
+
+void OpenSources(const EditList& list, OpenedSources& all) {
+  for (const Segment& segment : list.segments) {
+    if (std::find(all.choices.begin(), all.choices.end(), segment.source) != all.choices.end()) continue;
+    all.choices.push_back(segment.source);
+    all.opened.push_back(OpenAnalysed(segment.source));
+    if (!all.opened.back().source) break;
+  }
+  const bool files = std::all_of(all.opened.begin(), all.opened.end(), [](const OpenedSource& opened) {
+    return opened.source && opened.source->source->Descriptor() >= 0;
+  });
+  if (all.opened.size() < 2 || !files) return;
+  for (const OpenedSource& opened : all.opened) {
+    all.indexing.push_back(std::make_unique<IndexOnThread>(*opened.source->source, GeometryOf(opened.source->facts)));
+  }
+}
+
+// The `number`th source, indexed with the index's progress as the whole of
+// `progress`; none, with the reason logged, when it cannot be read. `line`
+// says which segment asks for it.
+std::unique_ptr<IndexedSource> IndexOpened(OpenedSources& all, std::size_t number, const std::string& line,
+                                           EngineHost& progress, bool& user_break) {
+  OpenedSource& opened = all.opened[number];
+  if (!opened.source) {
+    progress.AppendLogLine(LogKind::Writing, opened.failure);
     return nullptr;
   }
   progress.AppendLogLine(LogKind::Writing, line);
-  std::optional<PictureIndex> index = IndexForExactCut(*opened->source, opened->facts, progress, 100);
+  std::optional<PictureIndex> index =
+      all.indexing.empty() ? IndexForExactCut(*opened.source->source, opened.source->facts, progress, 100)
+                           : all.indexing[number]->Take(progress, 100);
   if (!index) {
     user_break = true;
     return nullptr;
   }
-  opened->index = std::move(*index);
-  return opened;
+  opened.source->index = std::move(*index);
+  return std::move(opened.source);
 }
 
 std::optional<PictureRate> FirstRate(const PictureIndex& index) {
@@ -198,6 +237,8 @@ std::size_t SourceCount(const EditList& list) {
 // break polled before each segment. Each source's index takes its share of `progress`.
 JoinSources OpenParts(const EditList& list, ProgressSlice& progress) {
   JoinSources opened;
+  OpenedSources all;
+  OpenSources(list, all);
   const std::size_t sources = SourceCount(list);
   const std::string of_all = " of " + IntegerText(static_cast<std::int64_t>(list.segments.size())) + ": ";
   for (std::size_t i = 0; i < list.segments.size(); ++i) {
@@ -207,10 +248,11 @@ JoinSources OpenParts(const EditList& list, ProgressSlice& progress) {
     auto found = std::find_if(opened.sources.begin(), opened.sources.end(),
                               [&](const auto& source) { return source->choice == segment.source; });
     if (found == opened.sources.end()) {
-      ProgressSlice indexing(progress, opened.sources.size(), sources);
+      const std::size_t number = opened.sources.size();
+      ProgressSlice indexing(progress, number, sources);
       const std::string line = "[INFO] Indexing segment " + IntegerText(static_cast<std::int64_t>(i + 1)) + of_all +
                                SourceText(segment.source);
-      std::unique_ptr<IndexedSource> source = OpenIndexed(segment.source, line, indexing, opened.user_break);
+      std::unique_ptr<IndexedSource> source = IndexOpened(all, number, line, indexing, opened.user_break);
       if (!source) {
         opened.failed = !opened.user_break;
         return opened;

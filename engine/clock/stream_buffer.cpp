@@ -83,14 +83,15 @@ long double StreamBuffer::ArrivalOf(std::int64_t es_offset) const {
 }
 
 std::int64_t StreamBuffer::ArrivedBy(long double tick) const {
-  std::int64_t count = removed_;
-  for (const Arrival& arrival : arrivals_) {
-    if (arrival.first_tick > tick) break;
-    const long double spread = arrival.ticks_per_byte > 0 ? (tick - arrival.first_tick) / arrival.ticks_per_byte : 0;
-    const std::int64_t in = std::min<std::int64_t>(arrival.end - arrival.begin, static_cast<std::int64_t>(spread) + 1);
-    count = std::max(count, arrival.begin + in);
-  }
-  return count;
+  // Arrivals lie one after another in the stream: of those begun by `tick`
+  // up to the first that is not, the last has brought the most.
+  const auto not_begun = std::find_if(arrivals_.begin(), arrivals_.end(),
+                                      [&](const Arrival& arrival) { return arrival.first_tick > tick; });
+  if (not_begun == arrivals_.begin()) return removed_;
+  const Arrival& arrival = *std::prev(not_begun);
+  const long double spread = arrival.ticks_per_byte > 0 ? (tick - arrival.first_tick) / arrival.ticks_per_byte : 0;
+  const std::int64_t in = std::min<std::int64_t>(arrival.end - arrival.begin, static_cast<std::int64_t>(spread) + 1);
+  return std::max(removed_, arrival.begin + in);
 }
 
 void StreamBuffer::CheckFullness(std::int64_t held, long double tick, std::int64_t unit) {

@@ -131,7 +131,7 @@ void SystemTargetDecoder::StartUnits(std::uint8_t code, Stream& stream, const st
 }
 
 void SystemTargetDecoder::CheckPictures(std::uint8_t code, Stream& stream) {
-  for (const CodedPicture& picture : stream.units.TakePictures()) {
+  for (const CodedPicture& picture : stream.units.Pictures()) {
     for (const ClockFinding& finding : stream.vbv.Picture(picture)) {
       Note(finding.fault, offset_, code, finding.unit, finding.ticks, finding.amount);
     }

@@ -14,20 +14,20 @@ constexpr long double kMaxStampInterval = 0.7L * kTicksPerSecond;
 
 }  // namespace
 
-std::vector<TimedUnit> UnitClock::Packet(std::span<const std::uint8_t> payload, std::optional<std::uint64_t> pts,
-                                         std::optional<std::uint64_t> dts) {
+const std::vector<TimedUnit>& UnitClock::Packet(std::span<const std::uint8_t> payload, std::optional<std::uint64_t> pts,
+                                                std::optional<std::uint64_t> dts) {
   const auto size = static_cast<std::int64_t>(payload.size());
   if (pts) stamps_.push_back({fed_, fed_ + size, *pts, dts});
   fed_ += size;
-  std::vector<TimedUnit> timed;
-  Time(starts_.Append(payload), timed);
-  return timed;
+  timed_.clear();
+  Time(starts_.Append(payload), timed_);
+  return timed_;
 }
 
-std::vector<TimedUnit> UnitClock::Finish() {
-  std::vector<TimedUnit> timed;
-  Time(starts_.Finish(), timed);
-  return timed;
+const std::vector<TimedUnit>& UnitClock::Finish() {
+  timed_.clear();
+  Time(starts_.Finish(), timed_);
+  return timed_;
 }
 
 void UnitClock::Time(const std::vector<UnitStart>& starts, std::vector<TimedUnit>& timed) {

@@ -30,12 +30,13 @@ class UnitClock {
   explicit UnitClock(bool video) : starts_(video) {}
 
   // The stream's next packet: its payload and the stamps its header carries.
-  std::vector<TimedUnit> Packet(std::span<const std::uint8_t> payload, std::optional<std::uint64_t> pts,
-                                std::optional<std::uint64_t> dts);
+  // What it returns is valid until the next call.
+  const std::vector<TimedUnit>& Packet(std::span<const std::uint8_t> payload, std::optional<std::uint64_t> pts,
+                                       std::optional<std::uint64_t> dts);
   // The units the stream's last bytes start; those before any stamp stay untimed.
-  std::vector<TimedUnit> Finish();
-  // The video's pictures whose ends were found since the last call.
-  std::vector<CodedPicture> TakePictures() { return starts_.TakePictures(); }
+  const std::vector<TimedUnit>& Finish();
+  // The video's pictures whose ends the last call found; valid until the next call.
+  const std::vector<CodedPicture>& Pictures() const { return starts_.Pictures(); }
   // The payload bytes fed so far.
   std::int64_t Fed() const { return fed_; }
 
@@ -50,6 +51,7 @@ class UnitClock {
   void Time(const std::vector<UnitStart>& starts, std::vector<TimedUnit>& timed);
 
   UnitStarts starts_;
+  std::vector<TimedUnit> timed_;  // by the last call, its room kept for the next
   std::int64_t fed_ = 0;
   // Stamped packets whose first unit start is not known yet.
   std::vector<Stamp> stamps_;

@@ -5,35 +5,36 @@
 
 namespace splicery {
 
-std::vector<UnitStart> UnitStarts::Append(std::span<const std::uint8_t> payload) {
-  std::vector<UnitStart> starts;
+const std::vector<UnitStart>& UnitStarts::Append(std::span<const std::uint8_t> payload) {
+  found_.clear();
+  pictures_.clear();
   if (!video_) {
     audio_.Append(payload);
-    return NewAudioFrames();
+    TakeNewAudioFrames();
+    return found_;
   }
-  scanner_.Append(VideoPayload{payload.data(), payload.size(), fed_, 0},
-                  [&](std::span<const std::uint8_t> bytes, const StartCodeOrigin& origin) {
-                    StartCode(bytes, origin.logical, starts);
-                  });
+  scanner_.Append(
+      VideoPayload{payload.data(), payload.size(), fed_, 0},
+      [&](std::span<const std::uint8_t> bytes, const StartCodeOrigin& origin) { StartCode(bytes, origin.logical); });
   fed_ += static_cast<std::int64_t>(payload.size());
-  return starts;
+  return found_;
 }
 
-std::vector<UnitStart> UnitStarts::Finish() {
-  std::vector<UnitStart> starts;
+const std::vector<UnitStart>& UnitStarts::Finish() {
+  found_.clear();
+  pictures_.clear();
   if (!video_) {
     audio_.Finish();
-    return NewAudioFrames();
+    TakeNewAudioFrames();
+    return found_;
   }
-  scanner_.Finish([&](std::span<const std::uint8_t> bytes, const StartCodeOrigin& origin) {
-    StartCode(bytes, origin.logical, starts);
-  });
+  scanner_.Finish(
+      [&](std::span<const std::uint8_t> bytes, const StartCodeOrigin& origin) { StartCode(bytes, origin.logical); });
   EndPicture(fed_);
-  return starts;
+  return found_;
 }
 
-void UnitStarts::StartCode(std::span<const std::uint8_t> bytes, std::int64_t es_offset,
-                           std::vector<UnitStart>& starts) {
+void UnitStarts::StartCode(std::span<const std::uint8_t> bytes, std::int64_t es_offset) {
   if (bytes.size() <= kStartCodePrefix.size()) return;
   const std::uint8_t code = bytes[kStartCodePrefix.size()];
   if (code == kSequenceHeaderCode && bytes.size() > kRateCodeByte) {
@@ -44,7 +45,7 @@ void UnitStarts::StartCode(std::span<const std::uint8_t> bytes, std::int64_t es_
   }
   if (code == kExtensionCode) mpeg2_ = true;
   if (code == kSequenceEndCode) {
-    if (in_picture_) starts.push_back({es_offset, picture_period_, true});
+    if (in_picture_) found_.push_back({es_offset, picture_period_, true});
     in_picture_ = false;
     EndPicture(es_offset);
     return;
@@ -55,7 +56,7 @@ void UnitStarts::StartCode(std::span<const std::uint8_t> bytes, std::int64_t es_
   if (code == kPictureCode) {
     open_picture_ = CodedPicture{es_offset, es_offset, PictureVbvDelay(bytes), mpeg2_ ? std::nullopt : buffer_fields_};
   }
-  if (in_picture_ || !started_) starts.push_back({es_offset, picture_period_});
+  if (in_picture_ || !started_) found_.push_back({es_offset, picture_period_});
   started_ = true;
   in_picture_ = code == kPictureCode;
 }
@@ -67,20 +68,12 @@ void UnitStarts::EndPicture(std::int64_t es_offset) {
   open_picture_.reset();
 }
 
-std::vector<CodedPicture> UnitStarts::TakePictures() {
-  std::vector<CodedPicture> taken;
-  taken.swap(pictures_);
-  return taken;
-}
-
-std::vector<UnitStart> UnitStarts::NewAudioFrames() {
-  std::vector<UnitStart> starts;
+void UnitStarts::TakeNewAudioFrames() {
   const std::vector<AudioFrame>& frames = audio_.Frames();
   for (; audio_taken_ < frames.size(); ++audio_taken_) {
     const AudioFrame& frame = frames[audio_taken_];
-    starts.push_back({frame.position, kTicksPerSecond * frame.samples / static_cast<long double>(frame.sample_rate)});
+    found_.push_back({frame.position, kTicksPerSecond * frame.samples / static_cast<long double>(frame.sample_rate)});
   }
-  return starts;
 }
 
 }  // namespace splicery

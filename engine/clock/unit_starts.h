@@ -38,17 +38,17 @@ class UnitStarts {
   explicit UnitStarts(bool video) : video_(video) {}
 
   // The starts found in `payload`, the stream's next bytes; an audio frame
-  // is known once the header after it is seen.
-  std::vector<UnitStart> Append(std::span<const std::uint8_t> payload);
-  std::vector<UnitStart> Finish();
-  // The video's pictures whose ends were found since the last call.
-  std::vector<CodedPicture> TakePictures();
+  // is known once the header after it is seen. Valid until the next call.
+  const std::vector<UnitStart>& Append(std::span<const std::uint8_t> payload);
+  const std::vector<UnitStart>& Finish();
+  // The video's pictures whose ends the last call found; valid until the next call.
+  const std::vector<CodedPicture>& Pictures() const { return pictures_; }
 
  private:
   // A start code of the video stream at `es_offset`, its bytes from the
   // prefix on as far as they are known.
-  void StartCode(std::span<const std::uint8_t> bytes, std::int64_t es_offset, std::vector<UnitStart>& starts);
-  std::vector<UnitStart> NewAudioFrames();
+  void StartCode(std::span<const std::uint8_t> bytes, std::int64_t es_offset);
+  void TakeNewAudioFrames();
 
   void EndPicture(std::int64_t es_offset);
 
@@ -58,6 +58,7 @@ class UnitStarts {
   static constexpr std::size_t kRateCodeByte = 7;
 
   bool video_;
+  std::vector<UnitStart> found_;  // by the last call, its room kept for the next
   std::int64_t fed_ = 0;
   StartCodeScanner scanner_{kHeaderLookahead};
   bool started_ = false;

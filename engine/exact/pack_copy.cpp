@@ -64,15 +64,17 @@ StampChoice AudioStamps(const AudioTrack& track, const PacketSpan& packet, const
 }
 
 // Keeps [from, to) of the payload at [payload.begin, payload.end), less
-// `skip`; tells whether anything changed.
+// `skip`, its stamps as `stamps()` chooses; tells whether anything changed.
+// The stamps are chosen only for a packet that changes: most are kept whole.
+template <typename ChooseStamps>
 bool Trim(std::vector<std::uint8_t>& work, const PacketSpan& packet, const PayloadRange& payload, std::int64_t from,
-          std::int64_t to, StampChoice stamps, std::pair<std::int64_t, std::int64_t> skip = {0, 0}) {
+          std::int64_t to, ChooseStamps stamps, std::pair<std::int64_t, std::int64_t> skip = {0, 0}) {
   const std::int64_t skip_from = std::clamp(skip.first, from, to);
   const std::int64_t skip_to = std::clamp(skip.second, skip_from, to);
   // A packet the stream ends inside gets a length that tells what it holds.
   if (from == payload.begin && to == payload.end && skip_from == skip_to && !packet.cut_short) return false;
   KeepPayload(work, packet, static_cast<std::size_t>(from - payload.begin),
-              static_cast<std::size_t>(to - payload.begin), stamps,
+              static_cast<std::size_t>(to - payload.begin), stamps(),
               {static_cast<std::size_t>(skip_from - payload.begin), static_cast<std::size_t>(skip_to - payload.begin)});
   return true;
 }
@@ -99,7 +101,8 @@ bool TrimVideo(const CutInputs& cut, const Survey& survey, const PackView& pack,
     changed = true;
   }
   state.video_kept += to - from;
-  return Trim(work, packet, payload, from, to, VideoStamps(cut, survey, packet, payload, from, to),
+  const auto stamps = [&] { return VideoStamps(cut, survey, packet, payload, from, to); };
+  return Trim(work, packet, payload, from, to, stamps,
               cut.video_skip.value_or(std::pair<std::int64_t, std::int64_t>{0, 0})) ||
          changed;
 }
@@ -118,7 +121,7 @@ bool TrimAudio(const Survey& survey, const PacketSpan& packet, std::vector<std::
   const bool trims_end = state.in_tail || !survey.tail_from;
   const std::int64_t from = trims_start ? std::clamp(track.keep_from, audio.begin, audio.end) : audio.begin;
   const std::int64_t to = trims_end ? std::clamp(track.keep_to, from, audio.end) : audio.end;
-  return Trim(work, packet, audio, from, to, AudioStamps(track, packet, audio, from, to));
+  return Trim(work, packet, audio, from, to, [&] { return AudioStamps(track, packet, audio, from, to); });
 }
 
 // Trims the cut's video and audio packets, pads other video streams' and
@@ -160,7 +163,7 @@ std::size_t WrittenPackSize(const PackView& pack, const Survey& survey, std::siz
 bool CopyCutPacks(const CutInputs& cut, const Survey& survey, PackSink& output, EngineHost& host,
                   CopiedPackHook* hook) {
   DamageLog damage;
-  PackReader packs(cut.source, cut.geometry, survey.copy_from, damage, survey.copy_inside_pack);
+  PackReader packs(cut.source, cut.geometry, survey.copy_from, damage, survey.copy_inside_pack, true);
   PackView pack;
   CopyState state;
   for (const auto& [code, track] : survey.audio) state.audio_position[code] = track.StreamOffsetAt(survey.copy_from);

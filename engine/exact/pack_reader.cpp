@@ -35,32 +35,39 @@ PacketPlace PlaceOf(const PackView& pack, const PacketSpan& packet) {
 bool PackReader::Next(PackView& view) {
   reader_.Advance(taken_);
   taken_ = 0;
+  if (raw_) return NextInSector(view);
   for (;;) {
     const std::size_t have = reader_.Ensure(LogicalStreamReader::kMaxEnsure);
     if (have == 0) return false;
     std::span<const std::uint8_t> bytes(reader_.Data(), have);
     // Fewer bytes than asked for: the stream ends with them.
     const bool stream_ends = have < LogicalStreamReader::kMaxEnsure;
-    if (raw_) {
-      const auto left = static_cast<std::size_t>(kSectorUserDataSize - reader_.Position() % kSectorUserDataSize);
-      bytes = bytes.first(std::min(have, left));
-      view.layout = ParsePack(bytes, true, stream_ends && have <= left);
-      taken_ = bytes.size();
-    } else {
-      if (StartsWith(bytes, kEndCodeBytes)) {
-        reader_.Advance(kEndCodeBytes.size());
-        continue;
-      }
-      view.layout = ParsePack(bytes, false, stream_ends);
-      if (!view.layout && continuing_) view.layout = ParseMorePackets(bytes, stream_ends);
-      if (view.layout && view.layout->size == 0) view.layout.reset();
-      taken_ = view.layout ? view.layout->size : UnreadableRun(bytes);
-      continuing_ = view.layout && view.layout->continues;
+    if (StartsWith(bytes, kEndCodeBytes)) {
+      reader_.Advance(kEndCodeBytes.size());
+      continue;
     }
+    view.layout = ParsePack(bytes, false, stream_ends);
+    if (!view.layout && continuing_) view.layout = ParseMorePackets(bytes, stream_ends);
+    if (view.layout && view.layout->size == 0) view.layout.reset();
+    taken_ = view.layout ? view.layout->size : UnreadableRun(bytes);
+    continuing_ = view.layout && view.layout->continues;
     view.logical = reader_.Position();
     view.bytes = bytes.first(taken_);
     return true;
   }
+}
+
+bool PackReader::NextInSector(PackView& view) {
+  const auto left = static_cast<std::size_t>(kSectorUserDataSize - reader_.Position() % kSectorUserDataSize);
+  // One byte past the sector tells whether the stream ends with it.
+  const std::size_t have = reader_.Ensure(left + 1);
+  if (have == 0) return false;
+  const std::span<const std::uint8_t> bytes(reader_.Data(), std::min(have, left));
+  view.layout = ParsePack(bytes, true, have <= left);
+  taken_ = bytes.size();
+  view.logical = reader_.Position();
+  view.bytes = bytes;
+  return true;
 }
 
 }  // namespace splicery

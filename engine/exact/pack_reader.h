@@ -46,15 +46,19 @@ PacketPlace PlaceOf(const PackView& pack, const PacketSpan& packet);
 
 class PackReader {
  public:
-  // From `from`, a pack's start, or with `inside_pack` a packet's start within a pack.
+  // From `from`, a pack's start, or with `inside_pack` a packet's start
+  // within a pack; `read_ahead` for a reader that goes on through much of the source.
   PackReader(const ByteSource& source, const StreamGeometry& geometry, std::int64_t from, DamageLog& damage,
-             bool inside_pack = false)
-      : reader_(source, geometry, from, damage), raw_(geometry.raw_sectors), continuing_(inside_pack) {}
+             bool inside_pack = false, bool read_ahead = false)
+      : reader_(source, geometry, from, damage, read_ahead), raw_(geometry.raw_sectors), continuing_(inside_pack) {}
 
   // The next pack, or piece of one; false at the end of the stream.
   bool Next(PackView& view);
 
  private:
+  // In raw sectors: the rest of the sector's user data, a pack or a piece of one.
+  bool NextInSector(PackView& view);
+
   LogicalStreamReader reader_;
   bool raw_;
   std::size_t taken_ = 0;

@@ -218,7 +218,7 @@ const GopEntry* PictureIndex::GopOf(std::uint32_t number) const {
 PictureIndex BuildPictureIndex(const ByteSource& source, const StreamGeometry& geometry,
                                const std::atomic<bool>* cancel, const IndexProgress& progress) {
   DamageLog damage;
-  LogicalStreamReader reader(source, geometry, 0, damage);
+  LogicalStreamReader reader(source, geometry, 0, damage, true);
   VideoPacketDemuxer demuxer(reader, damage);
   IndexBuilder builder(geometry, damage);
   std::int64_t next_progress = kProgressStep;

@@ -13,12 +13,13 @@ constexpr std::size_t kSectorsPerChunk = kChunkSize / kRawSectorSize;
 }  // namespace
 
 LogicalStreamReader::LogicalStreamReader(const ByteSource& source, const StreamGeometry& geometry,
-                                         std::int64_t logical_start, DamageLog& damage)
+                                         std::int64_t logical_start, DamageLog& damage, bool read_ahead)
     : source_(source),
       geometry_(geometry),
       damage_(damage),
       buffer_(PopulatedBuffer::Require(kChunkSize + 2 * kMaxEnsure + kRawSectorSize)),
-      sectors_(PopulatedBuffer::Require(geometry.raw_sectors ? kSectorsPerChunk * kRawSectorSize : 0)),
+      sectors_(source, geometry.raw_sectors ? kSectorsPerChunk * kRawSectorSize : 0,
+               read_ahead && geometry.raw_sectors && source.Descriptor() >= 0),
       position_(std::max<std::int64_t>(0, logical_start)) {
   if (geometry_.raw_sectors) {
     const std::int64_t sector = position_ / kSectorUserDataSize;
@@ -69,11 +70,12 @@ bool LogicalStreamReader::ReadSectorChunk() {
   const std::int64_t left = geometry_.size - file_position_;
   const std::size_t wanted = static_cast<std::size_t>(std::min<std::int64_t>(
       static_cast<std::int64_t>(std::min(room_sectors, kSectorsPerChunk) * kRawSectorSize), left));
-  const auto got = static_cast<std::int64_t>(source_.ReadAt(file_position_, {sectors_.data(), wanted}));
+  const std::span<const std::uint8_t> read = sectors_.Read(file_position_, wanted);
+  const auto got = static_cast<std::int64_t>(read.size());
   if (got < static_cast<std::int64_t>(wanted)) damage_.Report(file_position_ + got, "read failure");
   std::size_t appended = 0;
   for (std::int64_t at = 0; at < got; at += kRawSectorSize) {
-    const std::uint8_t* sector = sectors_.data() + at;
+    const std::uint8_t* sector = read.data() + at;
     const std::int64_t sector_bytes = std::min<std::int64_t>(kRawSectorSize, got - at);
     if (sector_bytes < kSectorHeaderSize + kSectorUserDataSize) {
       damage_.Report(file_position_ + at, "file ends inside a sector");

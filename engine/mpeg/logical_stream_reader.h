@@ -9,6 +9,7 @@
 #include "bytes/byte_source.h"
 #include "bytes/damage_log.h"
 #include "bytes/populated_buffer.h"
+#include "bytes/prefetched_reads.h"
 #include "mpeg/stream_geometry.h"
 
 namespace splicery {
@@ -18,8 +19,10 @@ class LogicalStreamReader {
   // The largest count Ensure can promise.
   static constexpr std::size_t kMaxEnsure = 256 * 1024;
 
+  // With `read_ahead`, raw sectors of a file are read ahead on a thread of
+  // their own: for a reader that goes on through much of the source.
   LogicalStreamReader(const ByteSource& source, const StreamGeometry& geometry, std::int64_t logical_start,
-                      DamageLog& damage);
+                      DamageLog& damage, bool read_ahead = false);
 
   // Makes up to `count` (at most kMaxEnsure) bytes from Position() available
   // and returns how many are: fewer only at the end of the stream.
@@ -43,7 +46,7 @@ class LogicalStreamReader {
   StreamGeometry geometry_;
   DamageLog& damage_;
   PopulatedBuffer buffer_;
-  PopulatedBuffer sectors_;  // raw sectors before their user data is taken out
+  PrefetchedReads sectors_;  // raw sectors before their user data is taken out
   std::size_t begin_ = 0;    // Position() in the buffer
   std::size_t end_ = 0;
   std::int64_t position_;           // logical offset of buffer_[begin_]

@@ -11,6 +11,8 @@ namespace splicery {
 
 namespace {
 
+constexpr std::size_t kUsualPacketsPerPack = 4;
+
 // Fills in the header fields of a packet whose bounds are set.
 void ReadPacketHeader(std::span<const std::uint8_t> bytes, PacketSpan& packet) {
   packet.payload_offset = packet.offset + kPacketHeaderSize;
@@ -36,6 +38,8 @@ void ReadPacketHeader(std::span<const std::uint8_t> bytes, PacketSpan& packet) {
 
 // Adds the packets from `pack.header_size` on and sets the pack's size.
 void ReadPackets(std::span<const std::uint8_t> bytes, bool fixed_size, bool stream_ends, PackSpan& pack) {
+  // Room for the packets most packs hold, taken once.
+  pack.packets.reserve(kUsualPacketsPerPack);
   std::size_t at = pack.header_size;
   for (;;) {
     // The next pack or an end code ends this one.

@@ -9,6 +9,12 @@
 
 namespace splicery {
 
+namespace {
+
+constexpr std::size_t kResynchronizeWindow = 16 * 1024;
+
+}  // namespace
+
 VideoPacketDemuxer::VideoPacketDemuxer(LogicalStreamReader& reader, DamageLog& damage, std::uint8_t stream_code)
     : reader_(reader), damage_(damage), stream_code_(stream_code) {}
 
@@ -126,7 +132,9 @@ void VideoPacketDemuxer::Resynchronize() {
   const std::int64_t from = reader_.Position();
   bool only_zeros = true;
   for (;;) {
-    const std::size_t available = reader_.Ensure(LogicalStreamReader::kMaxEnsure);
+    // A small window: the bytes passed over are mostly an empty sector's,
+    // and a large one would have the reader move what it holds more often.
+    const std::size_t available = reader_.Ensure(kResynchronizeWindow);
     if (available < 4) {
       only_zeros =
           only_zeros && std::all_of(reader_.Data(), reader_.Data() + available, [](std::uint8_t b) { return b == 0; });

@@ -15,11 +15,12 @@ std::vector<std::size_t> PrefixesByteByByte(const std::vector<std::uint8_t>& byt
   return found;
 }
 
-// Prefixes at every place around the sixteen-byte blocks, near the ends and
-// overlapping (00 00 00 01), with every stop: the fast search finds what a
+// Prefixes at every place around the sixteen- and sixty-four-byte blocks,
+// near the ends, overlapping (00 00 00 01) and after two zero bytes that
+// begin none (00 00 02), with every stop: the fast search finds what a
 // byte-by-byte one does.
 TEST(StartCodeScanner, FindsWhatAByteByByteSearchFinds) {
-  for (std::size_t size = 0; size <= 40; ++size) {
+  for (std::size_t size = 0; size <= 140; ++size) {
     for (std::size_t place = 0; place + 3 <= size; ++place) {
       std::vector<std::uint8_t> bytes(size, 0xAA);
       bytes[place] = 0x00;
@@ -27,6 +28,7 @@ TEST(StartCodeScanner, FindsWhatAByteByByteSearchFinds) {
       bytes[place + 2] = 0x01;
       if (place >= 1) bytes[place - 1] = 0x00;  // 00 00 00 01: one prefix, not two
       if (place + 20 <= size) bytes[place + 17] = bytes[place + 18] = 0x00, bytes[place + 19] = 0x01;
+      if (place >= 6) bytes[place - 6] = bytes[place - 5] = 0x00, bytes[place - 4] = 0x02;
       for (std::size_t stop = 0; stop <= size + 1; ++stop) {
         std::vector<std::size_t> found;
         ForEachStartCodePrefix(bytes, 0, stop, [&](std::size_t at) { found.push_back(at); });
