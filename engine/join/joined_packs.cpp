@@ -21,7 +21,9 @@ void JoinedPacks::StartSegment(std::int64_t clock_shift, std::int64_t segment_en
       continue;
     }
     Forget(it->second);
-    it = waiting_.erase(it);
+    const auto next = std::next(it);
+    Spare(waiting_.extract(it));
+    it = next;
   }
   segments_.push_back({clock_shift, segment_end - kMergeTicks, std::nullopt});
 }
@@ -132,8 +134,15 @@ void JoinedPacks::Complete() {
     return;
   }
   Segment& segment = segments_.back();
-  Pack pack = PackOf(std::move(current_), segments_.size() - 1);
+  std::vector<std::uint8_t> bytes = std::move(current_);
+  // The buffer of a pack that went out takes the next pack's bytes.
   current_.clear();
+  if (!spare_bytes_.empty()) {
+    current_ = std::move(spare_bytes_.back());
+    spare_bytes_.pop_back();
+    current_.clear();
+  }
+  Pack pack = PackOf(std::move(bytes), segments_.size() - 1);
   const std::int64_t source_clock =
       pack.header ? static_cast<std::int64_t>(pack.header->scr) : segment.last_clock.value_or(0);
   // A clock that goes back starts a new time base in the source: it goes on from where the old one stood.
@@ -153,7 +162,7 @@ void JoinedPacks::Complete() {
   if (!(earlier_waits && CarriesNothing(pack))) {
     waiting_bytes_ += static_cast<std::int64_t>(pack.bytes.size());
     ++waiting_by_segment_[pack.segment];
-    Waits(waiting_.emplace(key, std::move(pack)));
+    Waits(Place(key, std::move(pack)));
   }
   Release(horizon);
 }
@@ -177,7 +186,7 @@ void JoinedPacks::Release(std::int64_t before) {
     Forget(chosen->second);
     Emit(chosen->second, latest);
     Leaves(chosen);
-    waiting_.erase(chosen);
+    Spare(waiting_.extract(chosen));
   }
 }
 
@@ -232,6 +241,20 @@ std::int64_t JoinedPacks::LatestClock(std::multimap<std::int64_t, Pack>::iterato
     taken += it->second.ticks;
   }
   return latest;
+}
+
+std::multimap<std::int64_t, JoinedPacks::Pack>::iterator JoinedPacks::Place(std::int64_t key, Pack pack) {
+  if (spare_nodes_.empty()) return waiting_.emplace(key, std::move(pack));
+  std::multimap<std::int64_t, Pack>::node_type node = std::move(spare_nodes_.back());
+  spare_nodes_.pop_back();
+  spare_bytes_.push_back(std::move(node.mapped().bytes));
+  node.key() = key;
+  node.mapped() = std::move(pack);
+  return waiting_.insert(std::move(node));
+}
+
+void JoinedPacks::Spare(std::multimap<std::int64_t, Pack>::node_type node) {
+  if (spare_nodes_.size() < kSpareNodes) spare_nodes_.push_back(std::move(node));
 }
 
 void JoinedPacks::Waits(std::multimap<std::int64_t, Pack>::iterator placed) {

@@ -64,6 +64,8 @@ class JoinedPacks final : public PackSink {
   static constexpr std::int64_t kMostWaitingBytes = 8 * 1024 * 1024;
   // How many packs due the audio that goes first is looked for among.
   static constexpr int kAudioLookAhead = 64;
+  // Packs that went out keep this many places and buffers for the next ones.
+  static constexpr std::size_t kSpareNodes = 64;
 
   explicit JoinedPacks(TargetOutput& output) : output_(output) {
     last_key_of_stream_.fill(std::numeric_limits<std::int64_t>::min());
@@ -117,6 +119,9 @@ class JoinedPacks final : public PackSink {
   std::multimap<std::int64_t, Pack>::iterator GoesMeanwhile(std::multimap<std::int64_t, Pack>::iterator waiting,
                                                             std::int64_t room_at);
   std::int64_t LatestClock(std::multimap<std::int64_t, Pack>::iterator chosen);
+  // Puts the pack in the waiting order, in a place a pack that went out left where there is one.
+  std::multimap<std::int64_t, Pack>::iterator Place(std::int64_t key, Pack pack);
+  void Spare(std::multimap<std::int64_t, Pack>::node_type node);
   // Counts in the pack that just came; its place in the order is `placed`.
   void Waits(std::multimap<std::int64_t, Pack>::iterator placed);
   // The pack leaves the order.
@@ -145,6 +150,8 @@ class JoinedPacks final : public PackSink {
   ClockSlack slack_;
   std::int64_t clock_placed_ = 0;  // the clock the waiting packs take, from where `slack_` counts
   std::uint64_t next_serial_ = 0;
+  std::vector<std::multimap<std::int64_t, Pack>::node_type> spare_nodes_;
+  std::vector<std::vector<std::uint8_t>> spare_bytes_;
 };
 
 }  // namespace splicery
