@@ -169,6 +169,7 @@ TEST_F(JoinCorpus, RangesOfTwoSourcesInAnyOrder) {
   const fs::path dat = Copy("MPEGAV/AVSEQ01.DAT");
   const fs::path stream = Copy("ntsc-vcd.mpg");
   ExpectJoinedPictures({{dat, 40, 70}, {stream, 5, 100}, {dat, 0, 20}, {dat, 100, 119}});
+  ExpectOnTheClock({{dat, 40, 70}, {stream, 5, 100}, {dat, 0, 20}, {dat, 100, 119}});
   ExpectContinuousTimes(kNtscPicture);
 }
 
