@@ -61,14 +61,17 @@ CopyPart CopyPartOf(const ByteSource& source, const StreamGeometry& geometry, co
   return part;
 }
 
-std::optional<HeadRoom> HeadRoomStart(const CutInputs& cut, const CopyPart& part, std::size_t wanted) {
+std::optional<HeadRoom> HeadRoomStart(const CutInputs& cut, const CopyPart& part, const HeadPlacer& place) {
   const GopEntry* gop = cut.index.GopOf(part.plan.first_picture);
   if (gop == nullptr) return std::nullopt;
   for (const GopEntry* g = gop; g != cut.index.gops.data() && gop - g < kMaxGroupsBack;) {
     --g;
     const std::int64_t from = LogicalOffsetOf(cut.geometry, g->pack_offset);
     const RoomBefore room = RoomBeforeVideo(cut, from);
-    if (room.room >= static_cast<std::int64_t>(wanted)) return HeadRoom{from, room.video_start_packet};
+    std::optional<RunPlacement> placed = place(room);
+    if (!placed) continue;
+    if (placed->takes.empty()) return HeadRoom{from, room.video_start_packet, {}};
+    return HeadRoom{placed->first_pack, room.video_start_packet, std::move(placed->takes)};
   }
   return std::nullopt;
 }

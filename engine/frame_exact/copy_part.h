@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -13,6 +14,8 @@
 #include "exact/cut_inputs.h"
 #include "exact/exact_cut_plan.h"
 #include "frame_exact/frame_exact_plan.h"
+#include "frame_exact/run_pacing.h"
+#include "frame_exact/video_room.h"
 #include "index/picture_index.h"
 #include "mpeg/stream_geometry.h"
 
@@ -39,11 +42,15 @@ CopyPart CopyPartOf(const ByteSource& source, const StreamGeometry& geometry, co
 struct HeadRoom {
   std::int64_t from = 0;
   std::int64_t video_start_packet = 0;
+  // The run's bytes each padding packet takes (as FillLayout's head_takes); empty: from the first on.
+  std::vector<std::pair<std::int64_t, std::int64_t>> takes;
 };
 
-// The room from the latest group of pictures before the copy from which
-// the packets the copy pads give `wanted` bytes; none when even the
-// stream's start gives less.
-std::optional<HeadRoom> HeadRoomStart(const CutInputs& cut, const CopyPart& part, std::size_t wanted);
+// Places the run in the room before the copy; none when it does not fit.
+using HeadPlacer = std::function<std::optional<RunPlacement>(const RoomBefore& room)>;
+
+// The room from the latest group of pictures before the copy in which
+// `place` places the run; none when no group within reach gives enough.
+std::optional<HeadRoom> HeadRoomStart(const CutInputs& cut, const CopyPart& part, const HeadPlacer& place);
 
 }  // namespace splicery

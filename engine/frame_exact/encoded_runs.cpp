@@ -27,8 +27,6 @@ struct EncodingTry {
   double buffer_share;
 };
 constexpr std::array<EncodingTry, 4> kTries = {{{0.85, 1.0}, {0.75, 0.7}, {0.65, 0.5}, {0.55, 0.3}}};
-// A run that starts the stream starts with the buffer this full.
-constexpr double kStartFullness = 0.9;
 constexpr std::size_t kMaxGapBytes = 16 * 1024 * 1024;
 constexpr std::size_t kPictureHeaderBytes = 8;
 
@@ -68,6 +66,7 @@ EncodedRun Assemble(const ReencodedGroup& group, std::uint32_t first, const Buff
     run.pictures.emplace_back(run.bytes.size(), first + static_cast<std::uint32_t>(j));
     std::vector<std::uint8_t> picture = group.pictures[j];
     if (fit != nullptr) {
+      run.delays.push_back(fit->delays[j]);
       SetPictureVbvDelay(picture, VbvDelayField(fit->delays[j]));
       picture.resize(picture.size() + fit->stuffing[j], 0);
     } else {
@@ -111,14 +110,18 @@ std::optional<FittedRun> EncodeRun(RunJob run_job, double first_delay, std::opti
     if (sizes.empty()) break;
     sizes.back() += trailing + appended.size();
     const std::optional<BufferFit> fit = FitBuffer(sizes, first_delay, next_delay, buffer);
-    if (fit) return FittedRun{Assemble(*group, job.first, &*fit, appended), fit->next_delay};
+    if (!fit) continue;
+    FittedRun fitted{Assemble(*group, job.first, &*fit, appended), fit->next_delay};
+    fitted.run.bit_rate = buffer.bit_rate;
+    fitted.run.buffer_bits = buffer.buffer_bits;
+    return fitted;
   }
   return std::nullopt;
 }
 
-double StartDelay(const RunJob& run_job) {
+double StartDelay(const RunJob& run_job, double fullness) {
   const ReencodeJob& job = run_job.job;
-  return kStartFullness * static_cast<double>(job.format.vbv_buffer_bits) * kTicksPerSecond /
+  return fullness * static_cast<double>(job.format.vbv_buffer_bits) * kTicksPerSecond /
          static_cast<double>(job.format.bit_rate);
 }
 
@@ -137,12 +140,13 @@ std::size_t FirstCopiedBytes(const SourceVideo& video, const CopyPart& part, std
 std::variant<EncodedRuns, Misfit> EncodeRuns(const ByteSource& source, const StreamGeometry& geometry,
                                              const PictureIndex& index, const FrameExactPlan& plan,
                                              const CopyPart& part, ReencodeFunction reencode,
-                                             const std::function<bool()>& stopped) {
+                                             const std::function<bool()>& stopped, double start_fullness) {
   const SourceVideo video{source, geometry, index};
   EncodedRuns runs;
   if (!part.copies_video) {
     const RunJob job = ReencodeJobFor(source, geometry, index, *plan.head);
-    std::optional<FittedRun> whole = EncodeRun(job, StartDelay(job), std::nullopt, 0, {}, reencode, stopped);
+    std::optional<FittedRun> whole =
+        EncodeRun(job, StartDelay(job, start_fullness), std::nullopt, 0, {}, reencode, stopped);
     if (!whole) {
       throw ExactCutError("Frame-exact cut: pictures " + IntegerText(plan.head->first) + "-" +
                           IntegerText(plan.head->last) + " do not fit the stream's video buffer");
@@ -174,7 +178,7 @@ std::variant<EncodedRuns, Misfit> EncodeRuns(const ByteSource& source, const Str
     }
     const std::size_t trailing = video.Count(part.plan.first_pack, part.plan.video_start, first_offset);
     std::optional<FittedRun> fitted =
-        EncodeRun(job, StartDelay(job), first_delay, trailing, appended, reencode, stopped);
+        EncodeRun(job, StartDelay(job, start_fullness), first_delay, trailing, appended, reencode, stopped);
     if (!fitted) return Misfit::Head;
     runs.head = std::move(fitted->run);
     first_delay = fitted->next_delay;
@@ -190,7 +194,7 @@ std::variant<EncodedRuns, Misfit> EncodeRuns(const ByteSource& source, const Str
   }
   if (plan.tail) {
     const RunJob job = ReencodeJobFor(source, geometry, index, *plan.tail);
-    double tail_delay = StartDelay(job);
+    double tail_delay = StartDelay(job, start_fullness);
     if (constant && part.last_copied) {
       const PictureEntry& last = index.pictures[*part.last_copied];
       const double last_delay =

@@ -32,13 +32,19 @@ enum class Misfit { Head, Tail };
 // Raised when the encoding is to stop, as after a user's break.
 struct EncodingStopped {};
 
+// A run that starts the stream starts with the buffer this full, at most.
+inline constexpr double kStartFullness = 0.9;
+
 // `stopped` is asked before each encoding, of which a run may take several
-// tries: when it holds, EncodingStopped is raised. Raises ExactCutError when
+// tries: when it holds, EncodingStopped is raised. A run that starts the
+// stream starts with the buffer `start_fullness` full: the less, the fewer
+// its bytes. Raises ExactCutError when
 // the video cannot be read, the re-encoder fails, or a run that is the whole
 // cut does not fit the buffer.
 std::variant<EncodedRuns, Misfit> EncodeRuns(const ByteSource& source, const StreamGeometry& geometry,
                                              const PictureIndex& index, const FrameExactPlan& plan,
                                              const CopyPart& part, ReencodeFunction reencode,
-                                             const std::function<bool()>& stopped);
+                                             const std::function<bool()>& stopped,
+                                             double start_fullness = kStartFullness);
 
 }  // namespace splicery

@@ -1,6 +1,7 @@
 #include "frame_exact/prepared_cut.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <variant>
@@ -11,12 +12,17 @@
 #include "mpeg/pack_header.h"
 #include "mpeg/packet_header.h"
 #include "mpeg/stream_syntax.h"
+#include "mpeg/system_header.h"
 #include "numbers/number_text.h"
 #include "output/write_ending.h"
 
 namespace splicery {
 
 namespace {
+
+// How full the buffer is when a run before the copy starts, tried in turn
+// until the run finds room in time and leaves the buffer room for the copy.
+constexpr std::array<double, 5> kHeadFullness = {kStartFullness, 0.7, 0.5, 0.35, 0.2};
 
 std::string RunText(PictureRun run) {
   return run.first == run.last ? IntegerText(run.first) : IntegerText(run.first) + "-" + IntegerText(run.last);
@@ -35,10 +41,22 @@ std::int64_t TailSearchFrom(const CopyPart& part, const PictureIndex& index) {
   return part.last_copied ? index.pictures[*part.last_copied].CutStart() : part.plan.first_pack;
 }
 
-// Where the copy must start for the run before it to find room; none when it cannot.
+// Where the copy must start for the run before it to find room, and which
+// packets take it; none when it cannot. Paced by the video buffer where the
+// pictures' delays and stamps tell when they may come; otherwise from the
+// first padding packet on.
 std::optional<HeadRoom> HeadFrom(const CutInputs& cut, const CopyPart& part, const EncodedRuns& runs) {
-  if (runs.head.bytes.empty()) return HeadRoom{};
-  return HeadRoomStart(cut, part, runs.head.bytes.size());
+  const EncodedRun& run = runs.head;
+  if (run.bytes.empty()) return HeadRoom{};
+  std::int64_t bound = VideoBufferBound(cut, 0);
+  if (bound == 0) bound = VideoBufferBound(cut, LogicalOffsetOf(cut.geometry, part.plan.first_pack));
+  return HeadRoomStart(cut, part, [&](const RoomBefore& room) -> std::optional<RunPlacement> {
+    const std::optional<RunSchedule> schedule =
+        bound > 0 ? ScheduleOf(run, room.kept_pts, part.plan.first_picture, cut.picture_ticks, bound) : std::nullopt;
+    if (schedule) return PaceRun(*schedule, room.slots, room.kept);
+    if (room.room < static_cast<std::int64_t>(run.bytes.size())) return std::nullopt;
+    return RunPlacement{};
+  });
 }
 
 }  // namespace
@@ -61,16 +79,18 @@ std::optional<PreparedCut> PrepareFrameExact(const ByteSource& source, const Str
                                              const PictureIndex& index, FrameExactPlan plan, ReencodeFunction reencode,
                                              EngineHost& host) {
   const auto stopped = [&host] { return TakeUserBreak(host); };
+  std::size_t fullness = 0;
   for (;;) {
     CopyPart part = CopyPartOf(source, geometry, index, plan);
     std::variant<EncodedRuns, Misfit> encoded;
     try {
-      encoded = EncodeRuns(source, geometry, index, plan, part, reencode, stopped);
+      encoded = EncodeRuns(source, geometry, index, plan, part, reencode, stopped, kHeadFullness[fullness]);
     } catch (const EncodingStopped&) {
       return std::nullopt;
     }
     if (const Misfit* misfit = std::get_if<Misfit>(&encoded)) {
       plan = WiderRuns(index, plan, *misfit);
+      fullness = 0;
       continue;
     }
     EncodedRuns& runs = std::get<EncodedRuns>(encoded);
@@ -78,7 +98,10 @@ std::optional<PreparedCut> PrepareFrameExact(const ByteSource& source, const Str
     const std::optional<HeadRoom> head_room =
         HeadFrom(FrameExactInputs(source, geometry, index, prepared), prepared.part, prepared.runs);
     if (!head_room) {
+      // A run started with a buffer less full is smaller; failing that, a longer one.
+      if (++fullness < kHeadFullness.size()) continue;
       plan = WiderRuns(index, plan, Misfit::Head);
+      fullness = 0;
       continue;
     }
     prepared.head_room = *head_room;
@@ -93,6 +116,7 @@ FillLayout PlaceRuns(const PreparedCut& prepared, CutInputs& cut) {
     cut.copy_from_at_most = prepared.head_room.from;
     cut.lookback_pack = std::min(cut.lookback_pack, prepared.head_room.from);
     layout.head_before = prepared.head_room.video_start_packet;
+    layout.head_takes = prepared.head_room.takes;
   }
   if (!prepared.runs.tail.bytes.empty()) {
     const std::int64_t free_from = part.copies_video ? cut.video_end.value_or(cut.video_start) : cut.video_start;

@@ -42,7 +42,7 @@ std::vector<std::uint8_t> RunStamps(const EncodedRun& run, std::size_t from, std
 }
 
 void RunFiller::Fill(std::span<std::uint8_t> pack, const PacketSpan& packet, Placing placing) {
-  const std::size_t left = placing.run->bytes.size() - placing.placed;
+  const std::size_t left = std::min(placing.run->bytes.size() - placing.placed, placing.most);
   if (left == 0) return;
   PacketFields fields;
   fields.mpeg2 = layout_.mpeg2;
@@ -110,7 +110,7 @@ void RunFiller::Rewrite(std::span<std::uint8_t> bytes, bool with_pack_header, st
     const std::int64_t place = logical + static_cast<std::int64_t>(packet.offset);
     if (packet.stream_code == kPaddingStreamCode && packet.offset + packet.size <= bytes.size()) {
       if (place < layout_.head_before) {
-        Fill(bytes, packet, {&head_, head_placed_});
+        Fill(bytes, packet, {&head_, head_placed_, HeadTake(place)});
       } else if (place >= layout_.tail_from) {
         Fill(bytes, packet, {&tail_, tail_placed_});
       }
@@ -121,6 +121,14 @@ void RunFiller::Rewrite(std::span<std::uint8_t> bytes, bool with_pack_header, st
       Patch(bytes, packet);
     }
   }
+}
+
+std::size_t RunFiller::HeadTake(std::int64_t place) const {
+  const auto& takes = layout_.head_takes;
+  if (takes.empty()) return std::numeric_limits<std::size_t>::max();
+  const auto found = std::lower_bound(takes.begin(), takes.end(), place,
+                                      [](const auto& take, std::int64_t at) { return take.first < at; });
+  return found != takes.end() && found->first == place ? static_cast<std::size_t>(found->second) : 0;
 }
 
 std::span<const std::uint8_t> RunFiller::TailLeft() const {

@@ -23,6 +23,10 @@ struct EncodedRun {
   std::vector<std::uint8_t> bytes;  // GOP header, pictures with their stuffing
   // Where each picture's start code lies in `bytes`, with its display number.
   std::vector<std::pair<std::size_t, std::uint32_t>> pictures;
+  // Each picture's vbv_delay in ticks, at a constant rate; empty at a variable one.
+  std::vector<double> delays;
+  double bit_rate = 0;     // the stream's, in bits per second
+  double buffer_bits = 0;  // its vbv_buffer_size
 };
 
 // Each picture is shown at its time in the source and decoded one picture before.
@@ -49,6 +53,9 @@ struct FillLayout {
   // before the copy, those from `tail_from` on the run after it.
   std::int64_t head_before = std::numeric_limits<std::int64_t>::min();
   std::int64_t tail_from = std::numeric_limits<std::int64_t>::max();
+  // The bytes of the run before the copy each padding packet takes, by its
+  // logical offset, in stream order; empty: as many as fit, from the first on.
+  std::vector<std::pair<std::int64_t, std::int64_t>> head_takes;
 };
 
 class RunFiller : public CopiedPackHook {
@@ -73,9 +80,12 @@ class RunFiller : public CopiedPackHook {
   struct Placing {
     const EncodedRun* run;
     std::size_t& placed;
+    std::size_t most = std::numeric_limits<std::size_t>::max();
   };
   void Fill(std::span<std::uint8_t> pack, const PacketSpan& packet, Placing placing);
   void Patch(std::span<std::uint8_t> pack, const PacketSpan& packet);
+  // The bytes of the run before the copy the padding packet at `place` takes.
+  std::size_t HeadTake(std::int64_t place) const;
 
   FillLayout layout_;
   EncodedRun head_;

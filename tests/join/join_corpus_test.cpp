@@ -273,10 +273,26 @@ TEST_F(JoinCorpus, KeptRangesAreDecodedAPictureApartAndShownWhole) {
   small_command.insert(small_command.end(), {"testsrc2=size=160x120:rate=24", "-t", "7", "-c:v", "mpeg1video", "-b:v",
                                              "100k", "-bf", "2", "-g", "12", "-f", "mpeg", small.string()});
   std::vector<std::string> film_command = make;
-  film_command.insert(film_command.end(),
-                      {"testsrc2=size=352x240:rate=24000/1001", "-f", "lavfi", "-i", "sine=sample_rate=44100", "-t",
-                       "7", "-c:v", "mpeg1video", "-bf", "2", "-g", "12", "-c:a", "mp2", "-ar", "44100", "-f", "mpeg",
-                       film.string()});
+  film_command.insert(film_command.end(), {"testsrc2=size=352x240:rate=24000/1001",
+                                           "-f",
+                                           "lavfi",
+                                           "-i",
+                                           "sine=sample_rate=44100",
+                                           "-t",
+                                           "7",
+                                           "-c:v",
+                                           "mpeg1video",
+                                           "-bf",
+                                           "2",
+                                           "-g",
+                                           "12",
+                                           "-c:a",
+                                           "mp2",
+                                           "-ar",
+                                           "44100",
+                                           "-f",
+                                           "mpeg",
+                                           film.string()});
   ASSERT_EQ(RunCommand(small_command).exit_status, 0);
   ASSERT_EQ(RunCommand(film_command).exit_status, 0);
   const fs::path bframes = Copy("bframes.mpg");
@@ -527,6 +543,7 @@ TEST_F(JoinCorpus, TwoDiscsThatOverlapJoinAsOneFilm) {
     EXPECT_EQ(decoded.messages, "");
     EXPECT_GE(decoded.video_frames.size(), static_cast<std::size_t>(c.pictures + repeated));
     EXPECT_LE(decoded.video_frames.size(), static_cast<std::size_t>(c.pictures + repeated + c.most_before));
+    if (c.frame_exact) EXPECT_EQ(ClockFaultsWhereTheSourcesHaveNone(target_, {first, second}), "");
   }
 }
 
