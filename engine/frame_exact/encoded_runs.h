@@ -24,6 +24,9 @@ struct EncodedRuns {
   // Pictures are decoded before the first copied one: it is decoded one
   // picture before it is shown, after them.
   bool moves_first_copied = false;
+  // The stream's vbv_buffer_size in bytes: a run that starts the buffer a
+  // share less full is about that share of it smaller.
+  double buffer_bytes = 0;
 };
 
 // Which run found no encoding that fits the buffer where it lies.
@@ -36,9 +39,9 @@ struct EncodingStopped {};
 inline constexpr double kStartFullness = 0.9;
 
 // `stopped` is asked before each encoding, of which a run may take several
-// tries: when it holds, EncodingStopped is raised. A run that starts the
-// stream starts with the buffer `start_fullness` full: the less, the fewer
-// its bytes. Raises ExactCutError when
+// tries: when it holds, EncodingStopped is raised. The run before the copy,
+// or the whole cut, starts with the buffer `start_fullness` full: the less,
+// the fewer its bytes. Raises ExactCutError when
 // the video cannot be read, the re-encoder fails, or a run that is the whole
 // cut does not fit the buffer.
 std::variant<EncodedRuns, Misfit> EncodeRuns(const ByteSource& source, const StreamGeometry& geometry,

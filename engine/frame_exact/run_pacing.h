@@ -1,61 +1,80 @@
-// Which padding packets before the copy take the re-encoded pictures. Those
-// packets lie in packs whose clock is the source's: filled from the first
-// one on, a run that is larger than the pictures it stands for comes long
-// before its decoding times and the stream's video buffer holds more than it
-// may. Paced, each packet takes what the buffer has room for when it
-// arrives, by the pictures' decoding times; and the pictures still in the
-// buffer when the copy's video comes must leave it room.
+// Which packets take a frame-exact cut's re-encoded pictures. Those packets
+// lie in packs whose clock is the source's: filled from the first one on, a
+// run that is larger than the pictures it stands for comes long before its
+// decoding times and the stream's video buffer holds more than it may.
+// Paced, each packet takes what the buffer has room for when it arrives, by
+// the pictures' decoding times. Where the copy's first video comes while
+// the run still waits in the buffer, that video is laid again after the
+// run, in the packets that carried it and the padding between them, until
+// it has caught up with the source and goes on as the source has it.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
-
-#include "frame_exact/run_filler.h"
 
 namespace splicery {
 
-// A packet the copy pads, as room for the run.
+// A packet the run may take: one the copy pads, or one of the copy's video.
 struct RunSlot {
   std::int64_t pack = 0;    // logical offset of its pack
   std::int64_t packet = 0;  // and of the packet
-  std::int64_t room = 0;    // payload bytes it takes as a video packet
+  std::int64_t size = 0;    // the packet's bytes
+  std::int64_t room = 0;    // payload bytes it takes as a video packet with both stamps
   double tick = 0;          // when its payload starts to arrive, in 90 kHz ticks
   double end_tick = 0;      // and when its last byte has
+  // The copy's video it carries in the source, counted from the first byte
+  // kept; none when `kept_to` is not past `kept_from`.
+  std::int64_t kept_from = 0;
+  std::int64_t kept_to = 0;
+  bool Kept() const { return kept_to > kept_from; }
 };
 
-// Video of the copy that has come by `tick`, counted from its first byte.
-struct KeptArrival {
-  double tick = 0;
-  std::int64_t bytes = 0;
-};
-
-// The run as the buffer takes it.
+// The run and then the copy's video as the buffer takes them, one stream.
 struct RunSchedule {
-  std::int64_t size = 0;             // bytes
-  std::vector<std::int64_t> starts;  // of each picture in the run's bytes
+  std::int64_t run_size = 0;
+  std::vector<std::int64_t> starts;  // each picture's first byte, the run's then the copy's, in coded order
   std::vector<double> decodes;       // each picture's decoding time
+  std::int64_t end = 0;              // where the last picture ends, as far as it is known
   std::int64_t bound = 0;            // what the buffer may hold, in bytes
 
-  // The run's bytes whose pictures have been decoded by `tick`.
+  std::int64_t EndOf(std::size_t picture) const;
+  // The bytes whose pictures have been decoded by `tick`.
   std::int64_t DecodedBy(double tick) const;
 };
 
-// The run's schedule when the first copied picture, `first_copied`, is
-// shown at `kept_pts` and each picture decoded one picture period before
-// it is shown; `bound`: the stream's video buffer, in bytes. None with no stamp.
-std::optional<RunSchedule> ScheduleOf(const EncodedRun& run, std::optional<std::uint64_t> kept_pts,
-                                      std::uint32_t first_copied, double picture_ticks, std::int64_t bound);
-
-struct RunPlacement {
-  std::int64_t first_pack = 0;  // of the first slot that takes any of the run
-  // Each slot that takes bytes: its packet's logical offset, the bytes.
-  std::vector<std::pair<std::int64_t, std::int64_t>> takes;
+// A packet given bytes of the run, or of the copy's video laid again.
+struct SlotTake {
+  std::int64_t packet = 0;  // logical offset
+  std::int64_t size = 0;    // the packet's bytes, which the new packet takes whole
+  std::int64_t bytes = 0;   // the stream's bytes in it; 0: padding
 };
 
-// None when the slots cannot take the whole run, a picture would come whole
-// after its decoding time, or the copy's video would find the buffer full.
-std::optional<RunPlacement> PaceRun(const RunSchedule& schedule, const std::vector<RunSlot>& slots,
-                                    const std::vector<KeptArrival>& kept);
+struct RunPlacement {
+  std::int64_t first_pack = 0;  // of the first packet that takes any of the run
+  std::int64_t end = 0;         // logical offset after the last packet that does
+  // Every packet that takes bytes, and every video packet of the copy laid again, in stream order.
+  std::vector<SlotTake> takes;
+  std::int64_t relaid = 0;  // bytes of the copy's video laid again after the run
+  // The packet from which the copy's video goes on as the source has it; none when there is none.
+  std::optional<std::int64_t> resumes;
+};
+
+// Where the run goes, or by how many bytes the stream was too long for the
+// slots in the try that came closest.
+struct Paced {
+  std::optional<RunPlacement> placement;
+  std::int64_t excess = 0;
+};
+
+// Places the run in `before` (padding packets before the copy's first video)
+// and `window` (that video's packets and the padding between them, in
+// stream order). With `relay`, the copy's first video may be laid again
+// after the run; without, it stays where the source has it. No placement
+// when the slots cannot take the stream in time or the buffer would hold
+// more than its bound.
+Paced PaceRun(const RunSchedule& schedule, std::span<const RunSlot> before, std::span<const RunSlot> window,
+              bool relay);
 
 }  // namespace splicery

@@ -9,21 +9,21 @@
 #include <vector>
 
 #include "exact/cut_inputs.h"
-#include "frame_exact/run_pacing.h"
+#include "exact/pack_reader.h"
 
 namespace splicery {
 
 // Payload a padding packet of `size` bytes takes as a video packet with both time stamps.
 std::int64_t SlotRoom(std::size_t size, bool mpeg2);
 
+// The room a packet gives when the copy pads it: padding already, another
+// video stream, or the cut's video outside [keep_from, keep_to); 0 when the copy keeps it.
+std::int64_t RoomWhenPadded(const CutInputs& cut, const PackView& pack, const PacketSpan& packet,
+                            std::int64_t keep_from, std::int64_t keep_to);
+
 struct RoomBefore {
   std::int64_t room = 0;
   std::int64_t video_start_packet = 0;  // logical offset of the packet holding the first video byte kept
-  std::vector<RunSlot> slots;           // the packets that give the room, in stream order
-  // The PTS of the first kept picture: the first stamp from the first video byte kept on.
-  std::optional<std::uint64_t> kept_pts;
-  // The kept video as it comes, until the first kept picture is shown.
-  std::vector<KeptArrival> kept;
 };
 
 // From the pack at `from` (a logical offset) to the packet holding the cut's first video byte.
@@ -41,9 +41,8 @@ struct RoomAfter {
 // `free_from` of the video (logical offsets), or the stream's end.
 RoomAfter RoomAfterVideo(const CutInputs& cut, std::int64_t from, std::int64_t free_from, std::int64_t wanted);
 
-// The bound of the cut's video buffer, in bytes: a video packet's STD
-// buffer field or the system header's, from `from` on; 0 when neither is
-// near.
+// The bound of the cut's video buffer, in bytes: the system header's or a
+// video packet's STD buffer field, from `from` on; 0 when neither is near.
 std::int64_t VideoBufferBound(const CutInputs& cut, std::int64_t from);
 
 // The STD buffer field of the cut's first video packet that has one, from `from` on; empty when none does.
