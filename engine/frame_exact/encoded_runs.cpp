@@ -173,6 +173,24 @@ double StartDelay(const RunJob& run_job, double fullness) {
          static_cast<double>(job.format.bit_rate);
 }
 
+// The share of the buffer a picture's delay stands for.
+double FullnessOf(double delay, const ReencodeFormat& format) {
+  return delay * static_cast<double>(format.bit_rate) / (kTicksPerSecond * static_cast<double>(format.vbv_buffer_bits));
+}
+
+// The delay of the picture after the last copied one, as the copy leaves the
+// buffer; none when the copy's last picture is not known.
+std::optional<double> DelayAfterCopy(const SourceVideo& video, const CopyPart& part, std::optional<double> first_delay,
+                                     double ticks, double bits_ticks) {
+  if (!part.last_copied) return std::nullopt;
+  const PictureEntry& last = video.index.pictures[*part.last_copied];
+  const double last_delay =
+      *part.last_copied == part.plan.first_picture && first_delay ? *first_delay : video.Delay(*part.last_copied);
+  const std::size_t bytes =
+      video.Count(last.CutStart(), last.PictureOffset(), part.plan.video_end.value_or(video.geometry.size));
+  return last_delay + ticks - 8.0 * static_cast<double>(bytes) * bits_ticks;
+}
+
 // The bytes of the first copied picture up to the second, as the copy keeps them.
 std::size_t FirstCopiedBytes(const SourceVideo& video, const CopyPart& part, std::uint32_t first,
                              std::uint32_t second) {
@@ -201,6 +219,7 @@ std::variant<EncodedRuns, Misfit> EncodeRuns(const ByteSource& source, const Str
                           IntegerText(plan.head->last) + " do not fit the stream's video buffer");
     }
     runs.tail = std::move(whole->run);
+    if (whole->next_delay) runs.end_fullness = FullnessOf(*whole->next_delay, job.job.format);
     return runs;
   }
   const std::uint32_t first = part.plan.first_picture;
@@ -242,22 +261,20 @@ std::variant<EncodedRuns, Misfit> EncodeRuns(const ByteSource& source, const Str
         static_cast<std::int64_t>(video.Count(part.plan.first_pack, part.plan.video_start, first_offset)), header,
         std::nullopt};
   }
+  const std::optional<double> after_copy =
+      constant ? DelayAfterCopy(video, part, first_delay, ticks, bits_ticks) : std::nullopt;
+  std::optional<double> end_delay = after_copy;
   if (plan.tail) {
     const RunJob job = ReencodeJobFor(source, geometry, index, *plan.tail);
-    double tail_delay = StartDelay(job, kStartFullness);
-    if (constant && part.last_copied) {
-      const PictureEntry& last = index.pictures[*part.last_copied];
-      const double last_delay =
-          *part.last_copied == first && first_delay ? *first_delay : video.Delay(*part.last_copied);
-      std::size_t bytes =
-          video.Count(last.CutStart(), last.PictureOffset(), part.plan.video_end.value_or(geometry.size));
-      bytes += kGopHeaderSize;  // the run's own, before its first picture
-      tail_delay = last_delay + ticks - 8.0 * static_cast<double>(bytes) * bits_ticks;
-    }
+    // The run's own GOP header comes before its first picture.
+    const double tail_delay = after_copy ? *after_copy - 8.0 * static_cast<double>(kGopHeaderSize) * bits_ticks
+                                         : StartDelay(job, kStartFullness);
     std::optional<FittedRun> fitted = EncodeRun(job, tail_delay, std::nullopt, 0, {}, reencode, stopped);
     if (!fitted) return Misfit::Tail;
     runs.tail = std::move(fitted->run);
+    end_delay = fitted->next_delay;
   }
+  if (end_delay) runs.end_fullness = FullnessOf(*end_delay, format);
   return runs;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <variant>
 
 #include "bytes/byte_source.h"
@@ -27,6 +28,9 @@ struct EncodedRuns {
   // The stream's vbv_buffer_size in bytes: a run that starts the buffer a
   // share less full is about that share of it smaller.
   double buffer_bytes = 0;
+  // How full the cut's last picture leaves the buffer, as a share of it:
+  // where a cut joined after this one goes on. None at a variable rate.
+  std::optional<double> end_fullness;
 };
 
 // Which run found no encoding that fits the buffer where it lies.

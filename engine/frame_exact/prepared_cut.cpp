@@ -95,13 +95,12 @@ double PacedBytes(const PreparedCut& prepared, const EncodedRuns& runs) {
   return static_cast<double>(prepared.part.copies_video ? runs.head.bytes.size() : runs.tail.bytes.size());
 }
 
-// The runs encoded from a buffer less full at each try, by about as much as
-// the try before was too long, until they fit paced; false when none does,
-// and the runs stay as they were.
-bool PaceByFullness(PreparedCut& prepared, const CutInputs& cut, const Encoder& encode) {
+// The runs, encoded from `fullness`, and then from a buffer less full at
+// each try, by about as much as the try before was too long, until they fit
+// paced; false when none does, and the runs stay as they were.
+bool PaceByFullness(PreparedCut& prepared, const CutInputs& cut, const Encoder& encode, double fullness) {
   if (prepared.runs.buffer_bytes <= 0) return PlacePaced(prepared, prepared.runs, cut) == 0;
   FullnessSteps steps(prepared.runs.buffer_bytes);
-  double fullness = kStartFullness;
   double size = PacedBytes(prepared, prepared.runs);
   std::int64_t excess = PlacePaced(prepared, prepared.runs, cut);
   for (int tries = 1; excess > 0 && tries < kMostPaceTries; ++tries) {
@@ -119,6 +118,21 @@ bool PaceByFullness(PreparedCut& prepared, const CutInputs& cut, const Encoder& 
     excess = PlacePaced(prepared, std::move(std::get<EncodedRuns>(encoded)), cut);
   }
   return excess == 0;
+}
+
+// The runs encoded from `fullness`, or from the fullest start where they do
+// not fit from there; `fullness` tells which.
+std::variant<EncodedRuns, Misfit> EncodeFrom(const Encoder& encode, double& fullness) {
+  if (fullness < kStartFullness) {
+    try {
+      std::variant<EncodedRuns, Misfit> encoded = encode(fullness);
+      if (!std::holds_alternative<Misfit>(encoded)) return encoded;
+    } catch (const ExactCutError&) {
+      // A whole cut that does not fit the buffer from there; a fault of the source shows again below.
+    }
+  }
+  fullness = kStartFullness;
+  return encode(fullness);
 }
 
 // As before pacing: the run before the copy in the padding from the first
@@ -152,24 +166,25 @@ void TakeFrameExactRanges(const PreparedCut& prepared, CutInputs& cut) {
 
 std::optional<PreparedCut> PrepareFrameExact(const ByteSource& source, const StreamGeometry& geometry,
                                              const PictureIndex& index, FrameExactPlan plan, ReencodeFunction reencode,
-                                             EngineHost& host) {
+                                             EngineHost& host, double start_fullness) {
   const auto stopped = [&host] { return TakeUserBreak(host); };
   try {
     for (;;) {
       CopyPart part = CopyPartOf(source, geometry, index, plan);
-      std::variant<EncodedRuns, Misfit> encoded =
-          EncodeRuns(source, geometry, index, plan, part, reencode, stopped, kStartFullness);
+      double fullness = start_fullness;
+      std::variant<EncodedRuns, Misfit> encoded = EncodeFrom(
+          [&](double at) { return EncodeRuns(source, geometry, index, plan, part, reencode, stopped, at); }, fullness);
       if (const Misfit* misfit = std::get_if<Misfit>(&encoded)) {
         plan = WiderRuns(index, plan, *misfit);
         continue;
       }
       PreparedCut prepared{plan, std::move(part), std::move(std::get<EncodedRuns>(encoded)), {}, {}};
-      const Encoder encode = [&](double fullness) {
-        return EncodeRuns(source, geometry, index, prepared.plan, prepared.part, reencode, stopped, fullness);
+      const Encoder encode = [&](double at) {
+        return EncodeRuns(source, geometry, index, prepared.plan, prepared.part, reencode, stopped, at);
       };
       const CutInputs cut = FrameExactInputs(source, geometry, index, prepared);
       // Paced if it fits at all; else as before, never re-encoding more for the pace.
-      if (PaceByFullness(prepared, cut, encode) || PlaceUnpaced(prepared, cut)) return prepared;
+      if (PaceByFullness(prepared, cut, encode, fullness) || PlaceUnpaced(prepared, cut)) return prepared;
       plan = WiderRuns(index, plan, Misfit::Head);
     }
   } catch (const EncodingStopped&) {

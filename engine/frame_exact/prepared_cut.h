@@ -33,11 +33,13 @@ struct PreparedCut {
   std::optional<WholeRoom> whole_room;
 };
 
-// Polls the user's break before each encoding: none after one. Raises
-// ExactCutError as EncodeRuns does.
+// Polls the user's break before each encoding: none after one. The runs
+// that start the cut start with the buffer `start_fullness` full, as a cut
+// joined after another goes on from it, or fuller where they do not fit so.
+// Raises ExactCutError as EncodeRuns does.
 std::optional<PreparedCut> PrepareFrameExact(const ByteSource& source, const StreamGeometry& geometry,
                                              const PictureIndex& index, FrameExactPlan plan, ReencodeFunction reencode,
-                                             EngineHost& host);
+                                             EngineHost& host, double start_fullness = kStartFullness);
 
 // The inputs of the copy, with the audio that plays with all the pictures.
 CutInputs FrameExactInputs(const ByteSource& source, const StreamGeometry& geometry, const PictureIndex& index,
