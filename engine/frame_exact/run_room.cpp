@@ -62,8 +62,11 @@ RunSlot RoomReader::SlotOf(const PackView& pack, const PacketSpan& packet, std::
 
 bool RoomReader::Read(const PackView& pack) {
   clock_.Read(pack);
+  // Past the first video kept without finding its packet, or past the window's reach.
+  if (!in_window_ && pack.logical > cut_.video_start) return false;
   if (in_window_ && ++window_packs_ > kMaxWindowPacks) return false;
-  for (const PacketSpan& packet : pack.layout ? pack.layout->packets : std::vector<PacketSpan>{}) {
+  if (!pack.layout) return true;
+  for (const PacketSpan& packet : pack.layout->packets) {
     if (!in_window_ && CutVideo(packet)) {
       const PayloadRange payload = PayloadOf(pack, packet);
       in_window_ = payload.begin <= cut_.video_start && cut_.video_start < payload.end;
@@ -169,12 +172,6 @@ RunRoom RoomReader::Take() {
 }
 
 }  // namespace
-
-std::int64_t RunRoom::RoomFrom(std::int64_t from) const {
-  std::int64_t room = 0;
-  for (const RunSlot& slot : before) room += slot.pack >= from ? slot.room : 0;
-  return room;
-}
 
 RunRoom ReadRunRoom(const CutInputs& cut, std::int64_t from, std::uint32_t last_shown, bool copies_video) {
   DamageLog damage;

@@ -31,9 +31,6 @@ struct RunRoom {
   std::vector<KeptPicture> pictures;    // in coded order
   // When the plan's first picture is shown, by the first stamp of the window's video.
   std::optional<double> first_shown;
-
-  // The room of the slots before from the pack at `from` on.
-  std::int64_t RoomFrom(std::int64_t from) const;
 };
 
 // From the pack at `from` (a logical offset) until the picture `last_shown`
