@@ -543,7 +543,9 @@ TEST_F(JoinCorpus, TwoDiscsThatOverlapJoinAsOneFilm) {
     EXPECT_EQ(decoded.messages, "");
     EXPECT_GE(decoded.video_frames.size(), static_cast<std::size_t>(c.pictures + repeated));
     EXPECT_LE(decoded.video_frames.size(), static_cast<std::size_t>(c.pictures + repeated + c.most_before));
-    if (c.frame_exact) EXPECT_EQ(ClockFaultsWhereTheSourcesHaveNone(target_, {first, second}), "");
+    if (c.frame_exact) {
+      EXPECT_EQ(ClockFaultsWhereTheSourcesHaveNone(target_, {first, second}), "");
+    }
   }
 }
 
