@@ -440,6 +440,11 @@ TEST_F(JoinCorpus, OtherAudioAndMpeg2VideoAreRefused) {
   }
 }
 
+// What verify finds in a stream that starts as a Video CD and goes on in packs of another kind.
+const std::vector<std::string> kNoVideoCdLayout = {"Video CD pack of another size", "Video CD pack of another mux rate",
+                                                   "Video CD buffer bound too large",
+                                                   "Video CD end code outside its last pack"};
+
 // Film pictures [first, end) of a moving pattern, with a tone, as one disc's stream.
 std::vector<std::string> DiscCommand(const fs::path& target, int first, int end,
                                      const std::vector<std::string>& encoding) {
@@ -543,8 +548,9 @@ TEST_F(JoinCorpus, TwoDiscsThatOverlapJoinAsOneFilm) {
     EXPECT_EQ(decoded.messages, "");
     EXPECT_GE(decoded.video_frames.size(), static_cast<std::size_t>(c.pictures + repeated));
     EXPECT_LE(decoded.video_frames.size(), static_cast<std::size_t>(c.pictures + repeated + c.most_before));
+    // Disc 2's packs are not a Video CD's: the stream that starts as disc 1 does is not one, but keeps to its clock.
     if (c.frame_exact) {
-      EXPECT_EQ(ClockFaultsWhereTheSourcesHaveNone(target_, {first, second}), "");
+      EXPECT_EQ(ClockFaultsWhereTheSourcesHaveNone(target_, {first, second}, kNoVideoCdLayout), "");
     }
   }
 }
