@@ -299,7 +299,8 @@ bool MakePartsFrameExact(std::vector<JoinPart>& parts, ReencodeFunction reencode
                                                (parts.size() == 1 ? " segment" : " segments") + " again");
   for (std::size_t i = 0; i < parts.size(); ++i) {
     progress.SetStepsDone(i, parts.size());
-    if (!MakeFrameExact(parts[i], reencode, progress)) return false;
+    const std::optional<double> start = i > 0 ? parts[i - 1].end_fullness : std::nullopt;
+    if (!MakeFrameExact(parts[i], start, reencode, progress)) return false;
   }
   return true;
 }

@@ -14,6 +14,24 @@ constexpr double kTickSlack = 2.0;
 // 0xFFFF means a variable rate.
 constexpr double kLargestDelay = 0xFFFE;
 
+// The stuffing that leaves the next picture its delay, put where it is
+// decoded soonest: in the earliest pictures whose stuffing still lets each
+// picture after them come whole in time. Stuffing decoded sooner leaves the
+// buffer sooner.
+void SpreadClosingStuffing(std::size_t bytes, const VideoBuffer& buffer, BufferFit& fit) {
+  const std::size_t count = fit.delays.size();
+  for (std::size_t j = 0; j < count && bytes > 0; ++j) {
+    std::size_t taken = bytes;
+    for (std::size_t k = j + 1; k < count; ++k) {
+      const double spare = std::max(0.0, fit.delays[k] - buffer.picture_ticks);
+      taken = std::min(taken, static_cast<std::size_t>(std::floor(buffer.Bits(spare) / 8.0)));
+    }
+    fit.stuffing[j] += taken;
+    for (std::size_t k = j + 1; k < count; ++k) fit.delays[k] -= buffer.Ticks(8.0 * static_cast<double>(taken));
+    bytes -= taken;
+  }
+}
+
 }  // namespace
 
 double VideoBuffer::MaxDelay() const { return Ticks(buffer_bits); }
@@ -42,7 +60,7 @@ std::optional<BufferFit> FitBuffer(const std::vector<std::size_t>& sizes, double
   if (next_delay && !sizes.empty()) {
     if (delay < *next_delay - kTickSlack) return std::nullopt;
     const auto more = static_cast<std::size_t>(std::floor(buffer.Bits(delay - *next_delay) / 8.0 + 1e-9));
-    fit.stuffing.back() += more;
+    SpreadClosingStuffing(more, buffer, fit);
     delay -= buffer.Ticks(8.0 * static_cast<double>(more));
   }
   fit.next_delay = delay;

@@ -24,7 +24,8 @@ struct VideoBuffer {
 // The delays of a run of encoded pictures placed between pictures whose
 // delays are given, and the zero bytes of stuffing each picture takes after
 // its data so that the buffer neither overflows nor leaves the next picture
-// of the stream waiting for its own delay.
+// of the stream waiting for its own delay; the latter in the pictures
+// decoded first that can take it.
 struct BufferFit {
   std::vector<double> delays;         // one per picture, in ticks
   std::vector<std::size_t> stuffing;  // bytes, one per picture

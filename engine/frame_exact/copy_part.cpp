@@ -61,14 +61,21 @@ CopyPart CopyPartOf(const ByteSource& source, const StreamGeometry& geometry, co
   return part;
 }
 
-std::optional<HeadRoom> HeadRoomStart(const CutInputs& cut, const CopyPart& part, std::size_t wanted) {
+std::vector<std::int64_t> GroupPacksBefore(const CutInputs& cut, const CopyPart& part) {
+  std::vector<std::int64_t> packs;
   const GopEntry* gop = cut.index.GopOf(part.plan.first_picture);
-  if (gop == nullptr) return std::nullopt;
+  if (gop == nullptr) return packs;
   for (const GopEntry* g = gop; g != cut.index.gops.data() && gop - g < kMaxGroupsBack;) {
     --g;
-    const std::int64_t from = LogicalOffsetOf(cut.geometry, g->pack_offset);
+    packs.push_back(LogicalOffsetOf(cut.geometry, g->pack_offset));
+  }
+  return packs;
+}
+
+std::optional<HeadRoom> HeadRoomStart(const CutInputs& cut, const CopyPart& part, std::size_t wanted) {
+  for (const std::int64_t from : GroupPacksBefore(cut, part)) {
     const RoomBefore room = RoomBeforeVideo(cut, from);
-    if (room.room >= static_cast<std::int64_t>(wanted)) return HeadRoom{from, room.video_start_packet};
+    if (room.room >= static_cast<std::int64_t>(wanted)) return HeadRoom{from, room.video_start_packet, {}, 0};
   }
   return std::nullopt;
 }

@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "bytes/byte_source.h"
 #include "exact/cut_inputs.h"
 #include "exact/exact_cut_plan.h"
 #include "frame_exact/frame_exact_plan.h"
+#include "frame_exact/run_pacing.h"
 #include "index/picture_index.h"
 #include "mpeg/stream_geometry.h"
 
@@ -35,11 +37,20 @@ CopyPart CopyPartOf(const ByteSource& source, const StreamGeometry& geometry, co
                     const FrameExactPlan& plan);
 
 // Logical offsets: the pack a copy starts at for the run before it, and the
-// packet holding the copy's first video byte, before which the run goes.
+// packet from which the copy's video goes on as the source has it, before
+// which the run goes.
 struct HeadRoom {
   std::int64_t from = 0;
   std::int64_t video_start_packet = 0;
+  // The packets that take the run, and the copy's video laid again after
+  // it; empty: the padding packets before the copy's video, from the first on.
+  std::vector<SlotTake> takes;
+  std::int64_t relaid = 0;  // bytes of the copy's video laid again
 };
+
+// Logical offsets of the packs of the groups of pictures before the copy's
+// first picture, the latest first; as many as a run before it looks back.
+std::vector<std::int64_t> GroupPacksBefore(const CutInputs& cut, const CopyPart& part);
 
 // The room from the latest group of pictures before the copy from which
 // the packets the copy pads give `wanted` bytes; none when even the

@@ -27,8 +27,7 @@ struct EncodingTry {
   double buffer_share;
 };
 constexpr std::array<EncodingTry, 4> kTries = {{{0.85, 1.0}, {0.75, 0.7}, {0.65, 0.5}, {0.55, 0.3}}};
-// A run that starts the stream starts with the buffer this full.
-constexpr double kStartFullness = 0.9;
+constexpr int kHalfwayTries = 2;
 constexpr std::size_t kMaxGapBytes = 16 * 1024 * 1024;
 constexpr std::size_t kPictureHeaderBytes = 8;
 
@@ -84,42 +83,112 @@ struct FittedRun {
   std::optional<double> next_delay;  // of the picture after it; none at a variable rate
 };
 
+// Encodes a run at a share of the stream's rate and of the buffer's
+// fullness, and fits the pictures to the buffer.
+class RunEncoding {
+ public:
+  RunEncoding(RunJob& run_job, double first_delay, std::optional<double> next_delay, std::size_t trailing,
+              std::span<const std::uint8_t> appended, ReencodeFunction reencode)
+      : run_job_(run_job),
+        buffer_{static_cast<double>(run_job.job.format.bit_rate),
+                kTicksPerSecond * run_job.job.format.rate_denominator / run_job.job.format.rate_numerator,
+                static_cast<double>(run_job.job.format.vbv_buffer_bits)},
+        rate_(run_job.job.format.bit_rate),
+        first_delay_(first_delay),
+        next_delay_(next_delay),
+        trailing_(trailing),
+        appended_(appended),
+        reencode_(reencode) {}
+
+  // None when the pictures do not fit the buffer; raises ExactCutError when the encoder fails.
+  std::optional<FittedRun> Try(EncodingTry attempt) {
+    ReencodeJob& job = run_job_.job;
+    job.format.bit_rate = std::llround(static_cast<double>(rate_) * attempt.rate_share);
+    const double occupancy = buffer_.Bits(std::min(first_delay_, buffer_.MaxDelay()));
+    job.initial_occupancy_bits = std::llround(occupancy * attempt.buffer_share);
+    std::string failure;
+    const std::optional<ReencodedGroup> group = reencode_(job, failure);
+    if (!group) {
+      throw ExactCutError("Frame-exact cut: pictures " + IntegerText(job.first) + "-" + IntegerText(job.last) + ": " +
+                          failure);
+    }
+    if (run_job_.variable_rate) return FittedRun{Assemble(*group, job.first, nullptr, appended_), std::nullopt};
+    std::vector<std::size_t> sizes;
+    for (const auto& picture : group->pictures) sizes.push_back(picture.size());
+    if (sizes.empty()) return std::nullopt;
+    sizes.back() += trailing_ + appended_.size();
+    const std::optional<BufferFit> fit = FitBuffer(sizes, first_delay_, next_delay_, buffer_);
+    if (!fit) return std::nullopt;
+    return FittedRun{Assemble(*group, job.first, &*fit, appended_), fit->next_delay};
+  }
+
+ private:
+  RunJob& run_job_;
+  VideoBuffer buffer_;
+  std::int64_t rate_;
+  double first_delay_;
+  std::optional<double> next_delay_;
+  std::size_t trailing_;
+  std::span<const std::uint8_t> appended_;
+  ReencodeFunction reencode_;
+};
+
 // `trailing`: the stream's bytes between the run's last picture and the next
-// picture. None when no encoding fits.
+// picture. None when no encoding fits. Between the last try too long for
+// the buffer and the first that fits, tries halfway: a run closer to what
+// the buffer takes wastes fewer of its bytes on stuffing.
 std::optional<FittedRun> EncodeRun(RunJob run_job, double first_delay, std::optional<double> next_delay,
                                    std::size_t trailing, std::span<const std::uint8_t> appended,
                                    ReencodeFunction reencode, const std::function<bool()>& stopped) {
-  ReencodeJob& job = run_job.job;
-  const double ticks = kTicksPerSecond * job.format.rate_denominator / job.format.rate_numerator;
-  const VideoBuffer buffer{static_cast<double>(job.format.bit_rate), ticks,
-                           static_cast<double>(job.format.vbv_buffer_bits)};
-  const std::int64_t rate = job.format.bit_rate;
-  const std::string pictures = IntegerText(job.first) + "-" + IntegerText(job.last);
-  const double occupancy = buffer.Bits(std::min(first_delay, buffer.MaxDelay()));
   // Its group's time code goes on from the copied groups': the picture's own number.
-  job.time_code_picture = job.first;
-  for (const EncodingTry& attempt : kTries) {
-    job.format.bit_rate = std::llround(static_cast<double>(rate) * attempt.rate_share);
-    job.initial_occupancy_bits = std::llround(occupancy * attempt.buffer_share);
+  run_job.job.time_code_picture = run_job.job.first;
+  RunEncoding encoding(run_job, first_delay, next_delay, trailing, appended, reencode);
+  std::optional<EncodingTry> too_long;
+  for (EncodingTry attempt : kTries) {
     if (stopped()) throw EncodingStopped{};
-    std::string failure;
-    const std::optional<ReencodedGroup> group = reencode(job, failure);
-    if (!group) throw ExactCutError("Frame-exact cut: pictures " + pictures + ": " + failure);
-    if (run_job.variable_rate) return FittedRun{Assemble(*group, job.first, nullptr, appended), std::nullopt};
-    std::vector<std::size_t> sizes;
-    for (const auto& picture : group->pictures) sizes.push_back(picture.size());
-    if (sizes.empty()) break;
-    sizes.back() += trailing + appended.size();
-    const std::optional<BufferFit> fit = FitBuffer(sizes, first_delay, next_delay, buffer);
-    if (fit) return FittedRun{Assemble(*group, job.first, &*fit, appended), fit->next_delay};
+    std::optional<FittedRun> fitted = encoding.Try(attempt);
+    if (!fitted) {
+      too_long = attempt;
+      continue;
+    }
+    for (int halves = 0; too_long && halves < kHalfwayTries; ++halves) {
+      const EncodingTry halfway{(too_long->rate_share + attempt.rate_share) / 2,
+                                (too_long->buffer_share + attempt.buffer_share) / 2};
+      if (stopped()) throw EncodingStopped{};
+      if (std::optional<FittedRun> closer = encoding.Try(halfway)) {
+        fitted = std::move(closer);
+        attempt = halfway;
+      } else {
+        too_long = halfway;
+      }
+    }
+    return fitted;
   }
   return std::nullopt;
 }
 
-double StartDelay(const RunJob& run_job) {
+double StartDelay(const RunJob& run_job, double fullness) {
   const ReencodeJob& job = run_job.job;
-  return kStartFullness * static_cast<double>(job.format.vbv_buffer_bits) * kTicksPerSecond /
+  return fullness * static_cast<double>(job.format.vbv_buffer_bits) * kTicksPerSecond /
          static_cast<double>(job.format.bit_rate);
+}
+
+// The share of the buffer a picture's delay stands for.
+double FullnessOf(double delay, const ReencodeFormat& format) {
+  return delay * static_cast<double>(format.bit_rate) / (kTicksPerSecond * static_cast<double>(format.vbv_buffer_bits));
+}
+
+// The delay of the picture after the last copied one, as the copy leaves the
+// buffer; none when the copy's last picture is not known.
+std::optional<double> DelayAfterCopy(const SourceVideo& video, const CopyPart& part, std::optional<double> first_delay,
+                                     double ticks, double bits_ticks) {
+  if (!part.last_copied) return std::nullopt;
+  const PictureEntry& last = video.index.pictures[*part.last_copied];
+  const double last_delay =
+      *part.last_copied == part.plan.first_picture && first_delay ? *first_delay : video.Delay(*part.last_copied);
+  const std::size_t bytes =
+      video.Count(last.CutStart(), last.PictureOffset(), part.plan.video_end.value_or(video.geometry.size));
+  return last_delay + ticks - 8.0 * static_cast<double>(bytes) * bits_ticks;
 }
 
 // The bytes of the first copied picture up to the second, as the copy keeps them.
@@ -137,23 +206,27 @@ std::size_t FirstCopiedBytes(const SourceVideo& video, const CopyPart& part, std
 std::variant<EncodedRuns, Misfit> EncodeRuns(const ByteSource& source, const StreamGeometry& geometry,
                                              const PictureIndex& index, const FrameExactPlan& plan,
                                              const CopyPart& part, ReencodeFunction reencode,
-                                             const std::function<bool()>& stopped) {
+                                             const std::function<bool()>& stopped, double start_fullness) {
   const SourceVideo video{source, geometry, index};
   EncodedRuns runs;
   if (!part.copies_video) {
     const RunJob job = ReencodeJobFor(source, geometry, index, *plan.head);
-    std::optional<FittedRun> whole = EncodeRun(job, StartDelay(job), std::nullopt, 0, {}, reencode, stopped);
+    runs.buffer_bytes = static_cast<double>(job.job.format.vbv_buffer_bits) / 8;
+    std::optional<FittedRun> whole =
+        EncodeRun(job, StartDelay(job, start_fullness), std::nullopt, 0, {}, reencode, stopped);
     if (!whole) {
       throw ExactCutError("Frame-exact cut: pictures " + IntegerText(plan.head->first) + "-" +
                           IntegerText(plan.head->last) + " do not fit the stream's video buffer");
     }
     runs.tail = std::move(whole->run);
+    if (whole->next_delay) runs.end_fullness = FullnessOf(*whole->next_delay, job.job.format);
     return runs;
   }
   const std::uint32_t first = part.plan.first_picture;
   const RunJob probe = ReencodeJobFor(source, geometry, index, {first, first});
   const bool constant = !probe.variable_rate;
   const ReencodeFormat& format = probe.job.format;
+  runs.buffer_bytes = static_cast<double>(format.vbv_buffer_bits) / 8;
   const double ticks = kTicksPerSecond * format.rate_denominator / format.rate_numerator;
   const double bits_ticks = kTicksPerSecond / static_cast<double>(format.bit_rate);
 
@@ -174,7 +247,7 @@ std::variant<EncodedRuns, Misfit> EncodeRuns(const ByteSource& source, const Str
     }
     const std::size_t trailing = video.Count(part.plan.first_pack, part.plan.video_start, first_offset);
     std::optional<FittedRun> fitted =
-        EncodeRun(job, StartDelay(job), first_delay, trailing, appended, reencode, stopped);
+        EncodeRun(job, StartDelay(job, start_fullness), first_delay, trailing, appended, reencode, stopped);
     if (!fitted) return Misfit::Head;
     runs.head = std::move(fitted->run);
     first_delay = fitted->next_delay;
@@ -188,22 +261,20 @@ std::variant<EncodedRuns, Misfit> EncodeRuns(const ByteSource& source, const Str
         static_cast<std::int64_t>(video.Count(part.plan.first_pack, part.plan.video_start, first_offset)), header,
         std::nullopt};
   }
+  const std::optional<double> after_copy =
+      constant ? DelayAfterCopy(video, part, first_delay, ticks, bits_ticks) : std::nullopt;
+  std::optional<double> end_delay = after_copy;
   if (plan.tail) {
     const RunJob job = ReencodeJobFor(source, geometry, index, *plan.tail);
-    double tail_delay = StartDelay(job);
-    if (constant && part.last_copied) {
-      const PictureEntry& last = index.pictures[*part.last_copied];
-      const double last_delay =
-          *part.last_copied == first && first_delay ? *first_delay : video.Delay(*part.last_copied);
-      std::size_t bytes =
-          video.Count(last.CutStart(), last.PictureOffset(), part.plan.video_end.value_or(geometry.size));
-      bytes += kGopHeaderSize;  // the run's own, before its first picture
-      tail_delay = last_delay + ticks - 8.0 * static_cast<double>(bytes) * bits_ticks;
-    }
+    // The run's own GOP header comes before its first picture.
+    const double tail_delay = after_copy ? *after_copy - 8.0 * static_cast<double>(kGopHeaderSize) * bits_ticks
+                                         : StartDelay(job, kStartFullness);
     std::optional<FittedRun> fitted = EncodeRun(job, tail_delay, std::nullopt, 0, {}, reencode, stopped);
     if (!fitted) return Misfit::Tail;
     runs.tail = std::move(fitted->run);
+    end_delay = fitted->next_delay;
   }
+  if (end_delay) runs.end_fullness = FullnessOf(*end_delay, format);
   return runs;
 }
 

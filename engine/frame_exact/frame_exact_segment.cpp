@@ -1,5 +1,6 @@
 #include "frame_exact/frame_exact_segment.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,11 +37,12 @@ class FrameExactRefit : public PartRefit {
 
 }  // namespace
 
-bool MakeFrameExact(JoinPart& part, ReencodeFunction reencode, EngineHost& host) {
-  std::optional<PreparedCut> prepared =
-      PrepareFrameExact(*part.source, part.geometry, *part.index,
-                        PlanFrameExact(*part.index, part.first_asked, part.plan.last_picture), reencode, host);
+bool MakeFrameExact(JoinPart& part, std::optional<double> start_fullness, ReencodeFunction reencode, EngineHost& host) {
+  std::optional<PreparedCut> prepared = PrepareFrameExact(
+      *part.source, part.geometry, *part.index, PlanFrameExact(*part.index, part.first_asked, part.plan.last_picture),
+      reencode, host, std::min(start_fullness.value_or(kStartFullness), kStartFullness));
   if (!prepared) return false;
+  part.end_fullness = prepared->runs.end_fullness;
   part.plan = prepared->part.plan;
   part.leading_pictures = prepared->part.skip;
   part.first_shown = prepared->plan.start;

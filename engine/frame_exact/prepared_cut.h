@@ -15,6 +15,7 @@
 #include "frame_exact/copy_part.h"
 #include "frame_exact/encoded_runs.h"
 #include "frame_exact/frame_exact_plan.h"
+#include "frame_exact/paced_runs.h"
 #include "frame_exact/picture_reencoder.h"
 #include "frame_exact/run_filler.h"
 #include "index/picture_index.h"
@@ -28,13 +29,17 @@ struct PreparedCut {
   CopyPart part;
   EncodedRuns runs;
   HeadRoom head_room;  // where the copy starts at the latest, for the run before it
+  // With nothing copied, the packets that take the run, paced; none: the padding from the copy's start on.
+  std::optional<WholeRoom> whole_room;
 };
 
-// Polls the user's break before each encoding: none after one. Raises
-// ExactCutError as EncodeRuns does.
+// Polls the user's break before each encoding: none after one. The runs
+// that start the cut start with the buffer `start_fullness` full, as a cut
+// joined after another goes on from it, or fuller where they do not fit so.
+// Raises ExactCutError as EncodeRuns does.
 std::optional<PreparedCut> PrepareFrameExact(const ByteSource& source, const StreamGeometry& geometry,
                                              const PictureIndex& index, FrameExactPlan plan, ReencodeFunction reencode,
-                                             EngineHost& host);
+                                             EngineHost& host, double start_fullness = kStartFullness);
 
 // The inputs of the copy, with the audio that plays with all the pictures.
 CutInputs FrameExactInputs(const ByteSource& source, const StreamGeometry& geometry, const PictureIndex& index,

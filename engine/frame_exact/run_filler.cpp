@@ -14,10 +14,34 @@ namespace splicery {
 
 namespace {
 
-// The 4-bit prefixes of a PTS followed by a DTS, and of the DTS.
+// The 4-bit prefixes of a PTS alone, of a PTS followed by a DTS, and of the DTS.
+constexpr std::uint8_t kPtsAlonePrefix = 0x2;
 constexpr std::uint8_t kPtsBeforeDtsPrefix = 0x3;
 constexpr std::uint8_t kDtsPrefix = 0x1;
 constexpr std::uint64_t kStampMask = (std::uint64_t{1} << 33) - 1;
+
+// The source's stamps of the first picture laid again that starts in [from, to) of the run, if it had any.
+std::vector<std::uint8_t> RelaidStamps(const EncodedRun& run, std::size_t from, std::size_t to) {
+  const auto starts = std::find_if(run.relaid.begin(), run.relaid.end(),
+                                   [&](const EncodedRun::RelaidPicture& picture) { return picture.offset >= from; });
+  if (starts == run.relaid.end() || starts->offset >= to || !starts->pts) return {};
+  if (!starts->dts || *starts->dts == *starts->pts) {
+    const auto pts = TimeStampBytes(kPtsAlonePrefix, *starts->pts);
+    return {pts.begin(), pts.end()};
+  }
+  const auto pts = TimeStampBytes(kPtsBeforeDtsPrefix, *starts->pts);
+  const auto dts = TimeStampBytes(kDtsPrefix, *starts->dts);
+  std::vector<std::uint8_t> stamps(pts.begin(), pts.end());
+  stamps.insert(stamps.end(), dts.begin(), dts.end());
+  return stamps;
+}
+
+// The take planned for the packet at `place`, if any.
+const SlotTake* TakeAt(const std::vector<SlotTake>& takes, std::int64_t place) {
+  const auto found = std::lower_bound(takes.begin(), takes.end(), place,
+                                      [](const SlotTake& take, std::int64_t at) { return take.packet < at; });
+  return found != takes.end() && found->packet == place ? &*found : nullptr;
+}
 
 }  // namespace
 
@@ -30,7 +54,8 @@ std::optional<std::uint64_t> RunTimes::Shown(std::uint32_t picture) const {
 std::vector<std::uint8_t> RunStamps(const EncodedRun& run, std::size_t from, std::size_t to, const RunTimes& times) {
   const auto starts = std::find_if(run.pictures.begin(), run.pictures.end(),
                                    [&](const auto& picture) { return picture.first >= from; });
-  if (starts == run.pictures.end() || starts->first >= to) return {};
+  if (starts == run.pictures.end()) return RelaidStamps(run, from, to);
+  if (starts->first >= to) return {};
   const std::optional<std::uint64_t> shown = times.Shown(starts->second);
   if (!shown) return {};
   const std::uint64_t decoded = (*shown - static_cast<std::uint64_t>(std::llround(times.picture_ticks))) & kStampMask;
@@ -42,7 +67,7 @@ std::vector<std::uint8_t> RunStamps(const EncodedRun& run, std::size_t from, std
 }
 
 void RunFiller::Fill(std::span<std::uint8_t> pack, const PacketSpan& packet, Placing placing) {
-  const std::size_t left = placing.run->bytes.size() - placing.placed;
+  const std::size_t left = std::min(placing.run->bytes.size() - placing.placed, placing.most);
   if (left == 0) return;
   PacketFields fields;
   fields.mpeg2 = layout_.mpeg2;
@@ -95,10 +120,12 @@ void RunFiller::Patch(std::span<std::uint8_t> pack, const PacketSpan& packet) {
 }
 
 void RunFiller::Rewrite(std::span<std::uint8_t> bytes, bool with_pack_header, std::int64_t logical) {
-  // Between the runs, once the first copied picture is patched, packs go as they are.
+  // Between the runs, once the first copied picture is patched and the planned packets laid, packs go as they are.
   const bool patched = kept_seen_ >= patch_.es_offset + static_cast<std::int64_t>(std::max<std::size_t>(
                                                             patch_.header.size(), kStartCodePrefix.size() + 1));
-  if (head_placed_ == head_.bytes.size() && patched &&
+  const std::vector<SlotTake>& takes = layout_.head_takes;
+  const bool laid = takes.empty() || logical >= takes.back().packet + takes.back().size;
+  if (head_placed_ == head_.bytes.size() && patched && laid &&
       logical + static_cast<std::int64_t>(bytes.size()) <= layout_.tail_from) {
     return;
   }
@@ -106,12 +133,20 @@ void RunFiller::Rewrite(std::span<std::uint8_t> bytes, bool with_pack_header, st
       with_pack_header ? ParsePack(bytes, layout_.raw_sectors) : std::optional(ParseMorePackets(bytes));
   if (!layout) return;
   if (with_pack_header) last_pack_header_.assign(bytes.begin(), bytes.begin() + layout->pack_header_size);
+  std::size_t laid_to = 0;  // the pack's bytes a packet laid here took
   for (const PacketSpan& packet : layout->packets) {
+    if (packet.offset < laid_to) continue;
     const std::int64_t place = logical + static_cast<std::int64_t>(packet.offset);
-    if (packet.stream_code == kPaddingStreamCode && packet.offset + packet.size <= bytes.size()) {
-      if (place < layout_.head_before) {
+    if (const SlotTake* take = TakeAt(layout_.head_takes, place)) {
+      Lay(bytes, packet.offset, *take, {&head_, head_placed_});
+      laid_to = packet.offset + static_cast<std::size_t>(take->size);
+    } else if (const SlotTake* tail_take = TakeAt(layout_.tail_takes, place)) {
+      Lay(bytes, packet.offset, *tail_take, {&tail_, tail_placed_});
+      laid_to = packet.offset + static_cast<std::size_t>(tail_take->size);
+    } else if (packet.stream_code == kPaddingStreamCode && packet.offset + packet.size <= bytes.size()) {
+      if (place < layout_.head_before && layout_.head_takes.empty()) {
         Fill(bytes, packet, {&head_, head_placed_});
-      } else if (place >= layout_.tail_from) {
+      } else if (place >= layout_.tail_from && layout_.tail_takes.empty()) {
         Fill(bytes, packet, {&tail_, tail_placed_});
       }
     } else if (packet.parsed && packet.stream_code == layout_.video_stream_code && place >= layout_.head_before) {
@@ -121,6 +156,19 @@ void RunFiller::Rewrite(std::span<std::uint8_t> bytes, bool with_pack_header, st
       Patch(bytes, packet);
     }
   }
+}
+
+void RunFiller::Lay(std::span<std::uint8_t> pack, std::size_t offset, const SlotTake& take, Placing placing) {
+  PacketSpan span;
+  span.offset = offset;
+  span.size = static_cast<std::size_t>(take.size);
+  if (span.size < kPacketHeaderSize || offset + span.size > pack.size()) {
+    throw ExactCutError("Frame-exact cut: a packet for the re-encoded pictures is not where it was found");
+  }
+  const std::size_t before = placing.placed;
+  placing.most = static_cast<std::size_t>(take.bytes);
+  Fill(pack, span, placing);
+  if (placing.placed == before) PadPacket(pack, span);
 }
 
 std::span<const std::uint8_t> RunFiller::TailLeft() const {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "exact/pack_copy.h"
+#include "frame_exact/run_pacing.h"
 #include "mpeg/pack_packets.h"
 
 namespace splicery {
@@ -23,6 +24,15 @@ struct EncodedRun {
   std::vector<std::uint8_t> bytes;  // GOP header, pictures with their stuffing
   // Where each picture's start code lies in `bytes`, with its display number.
   std::vector<std::pair<std::size_t, std::uint32_t>> pictures;
+  // The copy's pictures laid again after the run, but its first (which is
+  // stamped as the run's are): where each starts in `bytes`, and the stamps
+  // the source gave it.
+  struct RelaidPicture {
+    std::size_t offset = 0;
+    std::optional<std::uint64_t> pts;
+    std::optional<std::uint64_t> dts;
+  };
+  std::vector<RelaidPicture> relaid;
 };
 
 // Each picture is shown at its time in the source and decoded one picture before.
@@ -49,6 +59,12 @@ struct FillLayout {
   // before the copy, those from `tail_from` on the run after it.
   std::int64_t head_before = std::numeric_limits<std::int64_t>::min();
   std::int64_t tail_from = std::numeric_limits<std::int64_t>::max();
+  // The packets that take each run, in stream order, and how much; empty:
+  // the padding packets take as much as fits, from the first on.
+  std::vector<SlotTake> head_takes;
+  std::vector<SlotTake> tail_takes;
+  // The bytes of the copy's video the run before it carries, laid again.
+  std::int64_t relaid = 0;
 };
 
 class RunFiller : public CopiedPackHook {
@@ -58,7 +74,8 @@ class RunFiller : public CopiedPackHook {
         head_(std::move(head)),
         tail_(std::move(tail)),
         times_(times),
-        patch_(std::move(patch)) {}
+        patch_(std::move(patch)),
+        kept_seen_(layout_.relaid) {}
 
   // Raises ExactCutError when the kept video begins before the run before it is all placed.
   void Rewrite(std::span<std::uint8_t> bytes, bool with_pack_header, std::int64_t logical) override;
@@ -73,8 +90,11 @@ class RunFiller : public CopiedPackHook {
   struct Placing {
     const EncodedRun* run;
     std::size_t& placed;
+    std::size_t most = std::numeric_limits<std::size_t>::max();
   };
   void Fill(std::span<std::uint8_t> pack, const PacketSpan& packet, Placing placing);
+  // Makes the packet at `offset` of the pack, as long as `take` says, one that carries what it takes.
+  void Lay(std::span<std::uint8_t> pack, std::size_t offset, const SlotTake& take, Placing placing);
   void Patch(std::span<std::uint8_t> pack, const PacketSpan& packet);
 
   FillLayout layout_;
@@ -84,7 +104,7 @@ class RunFiller : public CopiedPackHook {
   std::size_t tail_placed_ = 0;
   RunTimes times_;
   FirstCopiedPatch patch_;
-  std::int64_t kept_seen_ = 0;  // video bytes kept so far
+  std::int64_t kept_seen_ = 0;  // video bytes kept so far, those laid again with the run first
   std::vector<std::uint8_t> last_pack_header_;
 };
 

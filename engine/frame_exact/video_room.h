@@ -9,11 +9,17 @@
 #include <vector>
 
 #include "exact/cut_inputs.h"
+#include "exact/pack_reader.h"
 
 namespace splicery {
 
 // Payload a padding packet of `size` bytes takes as a video packet with both time stamps.
 std::int64_t SlotRoom(std::size_t size, bool mpeg2);
+
+// The room a packet gives when the copy pads it: padding already, another
+// video stream, or the cut's video outside [keep_from, keep_to); 0 when the copy keeps it.
+std::int64_t RoomWhenPadded(const CutInputs& cut, const PackView& pack, const PacketSpan& packet,
+                            std::int64_t keep_from, std::int64_t keep_to);
 
 struct RoomBefore {
   std::int64_t room = 0;
@@ -34,6 +40,10 @@ struct RoomAfter {
 // From the pack at `from` on, until `wanted` bytes of room after the byte
 // `free_from` of the video (logical offsets), or the stream's end.
 RoomAfter RoomAfterVideo(const CutInputs& cut, std::int64_t from, std::int64_t free_from, std::int64_t wanted);
+
+// The bound of the cut's video buffer, in bytes: the system header's or a
+// video packet's STD buffer field, from `from` on; 0 when neither is near.
+std::int64_t VideoBufferBound(const CutInputs& cut, std::int64_t from);
 
 // The STD buffer field of the cut's first video packet that has one, from `from` on; empty when none does.
 std::vector<std::uint8_t> VideoBufferField(const CutInputs& cut, std::int64_t from);

@@ -39,6 +39,9 @@ struct JoinPart {
   std::uint32_t first_shown = 0;
   // Set for a segment whose ends are encoded again.
   std::shared_ptr<PartRefit> refit = nullptr;
+  // With `refit`: how full its last picture leaves the video buffer, as a
+  // share of it, where it is known; the segment after it goes on from there.
+  std::optional<double> end_fullness = std::nullopt;
 
   std::optional<PictureRate> Rate() const;
 };

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <map>
-#include <sstream>
+#include <memory>
 
+#include "bytes/file_source.h"
+#include "bytes/quiet_host.h"
+#include "clock/clock_report.h"
+#include "clock/stream_verification.h"
 #include "corpus_sources.h"
 #include "external_tools.h"
 
@@ -15,16 +19,16 @@ bool Conformant(const std::filesystem::path& file) {
   return RunCommand({CliPath().string(), "verify", file.string()}).exit_status == 0;
 }
 
-// Whether every finding `verify` printed is one of `expected`.
-bool OnlyExpected(const std::string& out, const std::vector<std::string>& expected) {
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("[WARN] ", 0) != 0) continue;
-    const std::string finding = line.substr(7);
-    if (std::none_of(expected.begin(), expected.end(),
-                     [&](const std::string& name) { return finding.rfind(name, 0) == 0; })) {
-      return false;
-    }
+// Whether every finding the clock model makes in `file`, those `verify`
+// leaves unprinted as well, is of a kind named in `expected`.
+bool OnlyExpected(const std::filesystem::path& file, const std::vector<std::string>& expected) {
+  const std::unique_ptr<FileSource> source = FileSource::Open(file.string());
+  if (!source) return false;
+  QuietHost host;
+  const ClockReport report = VerifyStream(*source, {false, 0, source->Size()}, host);
+  for (std::size_t kind = 0; kind < kClockFaultKinds; ++kind) {
+    const std::string name = ClockFaultName(static_cast<ClockFault>(kind));
+    if (report.counts[kind] > 0 && std::find(expected.begin(), expected.end(), name) == expected.end()) return false;
   }
   return true;
 }
@@ -40,7 +44,7 @@ std::string ClockFaultsWhereTheSourcesHaveNone(const std::filesystem::path& targ
     if (!checked[source]) return {};
   }
   const CommandResult result = RunCommand({CliPath().string(), "verify", target.string()});
-  if (result.exit_status == 0 || (!expected.empty() && OnlyExpected(result.out, expected))) return {};
+  if (result.exit_status == 0 || (!expected.empty() && OnlyExpected(target, expected))) return {};
   return result.out + result.err;
 }
 

@@ -9,8 +9,8 @@
 namespace splicery::corpus {
 
 // Empty when the target is conformant or some source is not; otherwise what
-// `verify` said. Findings whose line starts with one of `expected` (a
-// fault's name) do not count.
+// `verify` said. Findings of a kind `expected` names (a fault's name as the
+// report gives it) do not count, those `verify` leaves unprinted as well.
 std::string ClockFaultsWhereTheSourcesHaveNone(const std::filesystem::path& target,
                                                const std::vector<std::filesystem::path>& sources,
                                                const std::vector<std::string>& expected = {});

@@ -1,6 +1,7 @@
 // The video buffer a run of re-encoded pictures is fitted to: delays that
 // follow from each other, stuffing where the buffer would overflow or the
-// next picture's delay asks for it, and none where a picture would come late.
+// next picture's delay asks for it (as early as it may go), and none where
+// a picture would come late.
 #include "frame_exact/buffer_fit.h"
 
 #include <gtest/gtest.h>
@@ -41,13 +42,40 @@ TEST(BufferFit, DelaysFollowFromEachOtherAndStayInTheBuffer) {
   EXPECT_NEAR(fit->next_delay, after.back(), 1e-6);
 }
 
-TEST(BufferFit, StuffsTheLastPictureToLeaveTheNextOneItsDelay) {
+// The stuffing that leaves the next picture its delay goes where it is
+// decoded soonest, as far as the pictures after it still come whole in time.
+struct Closing {
+  const char* name;
+  double next_delay;
+  std::vector<bool> stuffed;  // which pictures take stuffing
+};
+
+class BufferFitCloses : public ::testing::TestWithParam<Closing> {};
+
+TEST_P(BufferFitCloses, TheNextPictureGetsItsDelayFromTheEarliestStuffing) {
   const std::vector<std::size_t> sizes = {15000, 3000, 3000};
-  const std::optional<BufferFit> fit = FitBuffer(sizes, 22000, 9000.0, kVideoCd);
+  const std::optional<BufferFit> fit = FitBuffer(sizes, 22000, GetParam().next_delay, kVideoCd);
   ASSERT_TRUE(fit);
-  EXPECT_NEAR(fit->next_delay, 9000.0, 1.0);
-  EXPECT_NEAR(DelaysAfter(sizes, *fit).back(), 9000.0, 1.0);
+  const std::vector<double> after = DelaysAfter(sizes, *fit);
+  EXPECT_NEAR(fit->next_delay, GetParam().next_delay, 1.0);
+  EXPECT_NEAR(after.back(), GetParam().next_delay, 1.0);
+  for (std::size_t j = 0; j < sizes.size(); ++j) {
+    EXPECT_EQ(fit->stuffing[j] > 0, GetParam().stuffed[j]) << j;
+    // Each picture has come whole a picture's time before the next is decoded.
+    EXPECT_GE(after[j], kVideoCd.picture_ticks - 1.0) << j;
+    if (j + 1 < sizes.size()) {
+      EXPECT_NEAR(after[j], fit->delays[j + 1], 1e-6) << j;
+    }
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, BufferFitCloses,
+                         ::testing::Values(
+                             // The I picture takes it all.
+                             Closing{"FirstPictureTakesIt", 9000.0, {true, false, false}},
+                             // Too much for the I picture alone: the P pictures would come late.
+                             Closing{"SpillsIntoLaterPictures", 3500.0, {true, true, true}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct Refused {
   const char* name;

@@ -1,7 +1,8 @@
 // Frame-exact cuts of real material, checked by decoding: exactly the
 // pictures asked for; those of whole groups the source's own to the bit,
 // the ones encoded again close to them; no decoder message; a video buffer
-// that never runs dry or over; audio that starts and ends with the pictures;
+// that never runs dry or over, by the pictures' delays and by the packs'
+// clock; audio that starts and ends with the pictures;
 // and Video CD material still a Video CD track.
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "clock_check.h"
 #include "corpus_sources.h"
 #include "external_tools.h"
 #include "media_probe.h"
@@ -118,6 +120,8 @@ class FrameExactCut : public ::testing::TestWithParam<Case> {
   void ExpectAudioWithThePictures() const;
   // vcdimager takes the cut as a track.
   void ExpectAVideoCdTrack() const;
+  // The stream's clock model finds nothing late and no buffer over its bound, where the source's finds none.
+  void ExpectOnTheClock() const { EXPECT_EQ(ClockFaultsWhereTheSourcesHaveNone(target_, {source_}), ""); }
 
   // The pictures the log says were copied: none, or from an I picture to
   // an I or P picture within the range, the source's own to the bit.
@@ -158,6 +162,10 @@ TEST_P(FrameExactCut, IsExactlyThePicturesAskedFor) {
   {
     SCOPED_TRACE("the audio");
     ExpectAudioWithThePictures();
+  }
+  {
+    SCOPED_TRACE("the clock");
+    ExpectOnTheClock();
   }
   if (GetParam().material.video_cd) {
     SCOPED_TRACE("a Video CD track");

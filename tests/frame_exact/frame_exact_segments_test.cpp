@@ -1,7 +1,8 @@
 // Frame-exact segments of a join: cut --keep --frame-exact and join --list
 // --frame-exact show exactly the pictures of their segments, one after
 // another, the copied ones the source's own, the others close to them, with
-// no decoder message and the audio spanning the pictures.
+// no decoder message, the audio spanning the pictures, and the stream's
+// clock kept wherever the source keeps it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "clock_check.h"
 #include "corpus_sources.h"
 #include "external_tools.h"
 #include "media_probe.h"
@@ -69,6 +71,7 @@ class FrameExactSegments : public ::testing::Test {
     ASSERT_TRUE(span) << "no picture or no audio decoded";
     EXPECT_LE(std::abs(span->start_gap), span->frame + 1e-6);
     EXPECT_LE(std::abs(span->end_gap), span->frame + 1e-6);
+    EXPECT_EQ(ClockFaultsWhereTheSourcesHaveNone(target, {source}), "");
   }
 };
 

@@ -274,10 +274,26 @@ TEST_F(JoinCorpus, KeptRangesAreDecodedAPictureApartAndShownWhole) {
   small_command.insert(small_command.end(), {"testsrc2=size=160x120:rate=24", "-t", "7", "-c:v", "mpeg1video", "-b:v",
                                              "100k", "-bf", "2", "-g", "12", "-f", "mpeg", small.string()});
   std::vector<std::string> film_command = make;
-  film_command.insert(film_command.end(),
-                      {"testsrc2=size=352x240:rate=24000/1001", "-f", "lavfi", "-i", "sine=sample_rate=44100", "-t",
-                       "7", "-c:v", "mpeg1video", "-bf", "2", "-g", "12", "-c:a", "mp2", "-ar", "44100", "-f", "mpeg",
-                       film.string()});
+  film_command.insert(film_command.end(), {"testsrc2=size=352x240:rate=24000/1001",
+                                           "-f",
+                                           "lavfi",
+                                           "-i",
+                                           "sine=sample_rate=44100",
+                                           "-t",
+                                           "7",
+                                           "-c:v",
+                                           "mpeg1video",
+                                           "-bf",
+                                           "2",
+                                           "-g",
+                                           "12",
+                                           "-c:a",
+                                           "mp2",
+                                           "-ar",
+                                           "44100",
+                                           "-f",
+                                           "mpeg",
+                                           film.string()});
   ASSERT_EQ(RunCommand(small_command).exit_status, 0);
   ASSERT_EQ(RunCommand(film_command).exit_status, 0);
   const fs::path bframes = Copy("bframes.mpg");
@@ -425,6 +441,11 @@ TEST_F(JoinCorpus, OtherAudioAndMpeg2VideoAreRefused) {
   }
 }
 
+// What verify finds in a stream that starts as a Video CD and goes on in packs of another kind.
+const std::vector<std::string> kNoVideoCdLayout = {"Video CD pack of another size", "Video CD pack of another mux rate",
+                                                   "Video CD buffer bound too large",
+                                                   "Video CD end code outside its last pack"};
+
 // Film pictures [first, end) of a moving pattern, with a tone, as one disc's stream.
 std::vector<std::string> DiscCommand(const fs::path& target, int first, int end,
                                      const std::vector<std::string>& encoding) {
@@ -528,6 +549,10 @@ TEST_F(JoinCorpus, TwoDiscsThatOverlapJoinAsOneFilm) {
     EXPECT_EQ(decoded.messages, "");
     EXPECT_GE(decoded.video_frames.size(), static_cast<std::size_t>(c.pictures + repeated));
     EXPECT_LE(decoded.video_frames.size(), static_cast<std::size_t>(c.pictures + repeated + c.most_before));
+    // Disc 2's packs are not a Video CD's: the stream that starts as disc 1 does is not one, but keeps to its clock.
+    if (c.frame_exact) {
+      EXPECT_EQ(ClockFaultsWhereTheSourcesHaveNone(target_, {first, second}, kNoVideoCdLayout), "");
+    }
   }
 }
 
