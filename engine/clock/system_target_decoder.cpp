@@ -6,7 +6,6 @@
 #include "mpeg/pack_header.h"
 #include "mpeg/packet_header.h"
 #include "mpeg/stream_syntax.h"
-#include "mpeg/system_header.h"
 
 namespace splicery {
 
@@ -30,7 +29,7 @@ void SystemTargetDecoder::Pack(std::int64_t offset, std::span<const std::uint8_t
   NoteLayout(layout_.Pack(offset, static_cast<std::int64_t>(bytes.size()), rate));
   const long double ticks_per_byte = rate > 0 ? kTicksPerSecond / static_cast<long double>(rate) : 0;
   // The clock reference is the time its own last bit arrives.
-  const std::int64_t reference = offset + (header->mpeg2 ? 9 : 8);
+  const std::int64_t reference = offset + static_cast<std::int64_t>(ClockReferenceEnd(*header));
   CheckClock(offset, reference, header->scr, ticks_per_byte);
   // Its headers and packets: zero bytes after them fill an empty sector.
   std::size_t used = layout.header_size;
@@ -74,13 +73,8 @@ void SystemTargetDecoder::CheckClock(std::int64_t offset, std::int64_t reference
 }
 
 void SystemTargetDecoder::ReadSystemHeader(std::span<const std::uint8_t> bytes, const PackSpan& layout) {
-  const std::size_t at = layout.pack_header_size;
-  if (layout.header_size <= at || layout.header_size > bytes.size()) return;
-  const std::optional<SystemBounds> header = ParseSystemHeader(bytes.subspan(at, layout.header_size - at));
-  if (!header) return;
-  for (const auto& [stream, buffer] : header->buffers) {
-    bounds_[stream] = buffer.first;
-    NoteLayout(layout_.Bound(offset_, stream, buffer.first));
+  for (const auto& [stream, bytes_bound] : declared_.ReadSystemHeader(bytes, layout)) {
+    NoteLayout(layout_.Bound(offset_, stream, bytes_bound));
   }
 }
 
@@ -91,21 +85,14 @@ SystemTargetDecoder::Stream& SystemTargetDecoder::StreamOf(std::uint8_t code) {
       code, [this, code](ClockFault fault, std::int64_t unit, std::int64_t ticks, std::int64_t amount) {
         Note(fault, offset_, code, unit, ticks, amount);
       });
-  // A bound for every stream of the kind: 0xB8 for audio, 0xB9 for video.
-  const std::uint8_t kind = IsVideoStream(code) ? 0xB9 : 0xB8;
-  if (bounds_.count(code) != 0)
-    buffer->SetSize(bounds_[code]);
-  else if (bounds_.count(kind) != 0)
-    buffer->SetSize(bounds_[kind]);
+  if (const std::optional<std::int64_t> bound = declared_.For(code)) buffer->SetSize(*bound);
   return streams_.emplace(code, Stream{std::move(buffer), UnitClock(IsVideoStream(code))}).first->second;
 }
 
 void SystemTargetDecoder::Packet(std::span<const std::uint8_t> bytes, const PacketSpan& packet, long double first_tick,
                                  long double ticks_per_byte) {
   Stream& stream = StreamOf(packet.stream_code);
-  if (packet.buffer_field_offset != 0 && packet.buffer_field_offset + 1 < bytes.size()) {
-    stream.buffer->SetSize(BufferSizeBytes(bytes[packet.buffer_field_offset], bytes[packet.buffer_field_offset + 1]));
-  }
+  if (const std::optional<std::int64_t> size = PacketBufferSize(bytes, packet)) stream.buffer->SetSize(*size);
   const std::size_t size = std::min(packet.PayloadSize(), bytes.size() - std::min(bytes.size(), packet.payload_offset));
   const std::span<const std::uint8_t> payload = bytes.subspan(packet.payload_offset, size);
   stream.buffer->Arrive(static_cast<std::int64_t>(size), first_tick, ticks_per_byte);

@@ -12,6 +12,7 @@
 #include <span>
 
 #include "clock/clock_report.h"
+#include "clock/declared_buffers.h"
 #include "clock/stream_buffer.h"
 #include "clock/unit_clock.h"
 #include "clock/vbv_check.h"
@@ -52,8 +53,8 @@ class SystemTargetDecoder {
 
   ClockReport report_;
   std::map<std::uint8_t, Stream> streams_;
-  std::map<std::uint8_t, std::int64_t> bounds_;  // from the system header, in bytes
-  std::int64_t offset_ = 0;                      // of the pack being read
+  DeclaredBuffers declared_;
+  std::int64_t offset_ = 0;  // of the pack being read
   std::optional<std::uint64_t> last_scr_;
   std::int64_t last_reference_ = 0;
   long double last_ticks_per_byte_ = 0;

@@ -12,7 +12,7 @@ void PackClock::Read(const PackView& pack) {
   if (!header) return;
   const std::int64_t rate = PackMuxRate(pack.bytes, *header);
   scr_ = static_cast<double>(header->scr);
-  reference_ = pack.logical + (header->mpeg2 ? 9 : 8);
+  reference_ = pack.logical + static_cast<std::int64_t>(ClockReferenceEnd(*header));
   ticks_per_byte_ = rate > 0 ? kTicksPerSecond / static_cast<double>(rate) : 0;
   pack_ = pack.logical;
 }

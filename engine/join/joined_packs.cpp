@@ -8,7 +8,6 @@
 #include "mpeg/pack_packets.h"
 #include "mpeg/start_code_scanner.h"
 #include "mpeg/stream_syntax.h"
-#include "mpeg/system_header.h"
 
 namespace splicery {
 
@@ -55,31 +54,21 @@ JoinedPacks::Pack JoinedPacks::PackOf(std::vector<std::uint8_t> bytes, std::size
   pack.ticks = std::max<std::int64_t>(PackTicks(size, rate) - 1, 1);
   if (const std::optional<PackSpan> layout = ParsePack(pack.bytes, true)) {
     pack.system_header = layout->header_size > layout->pack_header_size;
-    Plan(pack.bytes, *layout, pack);
+    Plan(pack.bytes, *layout, rate, pack);
   }
   return pack;
 }
 
-void JoinedPacks::Plan(std::span<const std::uint8_t> bytes, const PackSpan& layout, Pack& pack) {
-  if (pack.system_header) {
-    const std::span<const std::uint8_t> header =
-        bytes.subspan(layout.pack_header_size, layout.header_size - layout.pack_header_size);
-    if (const std::optional<SystemBounds> bounds = ParseSystemHeader(header)) {
-      for (const auto& [stream, buffer] : bounds->buffers) bounds_[stream] = buffer.first;
-    }
-  }
-  const std::int64_t rate = PackMuxRate(bytes, *pack.header);
+void JoinedPacks::Plan(std::span<const std::uint8_t> bytes, const PackSpan& layout, std::int64_t rate, Pack& pack) {
+  declared_.ReadSystemHeader(bytes, layout);
   const long double per_byte = rate > 0 ? kTicksPerSecond / static_cast<long double>(rate) : 0;
-  // The clock reference is the time the byte that ends it arrives.
-  const std::size_t reference = pack.header->mpeg2 ? 9 : 8;
+  const std::size_t reference = ClockReferenceEnd(*pack.header);
   for (const PacketSpan& packet : layout.packets) {
     if (packet.stream_code == kPaddingStreamCode || packet.PayloadSize() == 0) continue;
     pack.streams.Insert(packet.stream_code);
     if (!packet.parsed || !(IsVideoStream(packet.stream_code) || IsAudioStream(packet.stream_code))) continue;
     PlannedStream& stream = StreamOf(packet.stream_code);
-    if (packet.buffer_field_offset != 0 && packet.buffer_field_offset + 1 < bytes.size()) {
-      stream.SetBufferSize(BufferSizeBytes(bytes[packet.buffer_field_offset], bytes[packet.buffer_field_offset + 1]));
-    }
+    if (const std::optional<std::int64_t> buffer = PacketBufferSize(bytes, packet)) stream.SetBufferSize(*buffer);
     const std::size_t size =
         std::min(packet.PayloadSize(), bytes.size() - std::min(bytes.size(), packet.payload_offset));
     if (size == 0) continue;
@@ -117,13 +106,7 @@ void JoinedPacks::Sent(const Pack& pack) {
 PlannedStream& JoinedPacks::StreamOf(std::uint8_t code) {
   auto found = planned_.find(code);
   if (found == planned_.end()) found = planned_.emplace(code, PlannedStream(IsVideoStream(code))).first;
-  // A bound for every stream of the kind: 0xB8 for audio, 0xB9 for video.
-  const std::uint8_t kind = IsVideoStream(code) ? 0xB9 : 0xB8;
-  if (bounds_.count(code) != 0) {
-    found->second.SetBufferSize(bounds_[code]);
-  } else if (bounds_.count(kind) != 0) {
-    found->second.SetBufferSize(bounds_[kind]);
-  }
+  if (const std::optional<std::int64_t> bound = declared_.For(code)) found->second.SetBufferSize(*bound);
   return found->second;
 }
 

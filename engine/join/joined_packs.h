@@ -16,6 +16,7 @@
 #include <span>
 #include <vector>
 
+#include "clock/declared_buffers.h"
 #include "join/clock_slack.h"
 #include "join/planned_stream.h"
 #include "mpeg/pack_header.h"
@@ -107,7 +108,8 @@ class JoinedPacks final : public PackSink {
 
   // The pack, the streams it carries bytes of and when it may go out.
   Pack PackOf(std::vector<std::uint8_t> bytes, std::size_t segment);
-  void Plan(std::span<const std::uint8_t> bytes, const PackSpan& layout, Pack& pack);
+  // Follows the pack's units in their streams; `rate` is its mux rate in bytes per second.
+  void Plan(std::span<const std::uint8_t> bytes, const PackSpan& layout, std::int64_t rate, Pack& pack);
   PlannedStream& StreamOf(std::uint8_t code);
   // The soonest clock `pack` may go out at with room for it in its streams' buffers.
   std::int64_t Soonest(const Pack& pack) const;
@@ -146,7 +148,7 @@ class JoinedPacks final : public PackSink {
   std::map<std::size_t, int> waiting_by_segment_;  // how many packs of each segment wait
   std::int64_t next_earliest_ = 0;
   std::map<std::uint8_t, PlannedStream> planned_;
-  std::map<std::uint8_t, std::int64_t> bounds_;  // buffer sizes the system headers give
+  DeclaredBuffers declared_;
   ClockSlack slack_;
   std::int64_t clock_placed_ = 0;  // the clock the waiting packs take, from where `slack_` counts
   std::uint64_t next_serial_ = 0;

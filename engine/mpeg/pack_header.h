@@ -27,6 +27,10 @@ std::optional<PackHeader> ParsePackHeader(std::span<const std::uint8_t> bytes);
 // `bytes`, in its own system layer; an MPEG-2 header keeps its extension.
 void SetPackClockReference(std::span<std::uint8_t> bytes, const PackHeader& header, std::uint64_t scr);
 
+// How many bytes of the pack come up to the end of its clock reference: the
+// reference is the time that byte arrives.
+inline std::size_t ClockReferenceEnd(const PackHeader& header) { return header.mpeg2 ? 9 : 8; }
+
 // The mux rate a pack header gives, in bytes per second.
 std::int64_t PackMuxRate(std::span<const std::uint8_t> bytes, const PackHeader& header);
 
