@@ -76,6 +76,18 @@ void LogSegment(const JoinPart& part, std::size_t number, EngineHost& host) {
   if (part.refit) host.AppendLogLine(LogKind::Writing, segment + part.refit->Summary());
 }
 
+// Each seam the stream's mux rate could not carry in time.
+void LogPauses(const std::vector<JoinedPacks::Pause>& pauses, const std::vector<JoinPart>& parts, EngineHost& host) {
+  for (const JoinedPacks::Pause& pause : pauses) {
+    const PictureRate rate = parts[pause.segment].Rate().value_or(PictureRate{0, 0});
+    host.AppendLogLine(LogKind::Writing, "[INFO] Segment " + IntegerText(static_cast<std::int64_t>(pause.segment + 1)) +
+                                             ": starts " + IntegerText(pause.pictures) +
+                                             (pause.pictures == 1 ? " picture (" : " pictures (") +
+                                             MillisecondTimeText(pause.pictures, rate) +
+                                             ") late: the mux rate cannot carry its seam sooner");
+  }
+}
+
 // The encoded pictures put into a pack first, then its times moved.
 class ChainedHook : public CopiedPackHook {
  public:
@@ -123,7 +135,7 @@ bool WritePart(const JoinPart& part, std::size_t number, JoinClock& clock, Joine
   if (!header)
     throw JoinError("Segment " + IntegerText(static_cast<std::int64_t>(number)) + ": no pack header where it starts");
   const double video_end = video_start_out + (part.last_shown - part.first_shown + 1.0) * cut.picture_ticks;
-  output.StartSegment(video_shift, Ticks(video_end));
+  output.StartSegment(video_shift, Ticks(video_end), Ticks(cut.picture_ticks));
   const bool first = !clock.video_end;
   std::vector<std::uint8_t> sequence_header =
       SequenceHeaderBytes(cut.source, cut.geometry, cut.index, cut.plan.sequence_header);
@@ -199,6 +211,7 @@ bool WriteJoinedParts(const std::vector<JoinPart>& parts, TargetOutput& output, 
     }
   }
   WriteClosingPack(clock, packs);
+  LogPauses(packs.Pauses(), parts, host);
   std::int64_t pictures = 0;
   std::int64_t timeline = 0;
   for (const JoinPart& part : parts) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "join/time_shift.h"
 #include "mpeg/pack_header.h"
 #include "mpeg/pack_packets.h"
 #include "mpeg/start_code_scanner.h"
@@ -11,8 +12,9 @@
 
 namespace splicery {
 
-void JoinedPacks::StartSegment(std::int64_t clock_shift, std::int64_t segment_end) {
+void JoinedPacks::StartSegment(std::int64_t clock_shift, std::int64_t segment_end, std::int64_t picture_ticks) {
   Complete();
+  if (holding_) EndHold();
   // What an earlier segment's end holds back and carries nothing only takes the clock the next one needs.
   for (auto it = waiting_.begin(); it != waiting_.end();) {
     if (!CarriesNothing(it->second)) {
@@ -24,7 +26,9 @@ void JoinedPacks::StartSegment(std::int64_t clock_shift, std::int64_t segment_en
     Spare(waiting_.extract(it));
     it = next;
   }
-  segments_.push_back({clock_shift, segment_end - kMergeTicks, std::nullopt});
+  const std::int64_t paused = segments_.empty() ? 0 : segments_.back().paused;
+  segments_.push_back({clock_shift, segment_end + paused - kMergeTicks, std::nullopt, 0, picture_ticks, paused});
+  holding_ = segments_.size() > 1;
 }
 
 void JoinedPacks::Write(std::span<const std::uint8_t> bytes) {
@@ -34,6 +38,7 @@ void JoinedPacks::Write(std::span<const std::uint8_t> bytes) {
 
 void JoinedPacks::Finish(std::span<const std::uint8_t> closing_pack) {
   Complete();
+  if (holding_) EndHold();
   Release(std::numeric_limits<std::int64_t>::max());
   if (closing_pack.empty()) return;
   Pack last = PackOf({closing_pack.begin(), closing_pack.end()}, segments_.size());
@@ -112,19 +117,82 @@ PlannedStream& JoinedPacks::StreamOf(std::uint8_t code) {
 
 void JoinedPacks::Complete() {
   if (current_.empty() || segments_.empty()) {
-    if (!current_.empty()) output_.Write(current_);
+    if (!current_.empty()) output_->Write(current_);
     current_.clear();
     return;
   }
-  Segment& segment = segments_.back();
   std::vector<std::uint8_t> bytes = std::move(current_);
   // The buffer of a pack that went out takes the next pack's bytes.
   current_.clear();
-  if (!spare_bytes_.empty()) {
-    current_ = std::move(spare_bytes_.back());
-    spare_bytes_.pop_back();
+  if (!spare_.bytes.empty()) {
+    current_ = std::move(spare_.bytes.back());
+    spare_.bytes.pop_back();
     current_.clear();
   }
+  if (holding_) {
+    Hold(std::move(bytes));
+  } else {
+    Take(std::move(bytes));
+  }
+}
+
+void JoinedPacks::Hold(std::vector<std::uint8_t> bytes) {
+  const std::optional<PackHeader> header = ParsePackHeader(bytes);
+  held_bytes_ += static_cast<std::int64_t>(bytes.size());
+  held_.push_back(std::move(bytes));
+  if (!header) return;
+  if (!held_from_) held_from_ = header->scr;
+  // Enough has come once it reaches as far as packs look ahead, or its source's clock went back.
+  const bool enough = header->scr < *held_from_ ||
+                      static_cast<std::int64_t>(header->scr - *held_from_) >= kLookAheadTicks ||
+                      held_bytes_ > kMostWaitingBytes;
+  if (enough) EndHold();
+}
+
+void JoinedPacks::EndHold() {
+  holding_ = false;
+  std::vector<std::vector<std::uint8_t>> held = std::move(held_);
+  held_.clear();
+  held_from_.reset();
+  held_bytes_ = 0;
+  if (held.empty()) return;
+  if (const int pictures = PausePictures(held); pictures > 0) {
+    Segment& segment = segments_.back();
+    segment.paused += pictures * segment.picture_ticks;
+    segment.wait_from += pictures * segment.picture_ticks;
+    pauses_.push_back({segments_.size() - 1, pictures});
+  }
+  for (std::vector<std::uint8_t>& bytes : held) Take(std::move(bytes));
+}
+
+int JoinedPacks::PausePictures(const std::vector<std::vector<std::uint8_t>>& held) const {
+  class NoTarget final : public PackSink {
+   public:
+    void Write(std::span<const std::uint8_t>) override {}
+    bool Failed() const override { return false; }
+  };
+  const std::int64_t picture_ticks = segments_.back().picture_ticks;
+  if (picture_ticks <= 0) return 0;
+  NoTarget none;
+  std::int64_t fewest_late = std::numeric_limits<std::int64_t>::max();
+  int fewest_at = 0;
+  for (int pictures = 0; pictures <= kMostPausePictures && fewest_late > 0; ++pictures) {
+    JoinedPacks trial(*this, none);
+    trial.segments_.back().paused += pictures * picture_ticks;
+    trial.segments_.back().wait_from += pictures * picture_ticks;
+    for (const std::vector<std::uint8_t>& bytes : held) trial.Take(bytes);
+    trial.Release(std::numeric_limits<std::int64_t>::max());
+    if (trial.late_packs_ - late_packs_ < fewest_late) {
+      fewest_late = trial.late_packs_ - late_packs_;
+      fewest_at = pictures;
+    }
+  }
+  return fewest_at;
+}
+
+void JoinedPacks::Take(std::vector<std::uint8_t> bytes) {
+  Segment& segment = segments_.back();
+  if (segment.paused != 0) MovePackStamps(bytes, segment.paused);
   Pack pack = PackOf(std::move(bytes), segments_.size() - 1);
   const std::int64_t source_clock =
       pack.header ? static_cast<std::int64_t>(pack.header->scr) : segment.last_clock.value_or(0);
@@ -132,7 +200,7 @@ void JoinedPacks::Complete() {
   if (segment.last_clock && source_clock < *segment.last_clock) segment.rebase += *segment.last_clock - source_clock;
   segment.last_clock = source_clock;
   const std::int64_t clock = source_clock + segment.rebase;
-  pack.wanted = clock + segment.clock_shift;
+  pack.wanted = clock + segment.clock_shift + segment.paused;
   // Each stream's bytes stay in their order: a stream's packs go out in the
   // order they came, so the last one that came is the one to follow.
   std::int64_t key = pack.wanted;
@@ -151,7 +219,7 @@ void JoinedPacks::Complete() {
 }
 
 void JoinedPacks::Release(std::int64_t before) {
-  while (!output_.Failed()) {
+  while (!output_->Failed()) {
     // However the source's clock runs, what waits stays within bounds.
     auto chosen = NextToEmit(waiting_bytes_ > kMostWaitingBytes ? std::numeric_limits<std::int64_t>::max() : before);
     if (chosen == waiting_.end()) return;
@@ -227,17 +295,17 @@ std::int64_t JoinedPacks::LatestClock(std::multimap<std::int64_t, Pack>::iterato
 }
 
 std::multimap<std::int64_t, JoinedPacks::Pack>::iterator JoinedPacks::Place(std::int64_t key, Pack pack) {
-  if (spare_nodes_.empty()) return waiting_.emplace(key, std::move(pack));
-  std::multimap<std::int64_t, Pack>::node_type node = std::move(spare_nodes_.back());
-  spare_nodes_.pop_back();
-  spare_bytes_.push_back(std::move(node.mapped().bytes));
+  if (spare_.nodes.empty()) return waiting_.emplace(key, std::move(pack));
+  std::multimap<std::int64_t, Pack>::node_type node = std::move(spare_.nodes.back());
+  spare_.nodes.pop_back();
+  spare_.bytes.push_back(std::move(node.mapped().bytes));
   node.key() = key;
   node.mapped() = std::move(pack);
   return waiting_.insert(std::move(node));
 }
 
 void JoinedPacks::Spare(std::multimap<std::int64_t, Pack>::node_type node) {
-  if (spare_nodes_.size() < kSpareNodes) spare_nodes_.push_back(std::move(node));
+  if (spare_.nodes.size() < kSpareNodes) spare_.nodes.push_back(std::move(node));
 }
 
 void JoinedPacks::Waits(std::multimap<std::int64_t, Pack>::iterator placed) {
@@ -279,7 +347,7 @@ std::int64_t JoinedPacks::ClockAfter(const Pack& pack) const {
 
 void JoinedPacks::Emit(Pack& pack, std::int64_t latest) {
   if (!pack.header) {
-    output_.Write(pack.bytes);
+    output_->Write(pack.bytes);
     return;
   }
   const std::int64_t on_time = std::max(pack.wanted, next_earliest_);
@@ -290,7 +358,8 @@ void JoinedPacks::Emit(Pack& pack, std::int64_t latest) {
       CarriesNothing(pack) ? on_time : std::max({next_earliest_, Soonest(pack), std::min(pack.wanted, latest)});
   // The clock's 33 bits go into the header.
   SetPackClockReference(pack.bytes, *pack.header, static_cast<std::uint64_t>(clock));
-  output_.Write(pack.bytes);
+  if (clock > pack.latest) ++late_packs_;
+  output_->Write(pack.bytes);
   Sent(pack);
   next_earliest_ = clock + pack.ticks;
 }

@@ -22,7 +22,6 @@
 #include "mpeg/pack_header.h"
 #include "mpeg/pack_packets.h"
 #include "output/pack_sink.h"
-#include "output/target_output.h"
 
 namespace splicery {
 
@@ -68,19 +67,32 @@ class JoinedPacks final : public PackSink {
   // Packs that went out keep this many places and buffers for the next ones.
   static constexpr std::size_t kSpareNodes = 64;
 
-  explicit JoinedPacks(TargetOutput& output) : output_(output) {
+  // The longest pause at a seam, in pictures.
+  static constexpr int kMostPausePictures = 12;
+
+  explicit JoinedPacks(PackSink& output) : output_(&output) {
     last_key_of_stream_.fill(std::numeric_limits<std::int64_t>::min());
   }
 
   // The packs written from now on are a new segment's: their clock moves by
   // `clock_shift` ticks, as its time stamps do; its pictures end at
-  // `segment_end` (ticks, moved).
-  void StartSegment(std::int64_t clock_shift, std::int64_t segment_end);
+  // `segment_end` (ticks, moved) and each takes `picture_ticks`.
+  void StartSegment(std::int64_t clock_shift, std::int64_t segment_end, std::int64_t picture_ticks);
   void Write(std::span<const std::uint8_t> bytes) override;
-  bool Failed() const override { return output_.Failed(); }
+  bool Failed() const override { return output_->Failed(); }
   // Writes every pack still waiting, then `closing_pack` (may be empty) at
   // the first clock it may take.
   void Finish(std::span<const std::uint8_t> closing_pack);
+
+  // Where a stream at its mux rate cannot carry the end of one segment and
+  // the start of the next in time, the next one, and all after it, start
+  // this many pictures later: the last picture before the seam stays on
+  // for as long, and the audio pauses with it.
+  struct Pause {
+    std::size_t segment = 0;  // counted from 0
+    int pictures = 0;
+  };
+  const std::vector<Pause>& Pauses() const { return pauses_; }
 
  private:
   struct Pack {
@@ -104,7 +116,32 @@ class JoinedPacks final : public PackSink {
     std::int64_t wait_from = 0;              // packs wanting this clock or later wait
     std::optional<std::int64_t> last_clock;  // the source's
     std::int64_t rebase = 0;                 // added to the source's clock after it went back
+    std::int64_t picture_ticks = 0;
+    // Added to its clock and time stamps: the pauses at its seam and those before.
+    std::int64_t paused = 0;
   };
+  // Where packs that went out leave their places and buffers for the next
+  // ones. A copy of the packs on their way starts without them.
+  struct SparePlaces {
+    SparePlaces() = default;
+    SparePlaces(const SparePlaces&) {}
+    SparePlaces& operator=(const SparePlaces&) { return *this; }
+    std::vector<std::multimap<std::int64_t, Pack>::node_type> nodes;
+    std::vector<std::vector<std::uint8_t>> bytes;
+  };
+
+  // The packs on their way as they stand, going to `output` from now on.
+  JoinedPacks(const JoinedPacks& other, PackSink& output) : JoinedPacks(other) { output_ = &output; }
+  JoinedPacks(const JoinedPacks&) = default;
+
+  // Takes a whole pack of the last segment into the waiting order.
+  void Take(std::vector<std::uint8_t> bytes);
+  // The packs a later segment starts with wait until enough of them have come to tell how long its seam must pause.
+  void Hold(std::vector<std::uint8_t> bytes);
+  void EndHold();
+  // The fewest pictures the seam pauses for so that no more packs go out late
+  // than must, tried on copies of what waits.
+  int PausePictures(const std::vector<std::vector<std::uint8_t>>& held) const;
 
   // The pack, the streams it carries bytes of and when it may go out.
   Pack PackOf(std::vector<std::uint8_t> bytes, std::size_t segment);
@@ -138,7 +175,7 @@ class JoinedPacks final : public PackSink {
   // A pack that stops waiting.
   void Forget(const Pack& pack);
 
-  TargetOutput& output_;
+  PackSink* output_;
   std::vector<Segment> segments_;
   std::vector<std::uint8_t> current_;
   // Ordered by the clock they are to go out at; equal ones in their order.
@@ -152,8 +189,14 @@ class JoinedPacks final : public PackSink {
   ClockSlack slack_;
   std::int64_t clock_placed_ = 0;  // the clock the waiting packs take, from where `slack_` counts
   std::uint64_t next_serial_ = 0;
-  std::vector<std::multimap<std::int64_t, Pack>::node_type> spare_nodes_;
-  std::vector<std::vector<std::uint8_t>> spare_bytes_;
+  SparePlaces spare_;
+  std::int64_t late_packs_ = 0;  // gone out after their latest clock
+  // The packs a later segment starts with, while its pause is not known.
+  std::vector<std::vector<std::uint8_t>> held_;
+  std::optional<std::uint64_t> held_from_;  // the first held pack's clock
+  std::int64_t held_bytes_ = 0;
+  bool holding_ = false;
+  std::vector<Pause> pauses_;
 };
 
 }  // namespace splicery

@@ -162,4 +162,16 @@ std::optional<std::uint64_t> ShiftPackTimes(std::span<std::uint8_t> bytes, bool 
   return clock;
 }
 
+void MovePackStamps(std::span<std::uint8_t> bytes, std::int64_t ticks) {
+  const std::optional<PackSpan> layout = ParsePack(bytes, true);
+  if (!layout) return;
+  for (const PacketSpan& packet : layout->packets) {
+    if (!packet.parsed || packet.stamps_offset + packet.stamps_size > bytes.size()) continue;
+    for (std::size_t at = 0; at + kTimeStampSize <= packet.stamps_size; at += kTimeStampSize) {
+      const auto stamp = bytes.subspan(packet.stamps_offset + at).first<kTimeStampSize>();
+      SetStamp(stamp, Moved(TimeStampOf(stamp), ticks));
+    }
+  }
+}
+
 }  // namespace splicery

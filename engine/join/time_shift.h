@@ -47,4 +47,8 @@ struct DecodeOrder {
 std::optional<std::uint64_t> ShiftPackTimes(std::span<std::uint8_t> bytes, bool with_pack_header,
                                             const TimeShift& shift, DecodeOrder& order);
 
+// Moves every PTS and DTS of a whole pack by `ticks`, whatever its stream;
+// its clock reference stays.
+void MovePackStamps(std::span<std::uint8_t> bytes, std::int64_t ticks);
+
 }  // namespace splicery

@@ -81,6 +81,16 @@ std::pair<int, int> LoggedPictureCounts(const std::string& log) {
   return {segments, joined};
 }
 
+// The pictures each seam pauses for, as the log's lines for late segments say.
+std::vector<int> LoggedPauses(const std::vector<std::string>& log) {
+  std::vector<int> pauses;
+  for (const std::string& line : log) {
+    int pictures = 0;
+    if (std::sscanf(line.c_str(), "[INFO] Segment %*d: starts %d picture", &pictures) == 1) pauses.push_back(pictures);
+  }
+  return pauses;
+}
+
 // The clock references of every pack header, in file order.
 std::vector<std::uint64_t> ClockReferences(const fs::path& file) {
   const std::vector<unsigned char> bytes = ReadWholeFile<std::vector<unsigned char>>(file);
@@ -360,6 +370,15 @@ TEST_F(JoinCorpus, AudioEndsWithTheVideoAfterTwentyJoins) {
   const double audio_end = audio.back().time + audio.back().length;
   EXPECT_LT(std::abs(audio_end - video_end), audio.back().length);
   EXPECT_LT(std::abs(audio.front().time - video.front().time), audio.front().length);
+  ExpectOnTheClock(pieces);
+  // Where a seam must pause for the mux rate, the log says so, and nowhere else.
+  const std::vector<double> times = ProbeVideoFrameTimes(target_);
+  std::vector<int> pauses;
+  for (std::size_t i = 1; i < times.size(); ++i) {
+    const long steps = std::lround((times[i] - times[i - 1]) / kNtscPicture);
+    if (steps != 1) pauses.push_back(static_cast<int>(steps - 1));
+  }
+  EXPECT_EQ(pauses, LoggedPauses(host_.writing_log));
 }
 
 // The refusals name the segment and what differs; the target never exists.

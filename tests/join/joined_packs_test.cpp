@@ -14,6 +14,7 @@
 #include "bytes/file_handle.h"
 #include "mpeg/pack_header.h"
 #include "mpeg/stream_syntax.h"
+#include "output/target_output.h"
 #include "stream_fixture.h"
 #include "temp_file.h"
 
@@ -59,7 +60,7 @@ std::vector<Written> Join(const std::vector<Segment>& segments) {
   const std::unique_ptr<TargetOutput> output = TargetOutput::Open(target.Descriptor());
   JoinedPacks packs(*output);
   for (const Segment& segment : segments) {
-    packs.StartSegment(segment.shift, segment.end);
+    packs.StartSegment(segment.shift, segment.end, 3003);
     for (const PackOf& pack : segment.packs) packs.Write(MakePack(pack));
   }
   packs.Finish({});
