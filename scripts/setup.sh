@@ -34,8 +34,10 @@ configure_and_build() {
 # build_programs FOLDER [CMAKE_OPTIONS...]: the programs (the window, splicery-cli
 # and the pictures module it loads) and the tool that makes the sample corpus,
 # without the test programs.
-# Optimised without debug information, which would double the build's time.
+# Optimised without debug information, which would double the build's time;
+# sources compile in units of 16 files, which parse the headers they share
+# once (a third of the time of one file at a time).
 build_programs() {
   build_target="all extract_vcd_dats" configure_and_build "$@" -DSPLICERY_BUILD_TESTS=OFF \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16
 }
