@@ -6,7 +6,9 @@
 # 32 MB. Run by hand; it is not part of the test suite.
 #
 # Usage: bench/join_benchmark.sh [BUILD_FOLDER]   (default: build)
-# The build folder must hold splicery-cli and the corpus tools.
+# The build folder must hold splicery-cli and the corpus tools. Needs ffmpeg,
+# vcdimager and /usr/bin/time. The sources are one long track whose clock
+# runs on, as a disc's does (bench/make_long_track.sh).
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,7 +29,7 @@ trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 
 first=$work/first.dat
 second=$work/second.dat
-"$repo/bench/make_large_dat.sh" "$first" "$megabytes" "$build" > /dev/null
+"$repo/bench/make_long_track.sh" "$first" "$megabytes" "$build"
 cp "$first" "$second"
 cat "$first" "$second" > /dev/null
 

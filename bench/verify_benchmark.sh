@@ -7,7 +7,8 @@
 # Usage: bench/verify_benchmark.sh [BUILD_FOLDER]   (default: build)
 # MEGABYTES and ROUNDS change the source's size (300) and the rounds (5).
 # The build folder must hold splicery-cli and the corpus tools. Needs ffmpeg,
-# vcdimager and /usr/bin/time.
+# vcdimager and /usr/bin/time. The source is one long track whose clock runs
+# on, as a disc's does (bench/make_long_track.sh).
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,7 +23,7 @@ work=$(mktemp -d "$build/verify-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 src=$work/source.dat
-"$repo/bench/make_large_dat.sh" "$src" "$target_megabytes" "$build"
+"$repo/bench/make_long_track.sh" "$src" "$target_megabytes" "$build"
 cat "$src" > /dev/null
 cat "$src" > /dev/null
 

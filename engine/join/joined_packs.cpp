@@ -145,7 +145,7 @@ void JoinedPacks::Hold(std::vector<std::uint8_t> bytes) {
   // Enough has come once it reaches as far as packs look ahead, or its source's clock went back.
   const bool enough = header->scr < *held_from_ ||
                       static_cast<std::int64_t>(header->scr - *held_from_) >= kLookAheadTicks ||
-                      held_bytes_ > kMostWaitingBytes;
+                      waiting_bytes_ + held_bytes_ > kMostTriedBytes;
   if (enough) EndHold();
 }
 
@@ -154,9 +154,9 @@ void JoinedPacks::EndHold() {
   std::vector<std::vector<std::uint8_t>> held = std::move(held_);
   held_.clear();
   held_from_.reset();
+  const bool tried = !held.empty() && waiting_bytes_ + held_bytes_ <= kMostTriedBytes;
   held_bytes_ = 0;
-  if (held.empty()) return;
-  if (const int pictures = PausePictures(held); pictures > 0) {
+  if (const int pictures = tried ? PausePictures(held) : 0; pictures > 0) {
     Segment& segment = segments_.back();
     segment.paused += pictures * segment.picture_ticks;
     segment.wait_from += pictures * segment.picture_ticks;

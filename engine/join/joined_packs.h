@@ -69,6 +69,9 @@ class JoinedPacks final : public PackSink {
 
   // The longest pause at a seam, in pictures.
   static constexpr int kMostPausePictures = 12;
+  // The most bytes of packs a seam's pause is tried with, waiting and held
+  // together: each try copies them. A seam with more goes on without a pause.
+  static constexpr std::int64_t kMostTriedBytes = 4 * 1024 * 1024;
 
   explicit JoinedPacks(PackSink& output) : output_(&output) {
     last_key_of_stream_.fill(std::numeric_limits<std::int64_t>::min());
