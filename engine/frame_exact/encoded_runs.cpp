@@ -28,6 +28,9 @@ struct EncodingTry {
 };
 constexpr std::array<EncodingTry, 4> kTries = {{{0.85, 1.0}, {0.75, 0.7}, {0.65, 0.5}, {0.55, 0.3}}};
 constexpr int kHalfwayTries = 2;
+// The quantiser scales of MPEG-1 video.
+constexpr int kFinestQuantiser = 1;
+constexpr int kCoarsestQuantiser = 31;
 constexpr std::size_t kMaxGapBytes = 16 * 1024 * 1024;
 constexpr std::size_t kPictureHeaderBytes = 8;
 
@@ -103,9 +106,23 @@ class RunEncoding {
   // None when the pictures do not fit the buffer; raises ExactCutError when the encoder fails.
   std::optional<FittedRun> Try(EncodingTry attempt) {
     ReencodeJob& job = run_job_.job;
+    job.quantiser.reset();
     job.format.bit_rate = std::llround(static_cast<double>(rate_) * attempt.rate_share);
     const double occupancy = buffer_.Bits(std::min(first_delay_, buffer_.MaxDelay()));
     job.initial_occupancy_bits = std::llround(occupancy * attempt.buffer_share);
+    return Encode();
+  }
+  // Every picture at one quantiser scale.
+  std::optional<FittedRun> TryQuantiser(int quantiser) {
+    ReencodeJob& job = run_job_.job;
+    job.quantiser = quantiser;
+    job.format.bit_rate = rate_;
+    return Encode();
+  }
+
+ private:
+  std::optional<FittedRun> Encode() {
+    const ReencodeJob& job = run_job_.job;
     std::string failure;
     const std::optional<ReencodedGroup> group = reencode_(job, failure);
     if (!group) {
@@ -122,7 +139,6 @@ class RunEncoding {
     return FittedRun{Assemble(*group, job.first, &*fit, appended_), fit->next_delay};
   }
 
- private:
   RunJob& run_job_;
   VideoBuffer buffer_;
   std::int64_t rate_;
@@ -133,6 +149,28 @@ class RunEncoding {
   ReencodeFunction reencode_;
 };
 
+// The finest quantiser scale whose pictures fit a constant-rate stream's
+// buffer: every picture of the run at one quality, on as many of the bits
+// the buffer has room for as that takes. None when even the coarsest does
+// not fit.
+std::optional<FittedRun> FinestFitting(RunEncoding& encoding, const std::function<bool()>& stopped) {
+  int coarsest_fitting = kCoarsestQuantiser;
+  std::optional<FittedRun> fitted = encoding.TryQuantiser(coarsest_fitting);
+  if (!fitted) return std::nullopt;
+  int finest_unknown = kFinestQuantiser;
+  while (finest_unknown < coarsest_fitting) {
+    if (stopped()) throw EncodingStopped{};
+    const int quantiser = (finest_unknown + coarsest_fitting) / 2;
+    if (std::optional<FittedRun> finer = encoding.TryQuantiser(quantiser)) {
+      fitted = std::move(finer);
+      coarsest_fitting = quantiser;
+    } else {
+      finest_unknown = quantiser + 1;
+    }
+  }
+  return fitted;
+}
+
 // `trailing`: the stream's bytes between the run's last picture and the next
 // picture. None when no encoding fits. Between the last try too long for
 // the buffer and the first that fits, tries halfway: a run closer to what
@@ -142,7 +180,11 @@ std::optional<FittedRun> EncodeRun(RunJob run_job, double first_delay, std::opti
                                    ReencodeFunction reencode, const std::function<bool()>& stopped) {
   // Its group's time code goes on from the copied groups': the picture's own number.
   run_job.job.time_code_picture = run_job.job.first;
+  const bool constant_rate = !run_job.variable_rate;
   RunEncoding encoding(run_job, first_delay, next_delay, trailing, appended, reencode);
+  if (constant_rate) {
+    if (std::optional<FittedRun> fitted = FinestFitting(encoding, stopped)) return fitted;
+  }
   std::optional<EncodingTry> too_long;
   for (EncodingTry attempt : kTries) {
     if (stopped()) throw EncodingStopped{};

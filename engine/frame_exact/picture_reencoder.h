@@ -38,6 +38,8 @@ struct ReencodeJob {
   std::int64_t initial_occupancy_bits = 0;
   // The group's time code counts pictures from this one.
   std::uint32_t time_code_picture = 0;
+  // Every picture at this quantiser scale (1 to 31) instead of at the rate.
+  std::optional<int> quantiser;
 };
 
 struct ReencodedGroup {

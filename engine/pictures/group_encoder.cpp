@@ -62,6 +62,12 @@ std::string TimeCodeOf(const ReencodeFormat& format, std::uint32_t picture) {
 
 void SetRate(const ReencodeJob& job, AVCodecContext& context) {
   const ReencodeFormat& format = job.format;
+  if (job.quantiser) {
+    context.bit_rate = format.bit_rate;
+    context.flags |= AV_CODEC_FLAG_QSCALE;
+    context.global_quality = std::clamp(*job.quantiser, 1, 31) * FF_QP2LAMBDA;
+    return;
+  }
   context.rc_max_rate = format.bit_rate;
   // A constant rate makes the encoder write each picture's vbv_delay and stuff what the buffer cannot hold.
   context.bit_rate = format.constant_rate ? format.bit_rate : format.bit_rate * kVariableRatePercent / 100;
@@ -147,6 +153,8 @@ std::optional<std::vector<std::uint8_t>> EncodeClosedGroup(const ReencodeJob& jo
     // The decoder's picture type and display number are the source's; the group counts its own.
     picture->pts = static_cast<std::int64_t>(k);
     picture->pict_type = k == 0 ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_P;
+    // At a fixed quantiser, the encoder takes each picture's from the picture.
+    if (job.quantiser) picture->quality = context->global_quality;
     if (avcodec_send_frame(context.get(), picture.get()) < 0 || !TakePackets(*context, *packet, stream)) {
       failure = "the MPEG-1 video encoder fails on picture " + std::to_string(k);
       return std::nullopt;
