@@ -252,5 +252,51 @@ INSTANTIATE_TEST_SUITE_P(Material, FrameExactCut, ::testing::ValuesIn(Cases()), 
   return std::string(info.param.material.name) + "_" + info.param.range.name;
 });
 
+// On grain, where every picture costs near what an I picture does, the
+// pictures of a run share the buffer's bits evenly: none falls far below
+// the others for what the ones before it took.
+TEST(FrameExactGrain, EncodedPicturesShareOneQuality) {
+  const fs::path source = CurrentTestOutputFolder() / "grain.mpg";
+  const CommandResult made = RunCommand({"ffmpeg",
+                                         "-nostdin",
+                                         "-v",
+                                         "error",
+                                         "-y",
+                                         "-f",
+                                         "lavfi",
+                                         "-i",
+                                         "testsrc2=size=352x288:rate=25:duration=4,noise=alls=24:allf=t",
+                                         "-f",
+                                         "lavfi",
+                                         "-i",
+                                         "sine=sample_rate=44100:duration=4",
+                                         "-target",
+                                         "pal-vcd",
+                                         "-bf",
+                                         "2",
+                                         "-g",
+                                         "12",
+                                         "-shortest",
+                                         source.string()});
+  ASSERT_EQ(made.exit_status, 0) << made.err;
+  // Within this of their mean, in dB; sharing by the rate alone left 4 to 7.4.
+  constexpr double kMostBelowTheMean = 3.0;
+  const std::pair<int, int> ranges[] = {{40, 80}, {5, 17}, {20, 90}, {31, 70}};
+  for (const auto& [first, last] : ranges) {
+    const fs::path target = CurrentTestOutputFolder() / "cut.mpg";
+    const CommandResult cut = RunCommand({CliPath().string(), "cut", source.string(), target.string(), "--start",
+                                          std::to_string(first), "--end", std::to_string(last), "--frame-exact"});
+    ASSERT_EQ(cut.exit_status, 0) << cut.out << cut.err;
+    std::vector<double> encoded;
+    for (const double psnr : PicturePsnr(target, source, first)) {
+      if (psnr < 99) encoded.push_back(psnr);
+    }
+    ASSERT_FALSE(encoded.empty()) << first << "-" << last;
+    const double mean = std::accumulate(encoded.begin(), encoded.end(), 0.0) / static_cast<double>(encoded.size());
+    const double lowest = *std::min_element(encoded.begin(), encoded.end());
+    EXPECT_GE(lowest, mean - kMostBelowTheMean) << first << "-" << last << ": mean " << mean;
+  }
+}
+
 }  // namespace
 }  // namespace splicery::corpus
