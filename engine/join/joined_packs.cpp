@@ -15,6 +15,7 @@ namespace splicery {
 void JoinedPacks::StartSegment(std::int64_t clock_shift, std::int64_t segment_end, std::int64_t picture_ticks) {
   Complete();
   if (holding_) EndHold();
+  straight_ = false;
   // What an earlier segment's end holds back and carries nothing only takes the clock the next one needs.
   for (auto it = waiting_.begin(); it != waiting_.end();) {
     if (!CarriesNothing(it->second)) {
@@ -27,7 +28,8 @@ void JoinedPacks::StartSegment(std::int64_t clock_shift, std::int64_t segment_en
     it = next;
   }
   const std::int64_t paused = segments_.empty() ? 0 : segments_.back().paused;
-  segments_.push_back({clock_shift, segment_end + paused - kMergeTicks, std::nullopt, 0, picture_ticks, paused});
+  segments_.push_back(
+      {clock_shift, segment_end + paused - kMergeTicks, std::nullopt, 0, picture_ticks, paused, std::nullopt});
   holding_ = segments_.size() > 1;
 }
 
@@ -193,14 +195,19 @@ int JoinedPacks::PausePictures(const std::vector<std::vector<std::uint8_t>>& hel
 void JoinedPacks::Take(std::vector<std::uint8_t> bytes) {
   Segment& segment = segments_.back();
   if (segment.paused != 0) MovePackStamps(bytes, segment.paused);
-  Pack pack = PackOf(std::move(bytes), segments_.size() - 1);
-  const std::int64_t source_clock =
-      pack.header ? static_cast<std::int64_t>(pack.header->scr) : segment.last_clock.value_or(0);
+  const std::optional<PackHeader> header = ParsePackHeader(bytes);
+  const std::int64_t source_clock = header ? static_cast<std::int64_t>(header->scr) : segment.last_clock.value_or(0);
   // A clock that goes back starts a new time base in the source: it goes on from where the old one stood.
   if (segment.last_clock && source_clock < *segment.last_clock) segment.rebase += *segment.last_clock - source_clock;
   segment.last_clock = source_clock;
-  const std::int64_t clock = source_clock + segment.rebase;
-  pack.wanted = clock + segment.clock_shift + segment.paused;
+  const std::int64_t wanted = source_clock + segment.rebase + segment.clock_shift + segment.paused;
+  if (!segment.first_wanted) segment.first_wanted = wanted;
+  if (header && GoesStraight(wanted, segment)) {
+    EmitStraight(std::move(bytes), *header, wanted);
+    return;
+  }
+  Pack pack = PackOf(std::move(bytes), segments_.size() - 1);
+  pack.wanted = wanted;
   // Each stream's bytes stay in their order: a stream's packs go out in the
   // order they came, so the last one that came is the one to follow.
   std::int64_t key = pack.wanted;
@@ -216,6 +223,33 @@ void JoinedPacks::Take(std::vector<std::uint8_t> bytes) {
     Waits(Place(key, std::move(pack)));
   }
   Release(horizon);
+}
+
+bool JoinedPacks::GoesStraight(std::int64_t wanted, const Segment& segment) {
+  const bool away = wanted >= *segment.first_wanted + kAwayTicks && wanted < segment.wait_from - kAwayTicks;
+  if (!away) {
+    straight_ = false;
+    return false;
+  }
+  if (straight_) return true;
+  if (holding_ || wanted < next_earliest_) return false;
+  // What waits goes out as planned; the streams are followed afresh near the next seam.
+  Release(std::numeric_limits<std::int64_t>::max());
+  if (!waiting_.empty() || wanted < next_earliest_) return false;
+  planned_.clear();
+  last_key_of_stream_.fill(std::numeric_limits<std::int64_t>::min());
+  straight_ = true;
+  return true;
+}
+
+void JoinedPacks::EmitStraight(std::vector<std::uint8_t> bytes, const PackHeader& header, std::int64_t wanted) {
+  const std::int64_t ticks =
+      std::max<std::int64_t>(PackTicks(static_cast<std::int64_t>(bytes.size()), PackMuxRate(bytes, header)) - 1, 1);
+  const std::int64_t clock = std::max(wanted, next_earliest_);
+  SetPackClockReference(bytes, header, static_cast<std::uint64_t>(clock));
+  output_->Write(bytes);
+  next_earliest_ = clock + ticks;
+  if (spare_.bytes.size() < kSpareNodes) spare_.bytes.push_back(std::move(bytes));
 }
 
 void JoinedPacks::Release(std::int64_t before) {

@@ -66,6 +66,9 @@ class JoinedPacks final : public PackSink {
   static constexpr int kAudioLookAhead = 64;
   // Packs that went out keep this many places and buffers for the next ones.
   static constexpr std::size_t kSpareNodes = 64;
+  // Packs further than this from both ends of their segment go out at the
+  // clock they want, as their source sent them: only a seam asks more.
+  static constexpr std::int64_t kAwayTicks = 2 * kLookAheadTicks + kMergeTicks;
 
   // The longest pause at a seam, in pictures.
   static constexpr int kMostPausePictures = 12;
@@ -122,6 +125,7 @@ class JoinedPacks final : public PackSink {
     std::int64_t picture_ticks = 0;
     // Added to its clock and time stamps: the pauses at its seam and those before.
     std::int64_t paused = 0;
+    std::optional<std::int64_t> first_wanted;  // the clock its first pack wants
   };
   // Where packs that went out leave their places and buffers for the next
   // ones. A copy of the packs on their way starts without them.
@@ -139,6 +143,10 @@ class JoinedPacks final : public PackSink {
 
   // Takes a whole pack of the last segment into the waiting order.
   void Take(std::vector<std::uint8_t> bytes);
+  // Whether a pack that wants `wanted` goes out at once, as its source sent
+  // it: away from the segment's ends, once all that waited has gone out.
+  bool GoesStraight(std::int64_t wanted, const Segment& segment);
+  void EmitStraight(std::vector<std::uint8_t> bytes, const PackHeader& header, std::int64_t wanted);
   // The packs a later segment starts with wait until enough of them have come to tell how long its seam must pause.
   void Hold(std::vector<std::uint8_t> bytes);
   void EndHold();
@@ -199,6 +207,7 @@ class JoinedPacks final : public PackSink {
   std::optional<std::uint64_t> held_from_;  // the first held pack's clock
   std::int64_t held_bytes_ = 0;
   bool holding_ = false;
+  bool straight_ = false;  // packs go out as they come
   std::vector<Pause> pauses_;
 };
 

@@ -381,6 +381,28 @@ TEST_F(JoinCorpus, AudioEndsWithTheVideoAfterTwentyJoins) {
   EXPECT_EQ(pauses, LoggedPauses(host_.writing_log));
 }
 
+// Sources long enough to have a middle far from the seam, whose packs go out
+// as their sources sent them: the whole join keeps to the clock, every
+// picture of both is there, and the pictures stay a period apart.
+TEST_F(JoinCorpus, LongSourcesKeepTheirClockFromEndToEnd) {
+  std::vector<Piece> pieces;
+  for (const char* pattern : {"testsrc2", "smptebars"}) {
+    const fs::path source = CurrentTestOutputFolder() / (std::string(pattern) + ".mpg");
+    const CommandResult made =
+        RunCommand({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                    std::string(pattern) + "=size=352x240:rate=30000/1001:duration=30", "-f", "lavfi", "-i",
+                    "sine=sample_rate=44100:duration=30", "-target", "ntsc-vcd", "-shortest", source.string()});
+    ASSERT_EQ(made.exit_status, 0) << made.err;
+    pieces.push_back({source, 0, 898});
+  }
+  ASSERT_EQ(Join(pieces), EngineStatus::Completed) << ::testing::PrintToString(host_.writing_log);
+  ExpectOnTheClock(pieces);
+  const DecodedMedia decoded = DecodeMedia(target_);
+  EXPECT_EQ(decoded.messages, "");
+  EXPECT_EQ(decoded.video_frames.size(), 2u * 899u);
+  ExpectShownAPictureApart(kNtscPicture);
+}
+
 // The refusals name the segment and what differs; the target never exists.
 TEST_F(JoinCorpus, UnlikeSegmentsAreRefusedBeforeTheTargetExists) {
   const fs::path ntsc = Copy("MPEGAV/AVSEQ01.DAT");
