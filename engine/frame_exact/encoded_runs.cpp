@@ -67,7 +67,9 @@ EncodedRun Assemble(const ReencodedGroup& group, std::uint32_t first, const Buff
   EncodedRun run;
   run.bytes = group.gop_header;
   for (std::size_t j = 0; j < group.pictures.size(); ++j) {
-    run.pictures.emplace_back(run.bytes.size(), first + static_cast<std::uint32_t>(j));
+    // A group that does not say where its pictures are shown shows them in coded order.
+    const std::uint32_t shown = j < group.shown.size() ? group.shown[j] : static_cast<std::uint32_t>(j);
+    run.pictures.emplace_back(run.bytes.size(), first + shown);
     std::vector<std::uint8_t> picture = group.pictures[j];
     if (fit != nullptr) {
       SetPictureVbvDelay(picture, VbvDelayField(fit->delays[j]));

@@ -18,8 +18,8 @@ std::int64_t BufferBound(const CutInputs& cut, const CopyPart& part) {
   return bound > 0 ? bound : VideoBufferBound(cut, LogicalOffsetOf(cut.geometry, part.plan.first_pack));
 }
 
-// Each picture of the run is shown at its time and decoded a period before;
-// the copy's as the room found.
+// The run's pictures are decoded a period apart in coded order, the first a
+// period before it is shown; the copy's as the room found.
 RunSchedule ScheduleOf(const EncodedRun& run, const RunRoom& room, const CutInputs& cut, std::int64_t bound) {
   RunSchedule schedule;
   schedule.run_size = static_cast<std::int64_t>(run.bytes.size());
@@ -29,8 +29,10 @@ RunSchedule ScheduleOf(const EncodedRun& run, const RunRoom& room, const CutInpu
     schedule.starts.push_back(start);
     schedule.decodes.push_back(schedule.decodes.empty() ? decode : std::max(decode, schedule.decodes.back()));
   };
-  for (const auto& [offset, number] : run.pictures) {
-    add(static_cast<std::int64_t>(offset), *room.first_shown + (number - first - 1) * cut.picture_ticks);
+  for (std::size_t coded = 0; coded < run.pictures.size(); ++coded) {
+    const double number = run.pictures.front().second + static_cast<double>(coded);
+    add(static_cast<std::int64_t>(run.pictures[coded].first),
+        *room.first_shown + (number - first - 1) * cut.picture_ticks);
   }
   for (const KeptPicture& picture : room.pictures) add(schedule.run_size + picture.offset, picture.decode);
   schedule.end = schedule.run_size + static_cast<std::int64_t>(room.kept.size());
@@ -100,7 +102,9 @@ std::variant<WholeRoom, PaceMiss> PaceWhole(const CutInputs& cut, const CopyPart
   froms.insert(froms.end(), before.begin(), before.end());
   const std::int64_t bound = BufferBound(cut, part);
   if (bound <= kMarginBytes || run.pictures.empty()) return PaceMiss{};
-  const RunRoom room = ReadRunRoom(cut, froms.back(), run.pictures.back().second, false);
+  const auto last_shown = std::max_element(run.pictures.begin(), run.pictures.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+  const RunRoom room = ReadRunRoom(cut, froms.back(), last_shown->second, false);
   if (!room.first_shown) return PaceMiss{};
   const RunSchedule schedule = ScheduleOf(run, room, cut, bound);
   PaceMiss miss;

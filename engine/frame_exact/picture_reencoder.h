@@ -40,13 +40,18 @@ struct ReencodeJob {
   std::uint32_t time_code_picture = 0;
   // Every picture at this quantiser scale (1 to 31) instead of at the rate.
   std::optional<int> quantiser;
+  // Two B pictures between anchors, as the source has them.
+  bool b_pictures = false;
 };
 
 struct ReencodedGroup {
   std::vector<std::uint8_t> gop_header;  // 8 bytes, closed, its time code that of `time_code_picture`
-  // In coded order (which is display order: I then P pictures), each from
-  // its picture start code to the end of its data, encoder stuffing included.
+  // In coded order (an I picture, then P pictures, with B pictures before
+  // each where the job asks for them), each from its picture start code to
+  // the end of its data, encoder stuffing included.
   std::vector<std::vector<std::uint8_t>> pictures;
+  // Each one's place in display order from the group's first, in coded order.
+  std::vector<std::uint32_t> shown;
 };
 
 // None, with why in `failure`, when a picture cannot be decoded or encoded.

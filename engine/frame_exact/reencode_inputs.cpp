@@ -83,6 +83,10 @@ RunJob ReencodeJobFor(const ByteSource& source, const StreamGeometry& geometry, 
   job.coded_display = CodedDisplay(index, plan.video_start, video_end);
   job.first = run.first;
   job.last = run.last;
+  // A run has B pictures where its source's pictures do.
+  for (std::uint32_t picture = run.first; picture <= run.last && picture < index.pictures.size(); ++picture) {
+    job.b_pictures = job.b_pictures || index.pictures[picture].Type() == PictureCodingType::Bidirectional;
+  }
   const std::span<const std::uint8_t> pictures = std::span<const std::uint8_t>(job.video).subspan(headers);
   const bool constant = ConstantRate(pictures);
   std::int64_t bit_rate = BitRateOf(*fields, pictures.size(), job.coded_display.size(), *rate);

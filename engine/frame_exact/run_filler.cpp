@@ -57,8 +57,16 @@ std::vector<std::uint8_t> RunStamps(const EncodedRun& run, std::size_t from, std
   if (starts == run.pictures.end()) return RelaidStamps(run, from, to);
   if (starts->first >= to) return {};
   const std::optional<std::uint64_t> shown = times.Shown(starts->second);
-  if (!shown) return {};
-  const std::uint64_t decoded = (*shown - static_cast<std::uint64_t>(std::llround(times.picture_ticks))) & kStampMask;
+  // Pictures are decoded a period apart in coded order, the first a period before it is shown.
+  const auto coded = static_cast<std::uint32_t>(starts - run.pictures.begin());
+  const std::optional<std::uint64_t> slot = times.Shown(run.pictures.front().second + coded);
+  if (!shown || !slot) return {};
+  const std::uint64_t decoded = (*slot - static_cast<std::uint64_t>(std::llround(times.picture_ticks))) & kStampMask;
+  // A B picture is decoded when it is shown: its stamp is a PTS alone.
+  if (std::llabs(static_cast<std::int64_t>(*shown) - static_cast<std::int64_t>(decoded)) <= 1) {
+    const auto pts = TimeStampBytes(kPtsAlonePrefix, *shown);
+    return {pts.begin(), pts.end()};
+  }
   const auto pts = TimeStampBytes(kPtsBeforeDtsPrefix, *shown);
   const auto dts = TimeStampBytes(kDtsPrefix, decoded);
   std::vector<std::uint8_t> stamps(pts.begin(), pts.end());

@@ -62,25 +62,35 @@ std::optional<std::vector<std::uint8_t>> GopHeaderOf(const Unit& unit, std::stri
   return std::vector<std::uint8_t>(header.begin(), header.end());
 }
 
-bool TakePicture(const Unit& unit, ReencodedGroup& group, std::string& failure) {
+// The picture's temporal_reference: its place in display order in its group.
+std::uint32_t TemporalReferenceOf(std::span<const std::uint8_t> picture) {
+  ByteReader reader(picture);
+  reader.Skip(kStartCodePrefix.size() + 1);
+  const std::uint32_t high = reader.ReadByte();
+  return high << 2 | static_cast<std::uint32_t>(reader.ReadByte() >> 6);
+}
+
+bool TakePicture(const Unit& unit, bool b_pictures, ReencodedGroup& group, std::string& failure) {
   if (unit.bytes.size() < kPictureTypeFieldsSize) {
     failure = "the encoder's picture " + std::to_string(group.pictures.size()) + " is cut short";
     return false;
   }
+  const PictureCodingType type = CodingTypeOf(unit.bytes);
   const PictureCodingType wanted = group.pictures.empty() ? PictureCodingType::Intra : PictureCodingType::Predicted;
-  if (CodingTypeOf(unit.bytes) != wanted) {
+  if (type != wanted && !(b_pictures && !group.pictures.empty() && type == PictureCodingType::Bidirectional)) {
     failure = "the encoder's picture " + std::to_string(group.pictures.size()) + " has type " +
-              PictureTypeLetter(CodingTypeOf(unit.bytes)) + ", not " + PictureTypeLetter(wanted);
+              PictureTypeLetter(type) + ", not " + PictureTypeLetter(wanted);
     return false;
   }
   group.pictures.emplace_back(unit.bytes.begin(), unit.bytes.end());
+  group.shown.push_back(TemporalReferenceOf(unit.bytes));
   return true;
 }
 
 }  // namespace
 
 std::optional<ReencodedGroup> SplitEncodedGroup(std::span<const std::uint8_t> stream, std::size_t picture_count,
-                                                std::string& failure) {
+                                                bool b_pictures, std::string& failure) {
   const std::vector<Unit> units = UnitsOf(stream);
   if (units.empty() || units.front().bytes.data() != stream.data()) {
     failure = "the encoder's stream does not begin with a header";
@@ -101,7 +111,7 @@ std::optional<ReencodedGroup> SplitEncodedGroup(std::span<const std::uint8_t> st
         failure = "the encoder's first picture has no group header";
         return std::nullopt;
       }
-      if (!TakePicture(unit, group, failure)) return std::nullopt;
+      if (!TakePicture(unit, b_pictures, group, failure)) return std::nullopt;
     }
   }
   if (group.pictures.size() != picture_count) {

@@ -13,8 +13,9 @@
 namespace splicery {
 
 // None, with why in `failure`, unless `stream` holds one closed group header
-// before exactly `picture_count` pictures, the first intra-coded, the rest predicted.
+// before exactly `picture_count` pictures, the first intra-coded, the rest
+// predicted, or with `b_pictures` predicted or bidirectional.
 std::optional<ReencodedGroup> SplitEncodedGroup(std::span<const std::uint8_t> stream, std::size_t picture_count,
-                                                std::string& failure);
+                                                bool b_pictures, std::string& failure);
 
 }  // namespace splicery

@@ -17,6 +17,8 @@ namespace {
 constexpr std::size_t kMatrixSize = 64;
 // Below the maximum rate, so that a variable-rate encoding has room to stay under it.
 constexpr std::int64_t kVariableRatePercent = 95;
+// In the fixed pattern the encoder follows: I B B P B B P ... the last picture an anchor.
+constexpr int kBPicturesBetweenAnchors = 2;
 // High enough that no picture turns into an I picture for a change of scene.
 constexpr int kNoSceneChange = 1'000'000'000;
 
@@ -99,7 +101,7 @@ CodecContextHandle OpenEncoder(const ReencodeJob& job, std::size_t picture_count
   context->pix_fmt = AV_PIX_FMT_YUV420P;
   SetRate(job, *context);
   context->gop_size = static_cast<int>(std::min<std::size_t>(picture_count + 1, INT_MAX));
-  context->max_b_frames = 0;
+  context->max_b_frames = job.b_pictures ? kBPicturesBetweenAnchors : 0;
   context->flags |= AV_CODEC_FLAG_CLOSED_GOP;
   SetQuality(*context);
   if (!GiveMatrix(format.intra_matrix, context->intra_matrix) ||
@@ -152,7 +154,7 @@ std::optional<std::vector<std::uint8_t>> EncodeClosedGroup(const ReencodeJob& jo
     }
     // The decoder's picture type and display number are the source's; the group counts its own.
     picture->pts = static_cast<std::int64_t>(k);
-    picture->pict_type = k == 0 ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_P;
+    picture->pict_type = k == 0 ? AV_PICTURE_TYPE_I : job.b_pictures ? AV_PICTURE_TYPE_NONE : AV_PICTURE_TYPE_P;
     // At a fixed quantiser, the encoder takes each picture's from the picture.
     if (job.quantiser) picture->quality = context->global_quality;
     if (avcodec_send_frame(context.get(), picture.get()) < 0 || !TakePackets(*context, *packet, stream)) {

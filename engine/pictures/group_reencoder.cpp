@@ -78,7 +78,7 @@ std::optional<ReencodedGroup> ReencodeGroup(const ReencodeJob& job, std::string&
   if (!pictures) return std::nullopt;
   const std::optional<std::vector<std::uint8_t>> stream = EncodeClosedGroup(job, *pictures, failure);
   if (!stream) return std::nullopt;
-  return SplitEncodedGroup(*stream, pictures->size(), failure);
+  return SplitEncodedGroup(*stream, pictures->size(), job.b_pictures, failure);
 }
 
 }  // namespace splicery

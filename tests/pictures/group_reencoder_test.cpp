@@ -313,6 +313,36 @@ TEST_P(ReencodedFirstGroup, DecodesCleanlyCloseToTheSource) {
 INSTANTIATE_TEST_SUITE_P(VideoCd, ReencodedFirstGroup, ::testing::ValuesIn(ReencodeCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Asked for B pictures, at one quantiser: two between anchors, each after
+// the anchor it is shown before in coded order, their display places said,
+// and the group decodes in display order close to the source.
+TEST_F(GroupReencoderTest, BPicturesFollowTheirAnchorsAndShowInOrder) {
+  const std::string source = MakeSource(kNtscFilm);
+  const FirstGroup first_group = ReadFirstGroup(source);
+  ReencodeJob job = JobFor(kNtsc, first_group);
+  job.b_pictures = true;
+  job.quantiser = 4;
+  std::string failure;
+  const std::optional<ReencodedGroup> group = ReencodeGroup(job, failure);
+  ASSERT_TRUE(group) << failure;
+  const std::size_t count = kLast - kFirst + 1;
+  ASSERT_EQ(group->pictures.size(), count);
+  // I0 P3 B1 B2 P6 B4 B5 P9 B7 B8 P11 B10: the last picture an anchor.
+  EXPECT_EQ(group->shown, (std::vector<std::uint32_t>{0, 3, 1, 2, 6, 4, 5, 9, 7, 8, 11, 10}));
+
+  const std::string stream = folder_.Write("group.m1v", ElementaryStream(first_group.sequence_header, *group));
+  const corpus::CommandResult types = RunCommand({"ffprobe", "-v", "error", "-show_entries", "frame=pict_type", "-of",
+                                                  "default=noprint_wrappers=1:nokey=1", stream});
+  EXPECT_EQ(types.out, "I\nB\nB\nP\nB\nB\nP\nB\nB\nP\nB\nP\n");
+  const std::size_t frame_size = std::size_t(kNtscFilm.width) * kNtscFilm.height * 3 / 2;
+  const Bytes decoded = DecodeRaw(stream, "");
+  const Bytes reference =
+      DecodeRaw(source, "trim=start_frame=" + std::to_string(kFirst) + ":end_frame=" + std::to_string(kLast + 1));
+  ASSERT_EQ(decoded.size(), count * frame_size);
+  const std::vector<double> psnr = PsnrOfFrames(decoded, reference, frame_size);
+  EXPECT_GE(*std::min_element(psnr.begin(), psnr.end()), kLeastPsnrGoal);
+}
+
 // Jobs the video cannot satisfy come back as none, with why.
 TEST_F(GroupReencoderTest, RefusesWhatTheVideoDoesNotHold) {
   const FirstGroup first_group = ReadFirstGroup(MakeSource(kNtscFilm));
