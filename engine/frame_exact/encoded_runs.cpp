@@ -8,6 +8,7 @@
 #include "frame_exact/buffer_fit.h"
 #include "frame_exact/reencode_inputs.h"
 #include "mpeg/gop_header.h"
+#include "mpeg/start_code_scanner.h"
 #include "mpeg/stream_syntax.h"
 #include "mpeg/video_bytes.h"
 #include "mpeg/video_header_fields.h"
@@ -151,24 +152,57 @@ class RunEncoding {
   ReencodeFunction reencode_;
 };
 
+// The quantiser scale the source's own pictures start their slices with, on
+// the mean: pictures like them take about as many bits at it, so the search
+// for the run's starts there.
+int SourceQuantiser(std::span<const std::uint8_t> video) {
+  int sum = 0;
+  int count = 0;
+  bool in_picture = false;
+  ForEachStartCode(video, [&](std::size_t at, std::uint8_t code) {
+    if (code == kPictureCode) {
+      in_picture = true;
+    } else if (in_picture && code >= kFirstSliceCode && code <= kLastSliceCode) {
+      in_picture = false;
+      // The slice's first field: quantiser_scale, 5 bits.
+      const std::size_t field = at + kStartCodePrefix.size() + 1;
+      if (field < video.size()) {
+        sum += video[field] >> 3;
+        ++count;
+      }
+    }
+  });
+  return count == 0 ? kCoarsestQuantiser : std::clamp((sum + count / 2) / count, kFinestQuantiser, kCoarsestQuantiser);
+}
+
 // The finest quantiser scale whose pictures fit a constant-rate stream's
 // buffer: every picture of the run at one quality, on as many of the bits
-// the buffer has room for as that takes. None when even the coarsest does
-// not fit.
-std::optional<FittedRun> FinestFitting(RunEncoding& encoding, const std::function<bool()>& stopped) {
-  int coarsest_fitting = kCoarsestQuantiser;
-  std::optional<FittedRun> fitted = encoding.TryQuantiser(coarsest_fitting);
-  if (!fitted) return std::nullopt;
+// the buffer has room for as that takes. Searched from `start` in steps
+// that double, then halved between the last fit and misfit. None when even
+// the coarsest does not fit.
+std::optional<FittedRun> FinestFitting(RunEncoding& encoding, int start, const std::function<bool()>& stopped) {
+  std::optional<FittedRun> fitted;
+  int coarsest_fitting = kCoarsestQuantiser + 1;  // none yet
   int finest_unknown = kFinestQuantiser;
-  while (finest_unknown < coarsest_fitting) {
+  const auto probe = [&](int quantiser) {
     if (stopped()) throw EncodingStopped{};
-    const int quantiser = (finest_unknown + coarsest_fitting) / 2;
-    if (std::optional<FittedRun> finer = encoding.TryQuantiser(quantiser)) {
-      fitted = std::move(finer);
+    if (std::optional<FittedRun> run = encoding.TryQuantiser(quantiser)) {
+      fitted = std::move(run);
       coarsest_fitting = quantiser;
-    } else {
-      finest_unknown = quantiser + 1;
+      return true;
     }
+    finest_unknown = quantiser + 1;
+    return false;
+  };
+  const bool fits = probe(start);
+  for (int step = 1; finest_unknown < coarsest_fitting; step *= 2) {
+    const int next = fits ? coarsest_fitting - step : start + step;
+    if (next < finest_unknown || next >= coarsest_fitting) break;
+    if (probe(next) != fits) break;
+  }
+  if (coarsest_fitting > kCoarsestQuantiser && finest_unknown <= kCoarsestQuantiser) probe(kCoarsestQuantiser);
+  while (finest_unknown < coarsest_fitting && coarsest_fitting <= kCoarsestQuantiser) {
+    probe((finest_unknown + coarsest_fitting) / 2);
   }
   return fitted;
 }
@@ -185,7 +219,8 @@ std::optional<FittedRun> EncodeRun(RunJob run_job, double first_delay, std::opti
   const bool constant_rate = !run_job.variable_rate;
   RunEncoding encoding(run_job, first_delay, next_delay, trailing, appended, reencode);
   if (constant_rate) {
-    if (std::optional<FittedRun> fitted = FinestFitting(encoding, stopped)) return fitted;
+    const int start = SourceQuantiser(run_job.job.video);
+    if (std::optional<FittedRun> fitted = FinestFitting(encoding, start, stopped)) return fitted;
   }
   std::optional<EncodingTry> too_long;
   for (EncodingTry attempt : kTries) {

@@ -74,6 +74,7 @@ inline constexpr std::uint8_t kExtensionCode = 0xB5;
 inline constexpr int kSequenceExtensionId = 1;
 inline constexpr std::uint8_t kPrivateStream2Code = 0xBF;
 inline constexpr std::uint8_t kLastVideoStreamCode = 0xEF;
+inline constexpr std::uint8_t kFirstSliceCode = 0x01;
 inline constexpr std::uint8_t kLastSliceCode = 0xAF;
 inline bool IsVideoStream(std::uint8_t code) { return code >= kVideoStream0Code && code <= kLastVideoStreamCode; }
 inline constexpr std::uint8_t kFirstAudioStreamCode = 0xC0;
