@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <future>
 
 #include "exact/exact_cut_error.h"
 #include "frame_exact/buffer_fit.h"
@@ -113,19 +114,18 @@ class RunEncoding {
     job.format.bit_rate = std::llround(static_cast<double>(rate_) * attempt.rate_share);
     const double occupancy = buffer_.Bits(std::min(first_delay_, buffer_.MaxDelay()));
     job.initial_occupancy_bits = std::llround(occupancy * attempt.buffer_share);
-    return Encode();
+    return Encode(job);
   }
-  // Every picture at one quantiser scale.
-  std::optional<FittedRun> TryQuantiser(int quantiser) {
-    ReencodeJob& job = run_job_.job;
+  // Every picture at one quantiser scale. Two of these may run at once.
+  std::optional<FittedRun> TryQuantiser(int quantiser) const {
+    ReencodeJob job = run_job_.job;
     job.quantiser = quantiser;
     job.format.bit_rate = rate_;
-    return Encode();
+    return Encode(job);
   }
 
  private:
-  std::optional<FittedRun> Encode() {
-    const ReencodeJob& job = run_job_.job;
+  std::optional<FittedRun> Encode(const ReencodeJob& job) const {
     std::string failure;
     const std::optional<ReencodedGroup> group = reencode_(job, failure);
     if (!group) {
@@ -177,34 +177,48 @@ int SourceQuantiser(std::span<const std::uint8_t> video) {
 
 // The finest quantiser scale whose pictures fit a constant-rate stream's
 // buffer: every picture of the run at one quality, on as many of the bits
-// the buffer has room for as that takes. Searched from `start` in steps
-// that double, then halved between the last fit and misfit. None when even
-// the coarsest does not fit.
-std::optional<FittedRun> FinestFitting(RunEncoding& encoding, int start, const std::function<bool()>& stopped) {
+// the buffer has room for as that takes. The encoder is the slow part and
+// there are two cores: each round tries two scales at once, first `start`
+// and the one finer, then the thirds of what is left between the finest
+// that may fit and the coarsest that does. None when even the coarsest does not fit.
+std::optional<FittedRun> FinestFitting(const RunEncoding& encoding, int start, const std::function<bool()>& stopped) {
   std::optional<FittedRun> fitted;
   int coarsest_fitting = kCoarsestQuantiser + 1;  // none yet
   int finest_unknown = kFinestQuantiser;
-  const auto probe = [&](int quantiser) {
+  // `finer` < `coarser`; the coarser is tried on a thread of its own.
+  const auto try_both = [&](int finer, int coarser) {
     if (stopped()) throw EncodingStopped{};
-    if (std::optional<FittedRun> run = encoding.TryQuantiser(quantiser)) {
+    std::future<std::optional<FittedRun>> other =
+        std::async(std::launch::async, [&encoding, coarser] { return encoding.TryQuantiser(coarser); });
+    std::optional<FittedRun> run = encoding.TryQuantiser(finer);
+    std::optional<FittedRun> other_run = other.get();
+    if (run) {
       fitted = std::move(run);
-      coarsest_fitting = quantiser;
-      return true;
+      coarsest_fitting = finer;
+    } else if (other_run) {
+      fitted = std::move(other_run);
+      coarsest_fitting = coarser;
+      finest_unknown = finer + 1;
+    } else {
+      finest_unknown = coarser + 1;
     }
-    finest_unknown = quantiser + 1;
-    return false;
   };
-  const bool fits = probe(start);
-  for (int step = 1; finest_unknown < coarsest_fitting; step *= 2) {
-    const int next = fits ? coarsest_fitting - step : start + step;
-    if (next < finest_unknown || next >= coarsest_fitting) break;
-    if (probe(next) != fits) break;
+  try_both(std::max(start - 1, kFinestQuantiser), std::max(start, kFinestQuantiser + 1));
+  while (finest_unknown < coarsest_fitting && finest_unknown <= kCoarsestQuantiser) {
+    const int left = std::min(coarsest_fitting, kCoarsestQuantiser + 1) - finest_unknown;
+    if (left == 1) {
+      if (stopped()) throw EncodingStopped{};
+      if (std::optional<FittedRun> run = encoding.TryQuantiser(finest_unknown)) {
+        fitted = std::move(run);
+        coarsest_fitting = finest_unknown;
+      } else {
+        finest_unknown += 1;
+      }
+      continue;
+    }
+    try_both(finest_unknown + (left - 1) / 3, finest_unknown + std::max(1, 2 * left / 3));
   }
-  if (coarsest_fitting > kCoarsestQuantiser && finest_unknown <= kCoarsestQuantiser) probe(kCoarsestQuantiser);
-  while (finest_unknown < coarsest_fitting && coarsest_fitting <= kCoarsestQuantiser) {
-    probe((finest_unknown + coarsest_fitting) / 2);
-  }
-  return fitted;
+  return coarsest_fitting <= kCoarsestQuantiser ? std::move(fitted) : std::nullopt;
 }
 
 // `trailing`: the stream's bytes between the run's last picture and the next
