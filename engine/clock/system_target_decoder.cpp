@@ -86,7 +86,7 @@ SystemTargetDecoder::Stream& SystemTargetDecoder::StreamOf(std::uint8_t code) {
         Note(fault, offset_, code, unit, ticks, amount);
       });
   if (const std::optional<std::int64_t> bound = declared_.For(code)) buffer->SetSize(*bound);
-  return streams_.emplace(code, Stream{std::move(buffer), UnitClock(IsVideoStream(code))}).first->second;
+  return streams_.emplace(code, Stream{std::move(buffer), UnitClock(IsVideoStream(code)), VbvCheck{}}).first->second;
 }
 
 void SystemTargetDecoder::Packet(std::span<const std::uint8_t> bytes, const PacketSpan& packet, long double first_tick,
