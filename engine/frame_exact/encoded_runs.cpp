@@ -91,10 +91,11 @@ struct FittedRun {
 };
 
 // Encodes a run at a share of the stream's rate and of the buffer's
-// fullness, and fits the pictures to the buffer.
+// fullness, or at one quantiser scale, and fits the pictures to the buffer.
+// Each try works on a copy of the job: two may run at once.
 class RunEncoding {
  public:
-  RunEncoding(RunJob& run_job, double first_delay, std::optional<double> next_delay, std::size_t trailing,
+  RunEncoding(const RunJob& run_job, double first_delay, std::optional<double> next_delay, std::size_t trailing,
               std::span<const std::uint8_t> appended, ReencodeFunction reencode)
       : run_job_(run_job),
         buffer_{static_cast<double>(run_job.job.format.bit_rate),
@@ -108,15 +109,14 @@ class RunEncoding {
         reencode_(reencode) {}
 
   // None when the pictures do not fit the buffer; raises ExactCutError when the encoder fails.
-  std::optional<FittedRun> Try(EncodingTry attempt) {
-    ReencodeJob& job = run_job_.job;
-    job.quantiser.reset();
+  std::optional<FittedRun> Try(EncodingTry attempt) const {
+    ReencodeJob job = run_job_.job;
     job.format.bit_rate = std::llround(static_cast<double>(rate_) * attempt.rate_share);
     const double occupancy = buffer_.Bits(std::min(first_delay_, buffer_.MaxDelay()));
     job.initial_occupancy_bits = std::llround(occupancy * attempt.buffer_share);
     return Encode(job);
   }
-  // Every picture at one quantiser scale. Two of these may run at once.
+  // Every picture at one quantiser scale.
   std::optional<FittedRun> TryQuantiser(int quantiser) const {
     ReencodeJob job = run_job_.job;
     job.quantiser = quantiser;
@@ -142,7 +142,7 @@ class RunEncoding {
     return FittedRun{Assemble(*group, job.first, &*fit, appended_), fit->next_delay};
   }
 
-  RunJob& run_job_;
+  const RunJob& run_job_;
   VideoBuffer buffer_;
   std::int64_t rate_;
   double first_delay_;
@@ -185,38 +185,32 @@ std::optional<FittedRun> FinestFitting(const RunEncoding& encoding, int start, c
   std::optional<FittedRun> fitted;
   int coarsest_fitting = kCoarsestQuantiser + 1;  // none yet
   int finest_unknown = kFinestQuantiser;
+  const auto record = [&](int quantiser, std::optional<FittedRun> run) {
+    if (run) {
+      fitted = std::move(run);
+      coarsest_fitting = std::min(coarsest_fitting, quantiser);
+    } else {
+      finest_unknown = std::max(finest_unknown, quantiser + 1);
+    }
+  };
   // `finer` < `coarser`; the coarser is tried on a thread of its own.
   const auto try_both = [&](int finer, int coarser) {
     if (stopped()) throw EncodingStopped{};
     std::future<std::optional<FittedRun>> other =
         std::async(std::launch::async, [&encoding, coarser] { return encoding.TryQuantiser(coarser); });
     std::optional<FittedRun> run = encoding.TryQuantiser(finer);
-    std::optional<FittedRun> other_run = other.get();
-    if (run) {
-      fitted = std::move(run);
-      coarsest_fitting = finer;
-    } else if (other_run) {
-      fitted = std::move(other_run);
-      coarsest_fitting = coarser;
-      finest_unknown = finer + 1;
-    } else {
-      finest_unknown = coarser + 1;
-    }
+    record(coarser, other.get());
+    record(finer, std::move(run));
   };
   try_both(std::max(start - 1, kFinestQuantiser), std::max(start, kFinestQuantiser + 1));
   while (finest_unknown < coarsest_fitting && finest_unknown <= kCoarsestQuantiser) {
     const int left = std::min(coarsest_fitting, kCoarsestQuantiser + 1) - finest_unknown;
-    if (left == 1) {
+    if (left > 1) {
+      try_both(finest_unknown + (left - 1) / 3, finest_unknown + std::max(1, 2 * left / 3));
+    } else {
       if (stopped()) throw EncodingStopped{};
-      if (std::optional<FittedRun> run = encoding.TryQuantiser(finest_unknown)) {
-        fitted = std::move(run);
-        coarsest_fitting = finest_unknown;
-      } else {
-        finest_unknown += 1;
-      }
-      continue;
+      record(finest_unknown, encoding.TryQuantiser(finest_unknown));
     }
-    try_both(finest_unknown + (left - 1) / 3, finest_unknown + std::max(1, 2 * left / 3));
   }
   return coarsest_fitting <= kCoarsestQuantiser ? std::move(fitted) : std::nullopt;
 }

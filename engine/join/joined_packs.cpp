@@ -12,6 +12,18 @@
 
 namespace splicery {
 
+namespace {
+
+// The least clock a pack of `bytes` takes at `rate`. Clocks are whole
+// ticks: like its sources, a pack may come up to a tick sooner than the
+// rate gives, or a stream on a fraction of a tick per pack would fall
+// behind its time stamps.
+std::int64_t LeastTicks(std::span<const std::uint8_t> bytes, std::int64_t rate) {
+  return std::max<std::int64_t>(PackTicks(static_cast<std::int64_t>(bytes.size()), rate) - 1, 1);
+}
+
+}  // namespace
+
 void JoinedPacks::StartSegment(std::int64_t clock_shift, std::int64_t segment_end, std::int64_t picture_ticks) {
   Complete();
   if (holding_) EndHold();
@@ -53,12 +65,8 @@ JoinedPacks::Pack JoinedPacks::PackOf(std::vector<std::uint8_t> bytes, std::size
   pack.segment = segment;
   pack.header = ParsePackHeader(pack.bytes);
   if (!pack.header) return pack;
-  // Clocks are whole ticks: like its sources, a pack may come up to a tick
-  // sooner than the rate gives, or a stream on a fraction of a tick per
-  // pack would fall behind its time stamps.
-  const auto size = static_cast<std::int64_t>(pack.bytes.size());
   const std::int64_t rate = PackMuxRate(pack.bytes, *pack.header);
-  pack.ticks = std::max<std::int64_t>(PackTicks(size, rate) - 1, 1);
+  pack.ticks = LeastTicks(pack.bytes, rate);
   if (const std::optional<PackSpan> layout = ParsePack(pack.bytes, true)) {
     pack.system_header = layout->header_size > layout->pack_header_size;
     Plan(pack.bytes, *layout, rate, pack);
@@ -194,6 +202,7 @@ int JoinedPacks::PausePictures(const std::vector<std::vector<std::uint8_t>>& hel
 
 void JoinedPacks::Take(std::vector<std::uint8_t> bytes) {
   Segment& segment = segments_.back();
+  // Its writer moved the stamps by the segment's shift; the pauses at its seam and before move them on.
   if (segment.paused != 0) MovePackStamps(bytes, segment.paused);
   const std::optional<PackHeader> header = ParsePackHeader(bytes);
   const std::int64_t source_clock = header ? static_cast<std::int64_t>(header->scr) : segment.last_clock.value_or(0);
@@ -243,8 +252,7 @@ bool JoinedPacks::GoesStraight(std::int64_t wanted, const Segment& segment) {
 }
 
 void JoinedPacks::EmitStraight(std::vector<std::uint8_t> bytes, const PackHeader& header, std::int64_t wanted) {
-  const std::int64_t ticks =
-      std::max<std::int64_t>(PackTicks(static_cast<std::int64_t>(bytes.size()), PackMuxRate(bytes, header)) - 1, 1);
+  const std::int64_t ticks = LeastTicks(bytes, PackMuxRate(bytes, header));
   const std::int64_t clock = std::max(wanted, next_earliest_);
   SetPackClockReference(bytes, header, static_cast<std::uint64_t>(clock));
   output_->Write(bytes);
